@@ -1,0 +1,108 @@
+#include "platform/platform.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <thread>
+
+namespace Platform {
+
+QString programFolder()
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+}
+
+QString executableName(const QString &baseName)
+{
+    QString name = baseName;
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        name.chop(4);
+    return name;
+}
+
+QStringList listFolder(const QString &folder, const bool *stop)
+{
+    QStringList names;
+    const QByteArray path = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    DIR *dir = ::opendir(path.constData());
+    if (!dir)
+        return names;
+    while (!(stop && *stop)) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry)
+            break;
+        names << QFile::decodeName(entry->d_name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+EntryKind entryKind(const QString &path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(p.constData(), &st) != 0)
+        return EntryKind::Missing;
+    if (S_ISDIR(st.st_mode))
+        return EntryKind::Folder;
+    if (S_ISLNK(st.st_mode)) {
+        struct stat target;
+        if (::stat(p.constData(), &target) == 0 && S_ISDIR(target.st_mode))
+            return EntryKind::SymlinkToFolder;
+    }
+    return EntryKind::File;
+}
+
+FileAttributes fileAttributes(const QString &path)
+{
+    FileAttributes a;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return a;
+    a.valid = true;
+    a.permissions = info.permissions();
+    return a;
+}
+
+bool setFileAttributes(const QString &path, const FileAttributes &attrs)
+{
+    if (!attrs.valid)
+        return false;
+    return QFile::setPermissions(path, attrs.permissions);
+}
+
+bool clearReadOnly(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    return QFile::setPermissions(path, info.permissions() | QFile::WriteOwner | QFile::ReadOwner);
+}
+
+void yieldThread()
+{
+    std::this_thread::yield();
+}
+
+void sleepOneMs()
+{
+    QThread::msleep(1);
+}
+
+bool startDetached(const QString &program, const QStringList &arguments, const QString &workingFolder)
+{
+    const bool ok = QProcess::startDetached(program, arguments, workingFolder);
+    if (!ok)
+        qDebug() << "startDetached failed:" << program << arguments;
+    return ok;
+}
+
+} // namespace Platform

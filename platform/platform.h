@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+// The only place that knows the operating system. Everything the program
+// would ask Windows for directly goes through here.
+namespace Platform {
+
+// Program folder, "/"-terminated.
+QString programFolder();
+
+// "pellack" -> "pellack" here ("pellack.exe" on Windows).
+QString executableName(const QString &baseName);
+
+// Every entry name of folder (hidden ones too, "." and ".." first as the
+// listing reports them), in file-system order. A folder that cannot be
+// listed yields no entries. stop, when given, is polled between entries.
+QStringList listFolder(const QString &folder, const bool *stop = nullptr);
+
+// One entry of a listing, without following symbolic links: a link to a
+// folder is reported as a file so a walk never descends through it.
+enum class EntryKind { Missing, File, Folder, SymlinkToFolder };
+EntryKind entryKind(const QString &path);
+
+// File permissions stand in for Windows attributes.
+struct FileAttributes {
+    bool valid = false;
+    QFile::Permissions permissions;
+    bool readOnly() const { return valid && !(permissions & QFile::WriteOwner); }
+};
+FileAttributes fileAttributes(const QString &path);
+bool setFileAttributes(const QString &path, const FileAttributes &attrs);
+// Makes a file deletable (old backups may be read-only).
+bool clearReadOnly(const QString &path);
+
+void yieldThread();       // Sleep(0)
+void sleepOneMs();        // Sleep(1)
+
+// Starts program detached with an argument list (no shell).
+bool startDetached(const QString &program, const QStringList &arguments,
+                   const QString &workingFolder = QString());
+
+} // namespace Platform
