@@ -1,29 +1,81 @@
 #pragma once
 
+#include <QMap>
 #include <QRegExp>
 #include <QStringList>
 #include <QSyntaxHighlighter>
 #include <QTextBlockUserData>
+#include <QTextCharFormat>
+#include <QVector>
 
-// Placeholder until the highlighter lands; interface is final.
+// Attached to a block once a comment is coloured in it. The editor's bracket
+// matcher skips positions strictly inside (rangeStart, rangeEnd).
 struct BlockData : public QTextBlockUserData {
     int rangeStart = 0;
     int rangeEnd = 0;
+    // Block comments still open at the end of this block (line numbers of
+    // their openers), so an edit further down starts from the right stack.
+    QVector<int> openAtEnd;
 };
 
+struct HighlightRule {
+    QRegExp pattern;
+    QTextCharFormat format;
+    // A plain word that every match contains; lines without it are skipped.
+    QString requiredText;
+};
+
+// Colours language words, comments, literals, numbers, the file lines of the
+// results and the searched words. Rules run in ascending name order and a
+// later rule's format wins.
 class Highlighter : public QSyntaxHighlighter
 {
     Q_OBJECT
 public:
     explicit Highlighter(QTextDocument *parent);
+    ~Highlighter() override;
+
     void setGrepMode(bool on) { grepMode = on; }
+    bool isGrepMode() const { return grepMode; }
     void setLanguage(const QString &suffix, const QString &name);
     void setFindPattern(const QRegExp &rx);
     void setFindWords(const QStringList &words, bool wholeWord);
+
+    // Names of the rules currently in force, in the order they are applied.
+    QStringList ruleNames() const { return rules.keys(); }
 
 protected:
     void highlightBlock(const QString &text) override;
 
 private:
+    void addRule(const QString &name, const QRegExp &pattern, const QTextCharFormat &format);
+    void addRule(const QString &name, const QString &pattern, const QTextCharFormat &format);
+    void applyRules(const QString &text, bool withLineComment);
+    int findClosingQuote(const QString &text, int from, bool single) const;
+    int findLineComment(const QString &text, int from);
+    int findCommentMarker(const QString &text, int from, QRegExp &re, int *length);
+    void setProtectedRange(int start, int end);
+    void resetComments();
+
+    QRegExp commentStart;
+    QRegExp commentEnd;
+    QMap<QString, HighlightRule> rules;
+    QRegExp doubleQuoted;
+    QRegExp singleQuoted;
+    QRegExp lineComment;
+    QString lineCommentPattern;
+    bool commentHasQuote = false;
+    QTextCharFormat blockCommentFormat;
+    QTextCharFormat lineCommentFormat;
+    QTextCharFormat literalFormat;
+    QTextCharFormat keywordFormat;
+    QTextCharFormat reserveFormat;
+    QTextCharFormat valueFormat;
+    QTextCharFormat fileNameFormat;
+    QTextCharFormat findFormat;
+    QTextCharFormat findWordsFormat;
+    bool blockCommentsOn = false;
     bool grepMode = false;
+    bool enabled = false;
+    QVector<int> openComments;
 };
