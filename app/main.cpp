@@ -1,1 +1,40 @@
-int main() { return 0; }
+#include "app/mainwindow.h"
+#include "app/startup.h"
+#include "settings/appsettings.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QStyleFactory>
+#include <QTextCodec>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QString appdir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
+    QTextCodec *localCodec = QTextCodec::codecForLocale();
+
+    AppSettings::instance().load(appdir);
+
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/torbalo.png")));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(Startup::settingsPalette());
+    const QString sheet = Startup::loadStyleSheet(appdir);
+    if (!sheet.isEmpty())
+        app.setStyleSheet(sheet);
+
+    QList<QByteArray> args;
+    for (int i = 1; i < argc; ++i)
+        args << QByteArray(argv[i]);
+    QString file;
+    QString pathmask;
+    Startup::parseArguments(args, localCodec, file, pathmask);
+
+    int rc;
+    {
+        MainWindow window(file, pathmask);
+        window.show();
+        rc = app.exec();
+    }
+    return rc;
+}

@@ -1,0 +1,327 @@
+#include "app/mainwindow.h"
+
+#include "editor/codeedit.h"
+#include "grep/textencoding.h"
+#include "highlight/highlighter.h"
+#include "platform/platform.h"
+#include "settings/appsettings.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QTextCodec>
+#include <QTextEdit>
+#include <QTextStream>
+#include <QThread>
+#include <QTimer>
+
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+MainWindow::MainWindow(const QString &file, const QString &pathmaskArg, QWidget *parent)
+    : QMainWindow(parent)
+{
+    initResources();
+    AppSettings &s = AppSettings::instance();
+
+    form.setupUi(this);
+    version = QStringLiteral("3.00");
+
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.network.ssl.warning=false"));
+
+    appdir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    logdir = appdir + QLatin1String("log");
+    QDir().mkpath(logdir);
+
+    setWindowTitle(tr("torbalo64"));
+    setFont(s.inpFont);
+
+    // The Shift-JIS codec maps the vendor characters only with cp932 listed here.
+    const QByteArray unicodeMap = qgetenv("UNICODEMAP_JP");
+    if (unicodeMap.isEmpty())
+        qputenv("UNICODEMAP_JP", "cp932");
+    else if (!unicodeMap.contains("cp932"))
+        qputenv("UNICODEMAP_JP", unicodeMap + ",cp932");
+
+    resize(s.size);
+    move(s.pos);
+    if (s.geometry.size() > 1)
+        restoreGeometry(s.geometry);
+
+    upperSplitter = new QSplitter(Qt::Horizontal, this);
+    patternEdit = new CodeEdit(this, this);
+    patternEdit->applyEditorStyle();
+    upperSplitter->addWidget(patternEdit);
+    QFile memo(appdir + QLatin1String("regexpmemo.html"));
+    if (memo.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QTextStream in(&memo);
+        in.setCodec(QTextCodec::codecForLocale());
+        helpEdit = new QTextEdit(this);
+        helpEdit->setHtml(in.readAll());
+        helpEdit->document()->setModified(false);
+        upperSplitter->addWidget(helpEdit);
+    }
+    form.horizontalLayout_4->addWidget(upperSplitter);
+
+    lowerSplitter = new QSplitter(Qt::Vertical, this);
+    resultsEdit = new CodeEdit(this, this);
+    resultsEdit->applyEditorStyle();
+    resultsEdit->getHighlighter()->setGrepMode(true);
+    resultsEdit->getHighlighter()->setLanguage(QString(), QString());
+    connect(resultsEdit, SIGNAL(cursorPositionChanged()), this, SLOT(previewFile()));
+    connect(resultsEdit, SIGNAL(mouseDoubleClicked(QMouseEvent*)), this, SLOT(onMouseDoubleClick(QMouseEvent*)));
+    previewEdit = new CodeEdit(this, this);
+    previewEdit->applyEditorStyle();
+    lowerSplitter->addWidget(resultsEdit);
+    lowerSplitter->addWidget(previewEdit);
+    form.verticalLayout2->addWidget(lowerSplitter);
+
+    buildActions();
+
+    busyProgress = new QProgressBar(this);
+    busyProgress->setFixedWidth(150);
+    busyProgress->hide();
+    encodingLabel = new QLabel(this);
+    lineBreakLabel = new QLabel(this);
+    statusBar()->addPermanentWidget(busyProgress);
+    statusBar()->addPermanentWidget(encodingLabel);
+    statusBar()->addPermanentWidget(lineBreakLabel);
+
+    refreshActionStates(false);
+    form.tabWidget->setCurrentIndex(0);
+
+    QString doc = file;
+    doc.remove(QLatin1Char('"'));
+    curfile.clear();
+    if (!doc.isEmpty() && QFileInfo(doc).isFile() && loadFile(documentEditor(), doc))
+        curfile = doc;
+    else
+        newFile(doc);
+
+    QString mask = pathmaskArg;
+    mask.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    form.le_pathmask->setEditText(mask);
+    if (form.le_pathmask->lineEdit())
+        form.le_pathmask->lineEdit()->setFont(s.inpFont);
+
+    connect(form.tabWidget, SIGNAL(currentChanged(int)), this, SLOT(changeFocusTab()));
+    connect(qApp, SIGNAL(focusChanged(QWidget*,QWidget*)), this, SLOT(changeFocusTab()));
+    installEventFilter(this);
+    form.le_pathmask->installEventFilter(this);
+    if (form.le_pathmask->lineEdit())
+        form.le_pathmask->lineEdit()->installEventFilter(this);
+    patternEdit->installEventFilter(this);
+    form.pb_doGrep->setDefault(true);
+
+    auto makeBar = [this](int max) {
+        auto *bar = new QProgressBar(this);
+        bar->setFixedSize(110, 20);
+        bar->setRange(0, max);
+        bar->hide();
+        form.layoutThread->addWidget(bar);
+        return bar;
+    };
+    spoolBar = makeBar(100);
+    spoolBar->setStyleSheet(QStringLiteral("QProgressBar { text-align: center; background-color: #770000;}"));
+    fileLoadBar = makeBar(50);
+    searcherBar = makeBar(50);
+
+    changeFocusTab();
+}
+
+MainWindow::~MainWindow()
+{
+    disconnect(qApp, SIGNAL(focusChanged(QWidget*,QWidget*)), this, SLOT(changeFocusTab()));
+    removeEventFilter(this);
+    form.le_pathmask->removeEventFilter(this);
+    if (form.le_pathmask->lineEdit())
+        form.le_pathmask->lineEdit()->removeEventFilter(this);
+    patternEdit->removeEventFilter(this);
+
+    abortSearch();
+
+    AppSettings &s = AppSettings::instance();
+    s.geometry = saveGeometry();
+    s.pos = pos();
+    s.size = size();
+    s.save(appdir);
+    clearActions();
+}
+
+CodeEdit *MainWindow::documentEditor() const
+{
+    return form.tabWidget->currentIndex() == 1 ? previewEdit : patternEdit;
+}
+
+CodeEdit *MainWindow::focusedEditor() const
+{
+    if (previewEdit->hasFocus())
+        return previewEdit;
+    if (resultsEdit->hasFocus())
+        return resultsEdit;
+    return patternEdit;
+}
+
+void MainWindow::beginBusy()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    busyProgress->setValue(1);
+    busyProgress->show();
+    statusBar()->showMessage(QStringLiteral("処理中...."));
+}
+
+void MainWindow::endBusy()
+{
+    statusBar()->showMessage(QStringLiteral("処理終了"), 2000);
+    busyProgress->setValue(99);
+    busyProgress->hide();
+    QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::changeFocusTab()
+{
+    CodeEdit *doc = documentEditor();
+    if (!doc)
+        return;
+    QString title = tr("torbalo");
+    if (doc->isReadOnly())
+        title += QLatin1String(" --ReadOnly-- ");
+    title += QLatin1String(" - ");
+    const QString name = doc->getFileName();
+    if (name.isEmpty())
+        title += QStringLiteral("新規作成");
+    else if (doc->document()->isModified())
+        title += QStringLiteral("＊") + name;
+    else
+        title += name;
+    setWindowTitle(title);
+    refreshActionStates(true);
+}
+
+bool MainWindow::eventFilter(QObject *obj, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_K && (key->modifiers() & Qt::ControlModifier)) {
+            if (patternEdit->hasFocus())
+                form.le_pathmask->setFocus();
+            else
+                patternEdit->setFocus();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            if (runflg) {
+                abortSearch();
+                return true;
+            }
+            return QMainWindow::eventFilter(obj, event);
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            QWidget *focus = QApplication::focusWidget();
+            if (focus && (focus == form.le_pathmask || focus == form.le_pathmask->lineEdit())) {
+                abortflg = false;
+                on_pb_doGrep_clicked();
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(obj, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (helpEdit && helpEdit->document()->isModified()) {
+        QFile memo(appdir + QLatin1String("regexpmemo.html"));
+        if (memo.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+            QTextStream out(&memo);
+            out.setCodec(QTextCodec::codecForLocale());
+            out << helpEdit->toHtml();
+        }
+    }
+    if (askToSave(previewEdit) && askToSave(patternEdit))
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool MainWindow::askToSave(CodeEdit *editor)
+{
+    if (editor->isReadOnly() || !editor->document()->isModified())
+        return true;
+    const int answer = QMessageBox::information(
+        this, QStringLiteral("torbalo"),
+        QStringLiteral("%1 \nは修正されています。保存しますか？").arg(editor->getFileName()),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::No)
+        return true;
+    if (answer != QMessageBox::Yes)
+        return false;
+    if (editor != documentEditor())
+        form.tabWidget->setCurrentIndex(editor == previewEdit ? 1 : 0);
+    if (editor->getFileName().isEmpty())
+        return saveAsFile();
+    save();
+    return !editor->document()->isModified();
+}
+
+bool MainWindow::loadFile(CodeEdit *editor, const QString &path)
+{
+    int lineBreak = 2;
+    bool bom = false;
+    const int codec = detectDocumentEncoding(path, lineBreak, bom);
+    QFile f(path);
+    if (codec < 0 || !f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    f.close();
+    QTextCodec::ConverterState state;
+    const QString text = TextEncoding::codecForIndex(codec)->toUnicode(bytes.constData(), bytes.size(), &state);
+    editor->setPlainText(text);
+    editor->setFileName(path);
+    editor->setDocumentProperties(codec, lineBreak, bom);
+    editor->setLoadedLength(text.size());
+    editor->setReadOnly(false);
+    if (Platform::fileAttributes(path).readOnly())
+        editor->setLockFlags(1);
+    editor->document()->setModified(false);
+    editor->getHighlighter()->setLanguage(QFileInfo(path).suffix(), QString());
+    encodingLabel->setText(QLatin1String(TextEncoding::EncodingNames[editor->documentCodec()]));
+    lineBreakLabel->setText(QLatin1String(TextEncoding::LineBreakNames[editor->documentLineBreak()]));
+    return true;
+}
+
+void MainWindow::newFile(const QString &fileName)
+{
+    const AppSettings &s = AppSettings::instance();
+    CodeEdit *doc = documentEditor();
+    doc->setFileName(fileName);
+    doc->getHighlighter()->setLanguage(QString(), QString());
+    doc->setDocumentProperties(s.newfile_codeset, s.newfile_lb, s.newfile_bom);
+    doc->clear();
+    doc->document()->setModified(false);
+    doc->moveCursor(1);
+    changeFocusTab();
+}
+
+void MainWindow::newFile()
+{
+    newFile(QString());
+}
+
+void MainWindow::redo() { documentEditor()->redo(); }
+void MainWindow::undo() { documentEditor()->undo(); }
+void MainWindow::paste() { documentEditor()->paste(); }
+void MainWindow::copy() { documentEditor()->copy(); }
+void MainWindow::cut() { documentEditor()->cut(); }
+void MainWindow::selectAll() { documentEditor()->selectAll(); }

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "app/mainwindowform.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <QTime>
+#include <QVector>
+
+class CodeEdit;
+class QAction;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QSplitter;
+class QTextEdit;
+class QThread;
+class QTimer;
+class SignalSpool;
+
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    MainWindow(const QString &file, const QString &pathmask, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Window title prefix and message-box title.
+    static QString appTitle() { return tr("torbalo"); }
+
+    CodeEdit *patternEditor() const { return patternEdit; }
+    CodeEdit *resultsEditor() const { return resultsEdit; }
+    CodeEdit *previewEditor() const { return previewEdit; }
+    // Pattern editor on the first tab, preview editor on the second.
+    CodeEdit *documentEditor() const;
+    // Preview if focused, else results if focused, else pattern.
+    CodeEdit *focusedEditor() const;
+    QTextEdit *helpPane() const { return helpEdit; }
+    QProgressBar *busyBar() const { return busyProgress; }
+    MainWindowForm &formObject() { return form; }
+    QString programFolder() const { return appdir; }
+
+    void beginBusy();
+    void endBusy();
+
+    // Builds actions, menus, tool bar and find box (again after the options change).
+    void buildActions();
+    // Enables the actions for the focused editor; editing is the editing flag.
+    void refreshActionStates(bool editing);
+    QComboBox *findBox() const { return findCombo; }
+    QList<QAction *> allActions() const { return actionList; }
+
+    // Loads a document into editor; false when it cannot be read.
+    bool loadFile(CodeEdit *editor, const QString &path);
+
+    QStringList boxClipboard;   // rows of the last box copy, shared by the editors
+
+    bool runflg = false;
+    bool previewflg = false;
+    bool replaceflg = false;
+    bool abortflg = false;
+
+public slots:
+    void changeFocusTab();
+    void boxselmode();
+    void othergrep();
+
+private slots:
+    void onMouseDoubleClick(QMouseEvent *e);
+    void onTimerProgressReport();
+    void searchFinished(bool abort, QVector<int> vFindcnt);
+    void slotInsertWord();
+    void previewFile();
+    void ungrep();
+    void grepDialogPopup();
+    void jumpLineDialogPopup();
+    void newFile(const QString &fileName);
+    void newFile();
+    bool saveAsFile();
+    void save();
+    void redo();
+    void undo();
+    void paste();
+    void copy();
+    void cut();
+    void selectAll();
+    void about();
+    void help();
+    void optionDialogPopup();
+    void openFile();
+    void dofunctionkey();
+    void findnext();
+    void findprev();
+    void propertyDialogPopup();
+    void replaceDialogPopup();
+    void jumpCursor();
+    void findDialogPopup();
+    void cvtZenToHan();
+    void cvtHanToZen();
+    void cvtUpper();
+    void cvtLower();
+    void cvtKataZen();
+    void cvtKataHan();
+    void cvtKatakana();
+    void cvtHiragana();
+    void on_pb_path_clicked();
+    void on_pb_doGrep_clicked();
+    void on_pb_doReplace_clicked();
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void clearActions();
+    void abortSearch();
+    bool askToSave(CodeEdit *editor);
+
+    MainWindowForm form;
+    QString appdir;
+    QString logdir;
+    QString version;
+
+    CodeEdit *patternEdit = nullptr;
+    QTextEdit *helpEdit = nullptr;
+    QSplitter *upperSplitter = nullptr;
+    CodeEdit *resultsEdit = nullptr;
+    CodeEdit *previewEdit = nullptr;
+    QSplitter *lowerSplitter = nullptr;
+
+    QProgressBar *busyProgress = nullptr;
+    QLabel *encodingLabel = nullptr;
+    QLabel *lineBreakLabel = nullptr;
+    QProgressBar *spoolBar = nullptr;
+    QProgressBar *fileLoadBar = nullptr;
+    QProgressBar *searcherBar = nullptr;
+
+    QString curfile;
+    QString pathmask;
+    QStringList searchlist;
+    QStringList replacelist;
+    QStringList patternlines;
+    int filecnt = 0;
+    int linecnt = 0;
+    QTime starttime;
+
+    SignalSpool *spool = nullptr;
+    QThread *workerThread = nullptr;
+    QTimer *progressTimer = nullptr;
+    QVector<QString> resultbuf;
+
+    QString prevfile;
+    QString prevline;
+    int previewline = 0;
+    int previewcol = 0;
+
+    // Actions, menus and the find box; built by buildActions().
+    QList<QAction *> actionList;
+    QComboBox *findCombo = nullptr;
+};

@@ -1,0 +1,742 @@
+#include "editor/codeedit.h"
+
+#include "app/mainwindow.h"
+#include "editor/linenumberarea.h"
+#include "highlight/highlighter.h"
+#include "settings/appsettings.h"
+#include "settings/history.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTextBlock>
+
+namespace {
+
+// First 12 are closers, last 12 their openers in the same order.
+const QString kBrackets = QStringLiteral("}])>」｝）＞』〕】》{[(<「｛（＜『〔【《");
+const char *const kEditorTitle = "corvane";
+
+} // namespace
+
+void fillCombo(QComboBox *combo, const QStringList &list)
+{
+    combo->clear();
+    combo->insertItems(0, list);
+    if (combo->isEditable())
+        combo->setEditText(list.isEmpty() ? QString() : list.first());
+}
+
+CodeEdit::CodeEdit(MainWindow *mainWindow, QWidget *parent)
+    : QPlainTextEdit(parent), mainWindow(mainWindow)
+{
+    AppSettings &s = AppSettings::instance();
+    setObjectName(QStringLiteral("CodeEdit"));
+    setCursorWidth(s.cursorPix);
+
+    lineNumberArea = new LineNumberArea(this);
+
+    connect(this, SIGNAL(blockCountChanged(int)), this, SLOT(updateLineNumberAreaWidth(int)));
+    connect(this, SIGNAL(updateRequest(QRect,int)), this, SLOT(updateLineNumberArea(QRect,int)));
+    connect(this, SIGNAL(cursorPositionChanged()), this, SLOT(slotCursorPositionChanged()));
+    connect(this, SIGNAL(textChanged()), this, SLOT(slotTextChanged()));
+
+    setFont(s.textFont);
+    setTabStopDistance(QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')) * s.tabcolm);
+
+    highlighter = new Highlighter(document());
+    lineNumberBase = 1;
+
+    updateLineNumberAreaWidth(0);
+    slotCursorPositionChanged();
+
+    if (s.chk_scrollcenter)
+        setCenterOnScroll(true);
+
+    installEventFilter(this);
+    setAutoFillBackground(false);
+}
+
+CodeEdit::~CodeEdit()
+{
+    removeEventFilter(this);
+}
+
+void CodeEdit::applyEditorStyle()
+{
+    const AppSettings &s = AppSettings::instance();
+    setStyleSheet(QStringLiteral("QPlainTextEdit { color: %1 ; background-color: %2 ; "
+                                 "selection-color: %3; selection-background-color: %4;}")
+                      .arg(s.color_forecolor.name(), s.color_backcolor.name(),
+                           s.color_hlforecolor.name(), s.color_hlbackcolor.name()));
+    setFont(s.textFont);
+    setTabStopDistance(QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')) * 4);
+    setWordWrapMode(QTextOption::NoWrap);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+}
+
+int CodeEdit::charWidth(QChar ch, int column, int tab)
+{
+    const ushort u = ch.unicode();
+    if (u == '\t')
+        return tab > 0 ? tab - (column % tab) : 1;
+    if (u >= 0x80 && !(u >= 0xFF66 && u <= 0xFF9F))
+        return 2;
+    return 1;
+}
+
+int CodeEdit::displayColumn(const QString &text, int lineStart, int pos, int tab)
+{
+    int c = 1;
+    for (int i = lineStart; i < pos && i < text.size(); ++i)
+        c += charWidth(text.at(i), c, tab);
+    return c;
+}
+
+int CodeEdit::columnOfCaret() const
+{
+    const QTextCursor cur = textCursor();
+    return displayColumn(cur.block().text(), 0, cur.positionInBlock(), AppSettings::instance().tabcolm);
+}
+
+QPair<int, int> CodeEdit::caretLineColumn() const
+{
+    return qMakePair(textCursor().blockNumber() + 1, columnOfCaret());
+}
+
+QRegExp CodeEdit::buildFindRegExp(const QString &text)
+{
+    if (text.isEmpty())
+        return QRegExp();
+    const AppSettings &s = AppSettings::instance();
+    QString pattern = text;
+    pattern.replace(QLatin1String("|"), QLatin1String("\\|"));
+    if (s.find_word)
+        pattern = QLatin1String("\\b") + pattern + QLatin1String("\\b");
+    return QRegExp(pattern, s.find_case ? Qt::CaseInsensitive : Qt::CaseSensitive, QRegExp::RegExp);
+}
+
+void CodeEdit::setCursor(int lineno, int column)
+{
+    if (lineno == 0 && column == 0)
+        return;
+    QTextCursor cur(document());
+    cur.setVisualNavigation(true);
+    const QTextBlock block = document()->findBlockByNumber(lineno - 1);
+    cur.setPosition(block.isValid() ? block.position() : 0);
+    setTextCursor(cur);
+    ensureCursorVisible();
+    if (AppSettings::instance().chk_column)
+        return;
+    const int tab = AppSettings::instance().tabcolm;
+    const QString text = cur.block().text();
+    int col = 1;
+    for (int i = 0; i < text.size(); ++i) {
+        const int next = col + charWidth(text.at(i), col, tab);
+        if (next > column)
+            break;
+        cur.movePosition(QTextCursor::Right);
+        col = next;
+    }
+    setTextCursor(cur);
+}
+
+bool CodeEdit::moveToColumn(QTextCursor &cursor, int column, bool noPad)
+{
+    const int tab = AppSettings::instance().tabcolm;
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    const QString text = cursor.block().text();
+    int col = 1;
+    int i = 0;
+    for (; i < text.size(); ++i) {
+        const int next = col + charWidth(text.at(i), col, tab);
+        if (next > column)
+            return true;
+        cursor.movePosition(QTextCursor::Right);
+        col = next;
+    }
+    if (col >= column)
+        return true;
+    if (noPad)
+        return false;
+    while (col < column) {
+        cursor.insertText(QStringLiteral(" "));
+        ++col;
+        ++groupEnd;
+    }
+    return true;
+}
+
+bool CodeEdit::inProtectedRange(int pos) const
+{
+    const QTextBlock block = document()->findBlock(pos);
+    if (!block.isValid())
+        return false;
+    const auto *data = dynamic_cast<BlockData *>(block.userData());
+    if (!data)
+        return false;
+    const int p = pos - block.position();
+    return data->rangeStart < p && p < data->rangeEnd;
+}
+
+// Skips the double-quoted literal whose quote is at pos. Returns the
+// position to continue from; stays within the block, and goes back to the
+// quote when the literal is not closed there.
+int CodeEdit::skipLiteral(int pos, int dir) const
+{
+    const QTextBlock block = document()->findBlock(pos);
+    const QString text = block.text();
+    const int start = block.position();
+    int q = pos - start;
+    if (dir > 0) {
+        ++q;
+        while (q < text.size()) {
+            const QChar ch = text.at(q);
+            if (ch == QLatin1Char('\\') && q + 1 < text.size()
+                && (text.at(q + 1) == QLatin1Char('"') || text.at(q + 1) == QLatin1Char('\\'))) {
+                q += 2;
+                continue;
+            }
+            if (ch == QLatin1Char('"'))
+                return start + q + 1;
+            ++q;
+        }
+        return pos;
+    }
+    --q;
+    while (q >= 0) {
+        const QChar ch = text.at(q);
+        if (ch == QLatin1Char('"')) {
+            const bool escaped = q >= 1 && text.at(q - 1) == QLatin1Char('\\')
+                && !(q >= 2 && text.at(q - 2) == QLatin1Char('\\'));
+            if (escaped) {
+                q -= 2;
+                continue;
+            }
+            return start + q - 1;
+        }
+        if (ch == QLatin1Char('\\') && q >= 1 && text.at(q - 1) == QLatin1Char('\\')) {
+            q -= 2;
+            continue;
+        }
+        --q;
+    }
+    return pos;
+}
+
+int CodeEdit::matchBracket(bool jump)
+{
+    QTextDocument *doc = document();
+    const int caret = textCursor().position();
+    const int c = kBrackets.indexOf(doc->characterAt(caret));
+    if (c < 0)
+        return -1;
+    const int dir = c < 12 ? -1 : 1;
+    const int partner = c < 12 ? c + 12 : c - 12;
+    const int last = doc->characterCount() - 1;
+    int depth = 0;
+    int p = caret;
+    int result = -1;
+    for (;;) {
+        const int e = kBrackets.indexOf(doc->characterAt(p));
+        if (e >= 0 && !inProtectedRange(p)) {
+            if (e == partner) {
+                if (--depth <= 0) {
+                    result = p;
+                    break;
+                }
+            } else if (e == c) {
+                ++depth;
+            }
+        }
+        p += dir;
+        if (p < 0 || p > last)
+            break;
+        if (doc->characterAt(p) == QLatin1Char('"') && !inProtectedRange(p)) {
+            p = skipLiteral(p, dir);
+            if (p < 0 || p > last)
+                break;
+        }
+    }
+    if (jump && result >= 0) {
+        QTextCursor cur = textCursor();
+        cur.setPosition(result);
+        setTextCursor(cur);
+    }
+    return result;
+}
+
+void CodeEdit::setDocumentProperties(int codec, int lineBreak, bool bom)
+{
+    codecIndex = codec;
+    lineBreakType = lineBreak;
+    withBom = bom;
+}
+
+void CodeEdit::setLockFlags(int flags)
+{
+    lockFlags = flags;
+    if (flags & 1)
+        setReadOnly(true);
+}
+
+QString CodeEdit::caretLineText() const
+{
+    return textCursor().block().text();
+}
+
+void CodeEdit::replaceCaretLineText(const QString &text)
+{
+    QTextCursor cur = textCursor();
+    cur.movePosition(QTextCursor::StartOfBlock);
+    cur.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cur.removeSelectedText();
+    cur.insertText(text);
+}
+
+QString CodeEdit::fileLineAboveCaret() const
+{
+    // Walks up from the caret to the line that names the file: a "::" line
+    // of the results, or a line starting with a letter.
+    QTextBlock block = textCursor().block();
+    for (;;) {
+        const QString text = block.text();
+        QChar ch = text.isEmpty() ? QChar() : text.at(0);
+        if (ch == QLatin1Char(':')) {
+            ch = text.size() > 1 ? text.at(1) : QChar();
+            if (ch == QLatin1Char(':'))
+                return text;
+        }
+        if (ch.isLetter() || !block.previous().isValid())
+            return text;
+        block = block.previous();
+    }
+}
+
+void CodeEdit::setGroupEditMode(bool on)
+{
+    groupEditMode = on;
+}
+
+void CodeEdit::setBoxSelectMode(bool on)
+{
+    boxSelectMode = on;
+    boxAnchorPos = boxCursorPos = boxAnchorColumn = boxCursorColumn = 0;
+}
+
+void CodeEdit::refreshGroupHighlight()
+{
+    // Group edit paints its range as extra selections; filled in with group edit.
+}
+
+QStringList *CodeEdit::sharedBoxClipboard() const
+{
+    return mainWindow ? &mainWindow->boxClipboard : nullptr;
+}
+
+void CodeEdit::boxPaste()
+{
+    // Rectangle paste: each row goes to the same column of successive lines.
+    QStringList *rows = sharedBoxClipboard();
+    if (!rows || rows->isEmpty())
+        return;
+    QTextCursor cur = textCursor();
+    const int column = columnOfCaret();
+    cur.beginEditBlock();
+    for (int i = 0; i < rows->size(); ++i) {
+        if (i > 0) {
+            if (!cur.movePosition(QTextCursor::NextBlock)) {
+                cur.movePosition(QTextCursor::EndOfBlock);
+                cur.insertBlock();
+            }
+        }
+        moveToColumn(cur, column, false);
+        cur.insertText(rows->at(i));
+    }
+    cur.endEditBlock();
+}
+
+void CodeEdit::showStatus(const QString &text, int timeout)
+{
+    if (mainWindow)
+        mainWindow->statusBar()->showMessage(text, timeout);
+}
+
+int CodeEdit::lineNumberAreaWidth() const
+{
+    if (!AppSettings::instance().chk_linenumber)
+        return 0;
+    int digits = 1;
+    int max = qMax(1, blockCount() + lineNumberBase - 1);
+    while (max >= 10) {
+        max /= 10;
+        ++digits;
+    }
+    return 8 + fontMetrics().horizontalAdvance(QLatin1Char('9')) * qMax(digits, 4);
+}
+
+void CodeEdit::updateLineNumberAreaWidth(int)
+{
+    setViewportMargins(lineNumberAreaWidth(), 0, 0, 0);
+}
+
+void CodeEdit::updateLineNumberArea(const QRect &rect, int dy)
+{
+    if (dy)
+        lineNumberArea->scroll(0, dy);
+    else
+        lineNumberArea->update(0, rect.y(), lineNumberArea->width(), rect.height());
+    if (rect.contains(viewport()->rect()))
+        updateLineNumberAreaWidth(0);
+}
+
+void CodeEdit::lineNumberAreaPaintEvent(QPaintEvent *event)
+{
+    const AppSettings &s = AppSettings::instance();
+    QPainter painter(lineNumberArea);
+    painter.fillRect(event->rect(), s.color_lnumbackcolor);
+    painter.setPen(s.color_lnumforecolor);
+    QTextBlock block = firstVisibleBlock();
+    int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
+    int bottom = top + qRound(blockBoundingRect(block).height());
+    while (block.isValid() && top <= event->rect().bottom()) {
+        if (block.isVisible() && bottom >= event->rect().top()) {
+            painter.drawText(0, top, lineNumberArea->width() - 4, fontMetrics().height(),
+                             Qt::AlignRight, QString::number(block.blockNumber() + lineNumberBase));
+        }
+        block = block.next();
+        top = bottom;
+        bottom = top + qRound(blockBoundingRect(block).height());
+    }
+}
+
+void CodeEdit::SetCursorPosition(int pos)
+{
+    if (pos < 0)
+        return;
+    setCenterOnScroll(true);
+    setCursor(pos, 0);
+    setCenterOnScroll(AppSettings::instance().chk_scrollcenter);
+}
+
+void CodeEdit::deleteLine()
+{
+    QTextCursor cur = textCursor();
+    cur.movePosition(QTextCursor::StartOfBlock);
+    cur.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cur.removeSelectedText();
+    cur.deleteChar();
+    setTextCursor(cur);
+}
+
+void CodeEdit::deleteChar(int len)
+{
+    QTextCursor cur = textCursor();
+    for (int i = 0; i < len; ++i)
+        cur.deleteChar();
+    setTextCursor(cur);
+}
+
+void CodeEdit::critical(const QString &str)
+{
+    QMessageBox::critical(this, QLatin1String(kEditorTitle), str, QMessageBox::Ok);
+}
+
+void CodeEdit::information(const QString &str)
+{
+    QMessageBox::information(this, QLatin1String(kEditorTitle), str, QMessageBox::Ok);
+}
+
+int CodeEdit::question(const QString &str)
+{
+    return QMessageBox::information(this, QLatin1String(kEditorTitle), str, QMessageBox::Ok) == QMessageBox::Ok ? 1 : 0;
+}
+
+void CodeEdit::insertWord(const QString &word)
+{
+    if (word.isEmpty())
+        return;
+    insertPlainText(word);
+}
+
+void CodeEdit::insertWord()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    const QString text = action->text();
+    if (!text.isEmpty())
+        insertPlainText(text);
+    if (action->data().toInt() > 3) {
+        QStringList &keys = AppSettings::instance().keyhistory;
+        const int before = keys.size();
+        pushHistory(keys, text, 50);
+        if (before > 3 && keys.size() > 2) {
+            const QString first = keys.at(1);
+            const QString second = keys.at(2);
+            pushHistory(keys, second, 50);
+            pushHistory(keys, first, 50);
+        }
+    }
+}
+
+void CodeEdit::moveCursor(int sw)
+{
+    QTextCursor cur = textCursor();
+    cur.setVisualNavigation(true);
+    switch (sw) {
+    case 1: cur.movePosition(QTextCursor::Start); break;
+    case 2: cur.movePosition(QTextCursor::End); break;
+    case 3: cur.movePosition(QTextCursor::StartOfBlock); break;
+    case 4: cur.movePosition(QTextCursor::EndOfBlock); break;
+    default: return;
+    }
+    setTextCursor(cur);
+    refreshGroupHighlight();
+}
+
+int CodeEdit::getTabColumn() const
+{
+    return AppSettings::instance().tabcolm;
+}
+
+void CodeEdit::setTabColumn(int colm)
+{
+    AppSettings::instance().tabcolm = colm;
+}
+
+void CodeEdit::slotTextChanged()
+{
+    viewport()->update();
+}
+
+void CodeEdit::slotCursorPositionChanged()
+{
+    if (!updatesEnabled() || groupEditMode)
+        return;
+    const AppSettings &s = AppSettings::instance();
+
+    QList<QTextEdit::ExtraSelection> extras;
+    const int partner = matchBracket(false);
+    if (partner >= 0) {
+        for (int p : {textCursor().position(), partner}) {
+            QTextEdit::ExtraSelection sel;
+            sel.format.setForeground(QColor(190, 0, 3));
+            sel.cursor = QTextCursor(document());
+            sel.cursor.setPosition(p);
+            sel.cursor.setPosition(p + 1, QTextCursor::KeepAnchor);
+            extras << sel;
+        }
+    }
+    setExtraSelections(extras);
+
+    const QTextCursor cur = textCursor();
+    currentLine = cur.blockNumber() + 1;
+    currentColumn = s.nocolumn ? cur.columnNumber() : columnOfCaret();
+    if (currentLine == lastLine && currentColumn == lastColumn)
+        return;
+    const bool lineChanged = currentLine != lastLine;
+    lastColumn = lineChanged ? -1 : currentColumn;
+    if (cur.hasSelection())
+        showStatus(QStringLiteral("選択範囲= %1 文字").arg(cur.selectedText().size(), 3), 5000);
+    if (lineChanged && s.cursorback)
+        viewport()->update();
+    lastLine = currentLine;
+}
+
+QString CodeEdit::copyVisibleLines(bool remove)
+{
+    QTextCursor sel = textCursor();
+    if (!sel.hasSelection())
+        return QString();
+    QString result;
+    int pos = sel.selectionStart();
+    int end = sel.selectionEnd();
+    QTextCursor cur(document());
+    cur.beginEditBlock();
+    for (;;) {
+        cur.setPosition(pos);
+        cur.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        if (cur.selectionEnd() > end)
+            cur.setPosition(end, QTextCursor::KeepAnchor);
+        const QString text = cur.selectedText();
+        result += text + QLatin1Char('\n');
+        if (remove) {
+            cur.removeSelectedText();
+            end -= text.size();
+        }
+        cur.setPosition(pos);
+        // Hidden lines of the grep view are skipped by moving down visible lines.
+        QTextBlock next = cur.block().next();
+        while (next.isValid() && !next.isVisible())
+            next = next.next();
+        if (!next.isValid() || next.position() >= end)
+            break;
+        pos = next.position();
+    }
+    cur.endEditBlock();
+    return result;
+}
+
+void CodeEdit::cut()
+{
+    if (grepView) {
+        const QString text = copyVisibleLines(true);
+        if (!text.isEmpty())
+            QApplication::clipboard()->setText(text);
+        return;
+    }
+    QPlainTextEdit::cut();
+    if (QStringList *rows = sharedBoxClipboard())
+        rows->clear();
+}
+
+void CodeEdit::copy()
+{
+    if (grepView) {
+        const QString text = copyVisibleLines(false);
+        if (!text.isEmpty())
+            QApplication::clipboard()->setText(text);
+        return;
+    }
+    QPlainTextEdit::copy();
+    if (QStringList *rows = sharedBoxClipboard())
+        rows->clear();
+}
+
+void CodeEdit::paste()
+{
+    QStringList *rows = sharedBoxClipboard();
+    if (rows && !rows->isEmpty())
+        boxPaste();
+    else
+        QPlainTextEdit::paste();
+}
+
+void CodeEdit::undo()
+{
+    if (!groupEditMode) {
+        QPlainTextEdit::undo();
+        return;
+    }
+    setUpdatesEnabled(false);
+    setGroupEditMode(false);
+    QPlainTextEdit::undo();
+    groupEditMode = true;
+    refreshGroupHighlight();
+    setUpdatesEnabled(true);
+}
+
+void CodeEdit::redo()
+{
+    if (!groupEditMode) {
+        QPlainTextEdit::redo();
+        return;
+    }
+    setUpdatesEnabled(false);
+    setGroupEditMode(false);
+    QPlainTextEdit::redo();
+    groupEditMode = true;
+    refreshGroupHighlight();
+    setUpdatesEnabled(true);
+}
+
+void CodeEdit::beginBusy()
+{
+    busy = true;
+    abortRequested = false;
+    setUpdatesEnabled(false);
+    if (mainWindow) {
+        QProgressBar *bar = mainWindow->busyBar();
+        bar->setRange(0, 100);
+        bar->setValue(1);
+        bar->show();
+    }
+    showStatus(QStringLiteral("処理中...."), 0);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void CodeEdit::endBusy()
+{
+    QApplication::restoreOverrideCursor();
+    setUpdatesEnabled(true);
+    showStatus(abortRequested ? QStringLiteral("処理中止") : QStringLiteral("処理終了"), 2000);
+    if (mainWindow) {
+        QProgressBar *bar = mainWindow->busyBar();
+        bar->setRange(0, 100);
+        bar->setValue(99);
+        bar->hide();
+    }
+    abortRequested = false;
+    busy = false;
+    setUpdatesEnabled(true);
+}
+
+bool CodeEdit::eventFilter(QObject *obj, QEvent *event)
+{
+    if (obj == this) {
+        if (busy)
+            return true;
+        if (groupEditMode) {
+            const QEvent::Type t = event->type();
+            if (t != QEvent::KeyPress && t != QEvent::FocusIn && t != QEvent::Resize)
+                return true;
+        }
+    }
+    return QPlainTextEdit::eventFilter(obj, event);
+}
+
+void CodeEdit::mousePressEvent(QMouseEvent *e)
+{
+    if (groupEditMode || boxSelectMode)
+        return;
+    QPlainTextEdit::mousePressEvent(e);
+}
+
+void CodeEdit::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    // No word selection: the results view uses the double click to open the file.
+    emit mouseDoubleClicked(e);
+}
+
+void CodeEdit::wheelEvent(QWheelEvent *e)
+{
+    if (QApplication::keyboardModifiers() & Qt::ShiftModifier)
+        return;
+    QPlainTextEdit::wheelEvent(e);
+}
+
+void CodeEdit::focusInEvent(QFocusEvent *e)
+{
+    QPlainTextEdit::focusInEvent(e);
+}
+
+void CodeEdit::focusOutEvent(QFocusEvent *e)
+{
+    QPlainTextEdit::focusOutEvent(e);
+}
+
+void CodeEdit::resizeEvent(QResizeEvent *e)
+{
+    QPlainTextEdit::resizeEvent(e);
+    const QRect cr = contentsRect();
+    lineNumberArea->setGeometry(QRect(cr.left(), cr.top(), lineNumberAreaWidth(), cr.height()));
+}
+
+void CodeEdit::contextMenuEvent(QContextMenuEvent *e)
+{
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("(&C)コピー\tCtrl+C"), this, &CodeEdit::copy);
+    menu.addAction(QStringLiteral("(&X)カット\tCtrl+X"), this, &CodeEdit::cut);
+    menu.addAction(QStringLiteral("(&P)ペースト\tCtrl+V"), this, &CodeEdit::paste);
+    menu.addAction(QStringLiteral("(&A)全て選択\tCtrl+A"), this, &CodeEdit::selectAll);
+    menu.exec(e->globalPos());
+}

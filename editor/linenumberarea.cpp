@@ -1,0 +1,15 @@
+#include "editor/linenumberarea.h"
+
+#include "editor/codeedit.h"
+
+LineNumberArea::LineNumberArea(CodeEdit *editor) : QWidget(editor), codeEditor(editor) {}
+
+QSize LineNumberArea::sizeHint() const
+{
+    return QSize(codeEditor->lineNumberAreaWidth(), 0);
+}
+
+void LineNumberArea::paintEvent(QPaintEvent *event)
+{
+    codeEditor->lineNumberAreaPaintEvent(event);
+}

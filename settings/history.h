@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+// Puts text at the front of a history, drops later duplicates and cuts the
+// list to limit. Blank texts are ignored.
+inline void pushHistory(QStringList &list, const QString &text, int limit)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    list.removeAll(text);
+    list.prepend(text);
+    while (list.size() > limit && !list.isEmpty())
+        list.removeLast();
+}
