@@ -1,0 +1,338 @@
+#include "settings/appsettings.h"
+#include "settings/history.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString writeIni(const QTemporaryDir &dir, const QByteArray &content)
+    {
+        const QString path = dir.path() + QStringLiteral("/torbalo.ini");
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(content);
+        f.close();
+        return path;
+    }
+    static QByteArray readAll(const QString &path)
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    static void setDay(const QString &path, int daysAgo)
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadWrite);
+        f.setFileTime(QDateTime::currentDateTime().addDays(-daysAgo), QFileDevice::FileModificationTime);
+    }
+    static QString folder(const QTemporaryDir &dir) { return dir.path() + QLatin1Char('/'); }
+
+private slots:
+    void defaultsWithoutFile()
+    {
+        QTemporaryDir dir;
+        AppSettings &s = AppSettings::instance();
+        s.load(folder(dir));
+        QCOMPARE(s.pos, QPoint(30, 30));
+        QCOMPARE(s.size, QSize(980, 500));
+        QCOMPARE(s.tabcolm, 4);
+        QCOMPARE(s.bigsize, 1);
+        QCOMPARE(s.codechksize, 8192);
+        QCOMPARE(s.newfile_codeset, 1);
+        QCOMPARE(s.newfile_codeset2, 1);
+        QCOMPARE(s.newfile_lb2, 2);
+        QCOMPARE(s.newfile_detectsize, 2048);
+        QCOMPARE(s.backupcnt, 3);
+        QCOMPARE(s.color_backcolor, QColor(10, 27, 52));
+        QCOMPARE(s.color_fnamecolor, QColor(Qt::yellow));
+        QVERIFY(!s.color_colscolor.isValid());
+        QCOMPARE(s.textFont.family(), QStringLiteral("IPAゴシック"));
+        QCOMPARE(s.textFont.pointSize(), 14);
+        QCOMPARE(s.inpFont.family(), QStringLiteral("MS UI Gothic"));
+        QCOMPARE(s.misc(QStringLiteral("byreturn")).toInt(), 78);
+        QCOMPARE(s.misc(QStringLiteral("browser")).toString(), QStringLiteral("gnome-open"));
+        QVERIFY(s.chk_column);
+        QVERIFY(s.find_case);
+    }
+
+    void firstSaveWritesBomAndLf()
+    {
+        QTemporaryDir dir;
+        AppSettings &s = AppSettings::instance();
+        s.load(folder(dir));
+        s.keyhistory = QStringList{QStringLiteral("検索語")};
+        s.save(folder(dir));
+        const QByteArray bytes = readAll(dir.path() + QStringLiteral("/torbalo.ini"));
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        QVERIFY(!bytes.contains("\r\n"));
+        QVERIFY(bytes.contains("\n"));
+        QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/torbalo.ini.bak1")));
+        // The BOM does not disturb the next load.
+        s.keyhistory.clear();
+        s.load(folder(dir));
+        QCOMPARE(s.keyhistory, QStringList{QStringLiteral("検索語")});
+        QCOMPARE(s.color_colscolor.isValid(), false);
+        QVERIFY(bytes.contains("colscolor=#000000"));
+    }
+
+    void sizeRule_data()
+    {
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<QSize>("loaded");
+        QTest::newRow("both small") << QSize(600, 400) << QSize(980, 500);
+        QTest::newRow("height small") << QSize(601, 300) << QSize(601, 500);
+        QTest::newRow("width small") << QSize(100, 401) << QSize(980, 401);
+        QTest::newRow("kept") << QSize(1200, 700) << QSize(1200, 700);
+    }
+    void sizeRule()
+    {
+        QFETCH(QSize, stored);
+        QFETCH(QSize, loaded);
+        QTemporaryDir dir;
+        {
+            QSettings ini(dir.path() + QStringLiteral("/torbalo.ini"), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("size"), stored);
+        }
+        AppSettings::instance().load(folder(dir));
+        QCOMPARE(AppSettings::instance().size, loaded);
+    }
+
+    void keyhistoryDropsBlankEntries()
+    {
+        QTemporaryDir dir;
+        {
+            QSettings ini(dir.path() + QStringLiteral("/torbalo.ini"), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("keyhistory"),
+                         QStringList{QStringLiteral("a"), QStringLiteral("   "), QString(), QStringLiteral(" b ")});
+        }
+        AppSettings::instance().load(folder(dir));
+        QCOMPARE(AppSettings::instance().keyhistory, (QStringList{QStringLiteral("a"), QStringLiteral(" b ")}));
+    }
+
+    void boolValues_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("true") << QByteArray("true") << true;
+        QTest::newRow("two") << QByteArray("2") << true;
+        QTest::newRow("false") << QByteArray("false") << false;
+        QTest::newRow("zero") << QByteArray("0") << false;
+    }
+    void boolValues()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, expected);
+        QTemporaryDir dir;
+        writeIni(dir, "[newfile]\nbom=" + text + "\n");
+        AppSettings::instance().load(folder(dir));
+        QCOMPARE(AppSettings::instance().newfile_bom, expected);
+        QCOMPARE(AppSettings::instance().newfile_bom2, expected);
+    }
+
+    void unconvertibleValueGivesNullNotDefault()
+    {
+        QTemporaryDir dir;
+        writeIni(dir, "[General]\ntabcolm=abc\n");
+        AppSettings::instance().load(folder(dir));
+        QCOMPARE(AppSettings::instance().tabcolm, 0);
+    }
+
+    void oldFileHistoryWinsThenSaveKeepsOnlySection()
+    {
+        QTemporaryDir dir;
+        {
+            QSettings ini(dir.path() + QStringLiteral("/torbalo.ini"), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("filehistory"), QStringList{QStringLiteral("/a.txt"), QStringLiteral("/b.txt")});
+            ini.setValue(QStringLiteral("FileHistory/000"), QStringLiteral("/old.txt"));
+            ini.setValue(QStringLiteral("FileHistory/001"), QStringLiteral("/old2.txt"));
+            ini.setValue(QStringLiteral("FileHistory/002"), QStringLiteral("/old3.txt"));
+        }
+        AppSettings &s = AppSettings::instance();
+        s.load(folder(dir));
+        QCOMPARE(s.filehistory, (QStringList{QStringLiteral("/a.txt"), QStringLiteral("/b.txt")}));
+        s.save(folder(dir));
+
+        QSettings ini(dir.path() + QStringLiteral("/torbalo.ini"), QSettings::IniFormat);
+        QVERIFY(!ini.contains(QStringLiteral("filehistory")));
+        ini.beginGroup(QStringLiteral("FileHistory"));
+        QCOMPARE(ini.childKeys(), (QStringList{QStringLiteral("000"), QStringLiteral("001")}));
+        ini.endGroup();
+        s.filehistory.clear();
+        s.load(folder(dir));
+        QCOMPARE(s.filehistory, (QStringList{QStringLiteral("/a.txt"), QStringLiteral("/b.txt")}));
+    }
+
+    void fileHistoryKeyFormat()
+    {
+        QCOMPARE(AppSettings::fileHistoryKey(7), QStringLiteral("FileHistory/007"));
+        QCOMPARE(AppSettings::fileHistoryKey(123), QStringLiteral("FileHistory/123"));
+    }
+
+    void boldThreshold_data()
+    {
+        QTest::addColumn<int>("weight");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("63") << 63 << true;
+        QTest::newRow("57") << 57 << false;
+        QTest::newRow("75") << 75 << true;
+    }
+    void boldThreshold()
+    {
+        QFETCH(int, weight);
+        QFETCH(bool, bold);
+        QTemporaryDir dir;
+        AppSettings &s = AppSettings::instance();
+        s.load(folder(dir));
+        s.textFont.setWeight(weight);
+        s.save(folder(dir));
+        QSettings ini(dir.path() + QStringLiteral("/torbalo.ini"), QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("font/text_bold")).toBool(), bold);
+    }
+
+    void roundTrip()
+    {
+        QTemporaryDir dir;
+        AppSettings &s = AppSettings::instance();
+        s.load(folder(dir));
+        s.codechksize = 4096;
+        s.cols_add = 2.5;
+        s.excusiondir = QStringList{QStringLiteral("CVS"), QStringLiteral(".git")};
+        s.geometry = QByteArray("\x01\x02\x00\x03", 4);
+        s.pathhistory = QStringList{QStringLiteral("/src/*.cpp *.h")};
+        s.setMisc(QStringLiteral("byreturn"), 90);
+        s.save(folder(dir));
+        s.codechksize = 0;
+        s.cols_add = 0;
+        s.excusiondir.clear();
+        s.geometry.clear();
+        s.load(folder(dir));
+        QCOMPARE(s.codechksize, 4096);
+        QCOMPARE(s.cols_add, 2.5);
+        QCOMPARE(s.excusiondir, (QStringList{QStringLiteral("CVS"), QStringLiteral(".git")}));
+        QCOMPARE(s.geometry, QByteArray("\x01\x02\x00\x03", 4));
+        QCOMPARE(s.pathhistory, QStringList{QStringLiteral("/src/*.cpp *.h")});
+        QCOMPARE(s.misc(QStringLiteral("byreturn")).toInt(), 90);
+    }
+
+    void langlistSurvivesSave()
+    {
+        QTemporaryDir dir;
+        writeIni(dir, "[langlist]\ncpp=cpp/h/hpp\npython=py\n");
+        AppSettings &s = AppSettings::instance();
+        s.load(folder(dir));
+        QCOMPARE(s.langlistNames, (QStringList{QStringLiteral("cpp"), QStringLiteral("python")}));
+        s.save(folder(dir));
+        s.load(folder(dir));
+        QCOMPARE(s.langlistValues, (QStringList{QStringLiteral("cpp/h/hpp"), QStringLiteral("py")}));
+    }
+
+    void coloursComeFromSiblingFile_data()
+    {
+        QTest::addColumn<QString>("sibling");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("none") << QString() << QColor(10, 27, 52);
+        QTest::newRow("dorvith") << QStringLiteral("dorvith.ini") << QColor(1, 2, 3);
+        QTest::newRow("pellack") << QStringLiteral("pellack.ini") << QColor(1, 2, 3);
+    }
+    void coloursComeFromSiblingFile()
+    {
+        QFETCH(QString, sibling);
+        QFETCH(QColor, expected);
+        QTemporaryDir dir;
+        // Colours in torbalo.ini itself are written, never read.
+        writeIni(dir, "[color]\nbackcolor=#ffffff\n");
+        if (!sibling.isEmpty()) {
+            QFile f(dir.path() + QLatin1Char('/') + sibling);
+            f.open(QIODevice::WriteOnly);
+            f.write("[color]\nbackcolor=#010203\n");
+        }
+        AppSettings::instance().load(folder(dir));
+        QCOMPARE(AppSettings::instance().color_backcolor, expected);
+    }
+
+    void malformedIniLoadsDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("garbage") << QByteArray("\x00\xff\xfe[[[=\n\x01\x02", 10);
+        QTest::newRow("truncated") << QByteArray("[General]\ntabcolm=8\nsize=@Size(");
+        QTest::newRow("section only") << QByteArray("[color");
+    }
+    void malformedIniLoadsDefaults()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        writeIni(dir, content);
+        AppSettings &s = AppSettings::instance();
+        s.load(folder(dir));
+        QVERIFY(s.size.width() > 600 && s.size.height() > 400);
+        QCOMPARE(s.codechksize, 8192);
+        s.save(folder(dir));
+        QVERIFY(readAll(dir.path() + QStringLiteral("/torbalo.ini")).startsWith("\xEF\xBB\xBF"));
+    }
+
+    void sameDaySavesMakeOneBackup()
+    {
+        QTemporaryDir dir;
+        const QString path = writeIni(dir, "[General]\ntabcolm=8\n");
+        setDay(path, 1);
+        AppSettings &s = AppSettings::instance();
+        s.load(folder(dir));
+        s.save(folder(dir));
+        s.save(folder(dir));
+        s.save(folder(dir));
+        QVERIFY(QFile::exists(path + QStringLiteral(".bak1")));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".bak2")));
+        QCOMPARE(readAll(path + QStringLiteral(".bak1")), QByteArray("[General]\ntabcolm=8\n"));
+    }
+
+    void rotationAcrossDays()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/torbalo.ini");
+        // Four days, each with its first save: the state before it is kept.
+        for (int day = 1; day <= 4; ++day) {
+            writeIni(dir, "state " + QByteArray::number(day));
+            setDay(path, 10 - day);
+            AppSettings::backupIniFile(path, 3);
+        }
+        QCOMPARE(readAll(path + QStringLiteral(".bak1")), QByteArray("state 4"));
+        QCOMPARE(readAll(path + QStringLiteral(".bak2")), QByteArray("state 3"));
+        QCOMPARE(readAll(path + QStringLiteral(".bak3")), QByteArray("state 2"));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".bak4")));
+    }
+
+    void rotationBelowTwoKeepsFirstBackup()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/torbalo.ini");
+        for (int day = 1; day <= 3; ++day) {
+            writeIni(dir, "state " + QByteArray::number(day));
+            setDay(path, 10 - day);
+            AppSettings::backupIniFile(path, 1);
+        }
+        QCOMPARE(readAll(path + QStringLiteral(".bak1")), QByteArray("state 1"));
+    }
+
+    void pushHistoryRules()
+    {
+        QStringList list{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")};
+        pushHistory(list, QStringLiteral("a"), 3);
+        QCOMPARE(list, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+        pushHistory(list, QStringLiteral("d"), 3);
+        QCOMPARE(list, (QStringList{QStringLiteral("d"), QStringLiteral("a"), QStringLiteral("b")}));
+        pushHistory(list, QStringLiteral("  "), 3);
+        QCOMPARE(list.size(), 3);
+        QCOMPARE(list.first(), QStringLiteral("d"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"
