@@ -22,7 +22,14 @@ constexpr int Binary = -2;
 
 // The codec for an encoding index; index 0 (and anything out of range)
 // gives the locale's codec.
+// Index 1 is a cp932 codec (NEC and IBM extensions, every byte kept), also
+// registered under "Shift-JIS" and the cp932 aliases. Safe from any thread.
 QTextCodec *codecForIndex(int index);
+
+// Call first thing in main(): sets UNICODEMAP_JP to "cp932" when empty or
+// unset, appends ",cp932" when it lacks "cp932", and registers the cp932
+// codec before anything can look "Shift-JIS" up by name.
+void initJapaneseCodecs();
 
 } // namespace TextEncoding
 

@@ -1,0 +1,307 @@
+#include "grep/textencoding.h"
+
+#include "grep/cp932codec.h"
+#include "settings/appsettings.h"
+
+#include <QByteArray>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <iterator>
+
+namespace TextEncoding {
+
+const char *const EncodingNames[EncodingCount] = {
+    "Default", "Shift-JIS", "EUC-JP", "ISO 2022-JP", "UTF-8",
+    "UTF-16BE", "UTF-16LE", "UTF-32BE", "UTF-32LE"};
+const char *const LineBreakNames[LineBreakCount] = {"CR", "LF", "CRLF"};
+const char *const LineBreakTexts[LineBreakCount] = {"\r", "\n", "\r\n"};
+
+QTextCodec *codecForIndex(int index)
+{
+    if (index <= 0 || index >= EncodingCount)
+        return QTextCodec::codecForLocale();
+    // Built once; the toolkit owns the codecs. Index 1 is our own cp932
+    // codec so that every byte of a Windows Shift-JIS file survives.
+    static QTextCodec *const codecs[EncodingCount] = {
+        nullptr,
+        new Cp932Codec,
+        QTextCodec::codecForName(EncodingNames[2]),
+        QTextCodec::codecForName(EncodingNames[3]),
+        QTextCodec::codecForName(EncodingNames[4]),
+        QTextCodec::codecForName(EncodingNames[5]),
+        QTextCodec::codecForName(EncodingNames[6]),
+        QTextCodec::codecForName(EncodingNames[7]),
+        QTextCodec::codecForName(EncodingNames[8]),
+    };
+    return codecs[index] ? codecs[index] : QTextCodec::codecForLocale();
+}
+
+void initJapaneseCodecs()
+{
+    const QByteArray map = qgetenv("UNICODEMAP_JP");
+    if (map.isEmpty())
+        qputenv("UNICODEMAP_JP", QByteArrayLiteral("cp932"));
+    else if (!map.contains("cp932"))
+        qputenv("UNICODEMAP_JP", map + ",cp932");
+    // Register the cp932 codec before anything looks "Shift-JIS" up by name,
+    // or the toolkit would cache its own converter under that name.
+    codecForIndex(1);
+}
+
+} // namespace TextEncoding
+
+namespace {
+
+// Inclusive ranges of code points a text file is expected to hold.
+struct CodeRange {
+    uint32_t from;
+    uint32_t to;
+};
+
+constexpr CodeRange ListedRanges[] = {
+    {0x0000, 0x083F},   {0x0900, 0x1AAF},   {0x1B00, 0x1BBF},   {0x1C00, 0x1C7F},
+    {0x1CD0, 0x2FDF},   {0x2FF0, 0xA9DF},   {0xAA00, 0xAADF},   {0xABC0, 0x101FF},
+    {0x1027F, 0x102DF}, {0x10300, 0x1034F}, {0x10380, 0x103DF}, {0x10400, 0x104AF},
+    {0x10800, 0x1085F}, {0x108FF, 0x1093F}, {0x10A00, 0x10A7F}, {0x10AFF, 0x10B7F},
+    {0x10BFF, 0x10C4F}, {0x10E5F, 0x10E7F}, {0x1107F, 0x110CF}, {0x11FFF, 0x1247F},
+    {0x12FFF, 0x1342F}, {0x1D000, 0x1D24F}, {0x1D300, 0x1D37F}, {0x1D400, 0x1D7FF},
+    {0x1F000, 0x1F09F}, {0x1F0FF, 0x1F2FF}, {0x20000, 0x2A6DF}, {0x2A700, 0x2B73F},
+    {0x2F800, 0x2FA1F}, {0xE0000, 0xE007F}, {0xE0100, 0xE01EF}, {0xF0000, 0x10FFFF},
+};
+
+// Score of the UTF-16 trial: byte order given by the offset of the low byte.
+bool utf16Trial(const uchar *p, uint32_t length, int lowOffset)
+{
+    const uint32_t units = length / 2;
+    uint32_t score = 0;
+    uint32_t penalty = 0;
+    bool previousLowZero = false;
+    for (uint32_t k = 0; k < units; ++k) {
+        const uchar low = p[2 * k + lowOffset];
+        const uchar high = p[2 * k + 1 - lowOffset];
+        const uint32_t u = low + 256u * high;
+        if (u == 0 || isUnlistedCodePoint(u))
+            return false;
+        if (u < 0x80) {
+            score += 4;
+        } else if (low >= 0x20 && low <= 0x7F && high >= 0x20 && high <= 0x7F) {
+            score += 2;
+            penalty += 1;
+        } else if (u >= 0xD800 && u <= 0xDBFF) {
+            penalty += 1;
+        } else {
+            score += 1;
+        }
+        if (low == 0 && previousLowZero)
+            penalty += 1;
+        previousLowZero = low == 0;
+    }
+    // Unsigned on purpose: the comparison is the detector's documented rule.
+    return score - penalty > units;
+}
+
+bool utf32Trial(const uchar *p, uint32_t length, bool bigEndian)
+{
+    const uint32_t units = length / 4;
+    uint32_t sum = 0;
+    for (uint32_t k = 0; k < units; ++k) {
+        const uchar *q = p + 4 * k;
+        const uint32_t u = bigEndian
+            ? (uint32_t(q[0]) << 24 | uint32_t(q[1]) << 16 | uint32_t(q[2]) << 8 | q[3])
+            : (uint32_t(q[3]) << 24 | uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0]);
+        if (isUnlistedCodePoint(u))
+            return false;
+        sum += u < 0x80 ? 4 : 1;
+    }
+    return sum > units;
+}
+
+// Structural UTF-8 check: overlong forms pass, and so does a sequence cut
+// off by the end of the sample (the sample is only a prefix of the file).
+bool looksLikeUtf8(const uchar *p, uint32_t length)
+{
+    uint32_t i = 0;
+    while (i < length) {
+        const uchar b = p[i++];
+        uint32_t follow;
+        if (b < 0x80)
+            continue;
+        if (b < 0xC0 || b >= 0xFE)
+            return false;
+        if (b < 0xE0)
+            follow = 1;
+        else if (b < 0xF0)
+            follow = 2;
+        else if (b < 0xF8)
+            follow = 3;
+        else if (b < 0xFC)
+            follow = 4;
+        else
+            follow = 5;
+        for (; follow > 0 && i < length; --follow, ++i) {
+            if (p[i] < 0x80 || p[i] > 0xBF)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool hasFourZeros(const QByteArray &sample)
+{
+    return sample.size() > 3 && sample.contains(QByteArray(4, '\0'));
+}
+
+// Reads the first min(size, codechksize) bytes; false when the read fails.
+bool readSample(QFile &file, QByteArray &sample)
+{
+    const qint64 limit = qMax(0, AppSettings::instance().codechksize);
+    const qint64 want = qMin(file.size(), limit);
+    sample.resize(int(qMax<qint64>(want, 0)));
+    qint64 got = 0;
+    while (got < want) {
+        const qint64 n = file.read(sample.data() + got, want - got);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break; // the file shrank since its size was read
+        got += n;
+    }
+    sample.truncate(int(got));
+    return true;
+}
+
+// Only regular files are read: opening a named pipe would block for good.
+bool openRegularFile(QFile &file)
+{
+    const QFileInfo info(file.fileName());
+    if (info.exists() && !info.isFile())
+        return false;
+    return file.open(QIODevice::ReadOnly);
+}
+
+} // namespace
+
+bool isUnlistedCodePoint(uint32_t codePoint)
+{
+    const auto it = std::upper_bound(std::begin(ListedRanges), std::end(ListedRanges), codePoint,
+                                     [](uint32_t v, const CodeRange &r) { return v < r.from; });
+    if (it == std::begin(ListedRanges))
+        return true;
+    return codePoint > std::prev(it)->to;
+}
+
+int detectTextEncoding(const char *data, uint32_t length, int &lineBreak, bool &bom)
+{
+    lineBreak = 2;
+    bom = false;
+    if (length <= 4 || !data)
+        return 1;
+    const uchar *p = reinterpret_cast<const uchar *>(data);
+
+    uint32_t histogram[256] = {};
+    bool highBytes = false;
+    for (uint32_t i = 0; i < length; ++i) {
+        ++histogram[p[i]];
+        highBytes |= p[i] >= 0x80;
+    }
+
+    // Compared in 64 bits so that no count can wrap.
+    const uint64_t lf = histogram[0x0A];
+    const uint64_t cr = histogram[0x0D];
+    if (cr > 2 * lf)
+        lineBreak = 0;
+    else if (lf > 2 * cr)
+        lineBreak = 1;
+    else
+        lineBreak = 2;
+
+    bom = true;
+    if (p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+        return 4;
+    if (p[0] == 0x00 && p[1] == 0x00 && p[2] == 0xFE && p[3] == 0xFF)
+        return 7;
+    if (p[0] == 0xFF && p[1] == 0xFE && p[2] == 0x00 && p[3] == 0x00)
+        return 8;
+    if (p[0] == 0xFE && p[1] == 0xFF)
+        return 5;
+    if (p[0] == 0xFF && p[1] == 0xFE)
+        return 6;
+    bom = false;
+
+    if (!highBytes && histogram[0x1B] > 0)
+        return 3;
+
+    if (histogram[0x00] > 0) {
+        if (utf16Trial(p, length, 0))
+            return 6;
+        if (utf16Trial(p, length, 1))
+            return 5;
+        if (utf32Trial(p, length, false))
+            return 8;
+        if (utf32Trial(p, length, true))
+            return 7;
+    }
+
+    if (!highBytes)
+        return lineBreak == 1 ? 4 : 1;
+
+    const bool occurs80orFD = histogram[0x80] || histogram[0xFD] || histogram[0xFE] || histogram[0xFF];
+    const bool worthTesting = int64_t(length) > int64_t(AppSettings::instance().newfile_detectsize)
+        || lineBreak == 1 || occurs80orFD;
+    if (!worthTesting)
+        return 1;
+
+    // EUC-JP uses no byte of 0x7F-0x8D or 0x90-0xA0 (0x8E and 0x8F are its
+    // single-shift bytes); Shift-JIS and UTF-8 text almost always does.
+    bool outsideEuc = false;
+    for (int b = 0x7F; b <= 0xA0 && !outsideEuc; ++b) {
+        if (b != 0x8E && b != 0x8F)
+            outsideEuc = histogram[b] > 0;
+    }
+    if (!outsideEuc)
+        return 2;
+
+    if (looksLikeUtf8(p, length))
+        return 4;
+    // Not UTF-8, whatever the line break: Shift-JIS files with LF are common.
+    return 1;
+}
+
+int sniffFileEncoding(const QString &path, int &lineBreak)
+{
+    QFile file(path);
+    if (!openRegularFile(file))
+        return 0;
+    if (file.size() > qint64(AppSettings::instance().bigsize) * 1048576)
+        return TextEncoding::TooLarge;
+    QByteArray sample;
+    const bool ok = readSample(file, sample);
+    file.close();
+    if (!ok)
+        return 0; // a failed read is an unreadable file, never a guess
+    if (hasFourZeros(sample))
+        return TextEncoding::Binary;
+    bool bom = false;
+    return detectTextEncoding(sample.constData(), uint32_t(sample.size()), lineBreak, bom);
+}
+
+int detectDocumentEncoding(const QString &path, int &lineBreak, bool &bom)
+{
+    const AppSettings &settings = AppSettings::instance();
+    QFile file(path);
+    QByteArray sample;
+    if (!openRegularFile(file) || !readSample(file, sample)) {
+        lineBreak = settings.newfile_lb;
+        bom = settings.newfile_bom;
+        return settings.newfile_codeset;
+    }
+    file.close();
+    if (hasFourZeros(sample))
+        return TextEncoding::Binary;
+    const int result = detectTextEncoding(sample.constData(), uint32_t(sample.size()), lineBreak, bom);
+    qDebug() << "AutoDetection" << result << "BOM=" << bom;
+    return result;
+}
