@@ -1,0 +1,501 @@
+#include "grep/textencoding.h"
+#include "settings/appsettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QTextStream>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace TextEncoding;
+
+namespace {
+
+QByteArray readFixture(const QString &name)
+{
+    QFile f(QStringLiteral(TESTDATA_DIR "/encodings/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+QByteArray encodeNoBom(QTextCodec *codec, const QString &text)
+{
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    return codec->fromUnicode(text.constData(), text.size(), &state);
+}
+
+QByteArray repeated(const QByteArray &piece, int times)
+{
+    QByteArray out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+QByteArray utf16(const QString &s, bool bigEndian)
+{
+    QByteArray out;
+    for (QChar c : s) {
+        const char hi = char(c.unicode() >> 8);
+        const char lo = char(c.unicode() & 0xFF);
+        out.append(bigEndian ? hi : lo);
+        out.append(bigEndian ? lo : hi);
+    }
+    return out;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+} // namespace
+
+class TestEncoding : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void detect_data();
+    void detect();
+    void unlistedCodePoint_data();
+    void unlistedCodePoint();
+
+    void fixtures_data();
+    void fixtures();
+    void cp932WholeTable();
+    void cp932Bytes_data();
+    void cp932Bytes();
+    void cp932ChunkedDecode();
+    void codecLookup();
+    void unicodeMapVariable_data();
+    void unicodeMapVariable();
+
+    void sniffSizeLimit();
+    void sniffZeroBytes_data();
+    void sniffZeroBytes();
+    void sniffUnreadable();
+    void documentFrontEnd();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestEncoding::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    initJapaneseCodecs();
+}
+
+void TestEncoding::init()
+{
+    AppSettings &s = AppSettings::instance();
+    s.bigsize = 1;
+    s.codechksize = 8192;
+    s.newfile_detectsize = 2048;
+    s.newfile_codeset = 1;
+    s.newfile_lb = 2;
+    s.newfile_bom = false;
+}
+
+void TestEncoding::detect_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<int>("lineBreak");
+    QTest::addColumn<bool>("bom");
+
+    QTextCodec *sjis = codecForIndex(1);
+    QTextCodec *euc = codecForIndex(2);
+    const QString japanese = QStringLiteral("日本語のテキストです。全角文字");
+
+    QTest::newRow("4-bytes") << QByteArray("ab\nc") << 1 << 2 << false;
+    QTest::newRow("4-bytes-bom") << QByteArray("\xEF\xBB\xBF" "a") << 1 << 2 << false;
+    QTest::newRow("5-bytes") << QByteArray("a\nb\nc") << 4 << 1 << false;
+
+    QTest::newRow("bom-utf8") << QByteArray("\xEF\xBB\xBF" "abc\r\n\xFF\xFE\x00\x00", 11) << 4 << 2 << true;
+    QTest::newRow("bom-utf32le") << QByteArray("\xFF\xFE\x00\x00" "a\x00\x00\x00", 8) << 8 << 2 << true;
+    QTest::newRow("bom-utf32be") << QByteArray("\x00\x00\xFE\xFF\x00\x00\x00" "a", 8) << 7 << 2 << true;
+    QTest::newRow("bom-utf16be") << QByteArray("\xFE\xFF\x00" "a\x00\n", 6) << 5 << 1 << true;
+    QTest::newRow("bom-utf16le") << QByteArray("\xFF\xFE" "a\x00\n\x00", 6) << 6 << 1 << true;
+
+    QTest::newRow("ascii-lf") << QByteArray("line one\nline two\n") << 4 << 1 << false;
+    QTest::newRow("ascii-crlf") << QByteArray("line one\r\nline two\r\n") << 1 << 2 << false;
+    QTest::newRow("ascii-no-break") << QByteArray("no line break here") << 1 << 2 << false;
+    QTest::newRow("ascii-esc") << QByteArray("\x1B$B$3$s$K$A$O\x1B(B\r\n") << 3 << 2 << false;
+    QTest::newRow("esc-with-high") << QByteArray("\x1B\xE6\x97\xA5 text\n") << 4 << 1 << false;
+
+    QTest::newRow("utf16le-nobom") << utf16(QStringLiteral("abc 日本語\n"), false) << 6 << 1 << false;
+    QTest::newRow("utf16be-nobom") << utf16(QStringLiteral("abc 日本語\n"), true) << 5 << 1 << false;
+    QTest::newRow("utf16le-one-space") << utf16(QStringLiteral("日本語 テキスト"), false) << 6 << 2 << false;
+    QTest::newRow("utf16be-one-space") << utf16(QStringLiteral("日本語 テキスト"), true) << 5 << 2 << false;
+    QTest::newRow("utf16le-no-ascii") << utf16(QStringLiteral("日本語テキスト"), false) << 1 << 2 << false;
+    // Only the zero byte lets the wide trials run; a lone surrogate scores a penalty.
+    QTest::newRow("utf16le-surrogates") << QByteArray("\x00\xD8\x00\xD8\x00\xD8", 6) << 6 << 2 << false;
+
+    // Short, CRLF, none of 0x80/0xFD-0xFF: Shift-JIS without testing further.
+    QTest::newRow("short-crlf-euc") << euc->fromUnicode(japanese + "\r\n") << 1 << 2 << false;
+    // (This UTF-8 has no 0x80 byte, which would trigger the further tests.)
+    QTest::newRow("short-crlf-utf8") << QStringLiteral("日本語テキスト\r\n").toUtf8() << 1 << 2 << false;
+    QTest::newRow("short-crlf-sjis") << sjis->fromUnicode(japanese + "\r\n") << 1 << 2 << false;
+    QTest::newRow("short-crlf-0x80") << QByteArray("abc\x80\x82\xA0\r\n") << 1 << 2 << false;
+    QTest::newRow("short-crlf-0xfd-tested") << QByteArray("abc\xA4\xA2\xFD\r\n") << 2 << 2 << false;
+
+    const QByteArray longUtf8 = repeated((japanese + "\r\n").toUtf8(), 60);
+    QVERIFY(longUtf8.size() > 2048);
+    QTest::newRow("long-crlf-utf8") << longUtf8 << 4 << 2 << false;
+    QTest::newRow("long-crlf-euc") << repeated(euc->fromUnicode(japanese + "\r\n"), 80) << 2 << 2 << false;
+    QTest::newRow("long-crlf-sjis") << repeated(sjis->fromUnicode(japanese + "\r\n"), 80) << 1 << 2 << false;
+    QTest::newRow("lf-euc") << euc->fromUnicode(japanese + "\n") << 2 << 1 << false;
+    QTest::newRow("lf-utf8") << (japanese + "\n").toUtf8() << 4 << 1 << false;
+    // Regression: Shift-JIS with LF was reported as UTF-8 although the UTF-8 check had failed.
+    QTest::newRow("lf-sjis") << sjis->fromUnicode(japanese + "\n" + japanese + "\n") << 1 << 1 << false;
+    QTest::newRow("utf8-cut-at-end") << QByteArray("abc\n\xE6\x97\xA5\xE6\x97") << 4 << 1 << false;
+    QTest::newRow("utf8-overlong") << QByteArray("abc\n\xC0\x80\xE0\x80\x80\n") << 4 << 1 << false;
+
+    // The code-point table leaves out emoji: UTF-32 without BOM holding one
+    // is not recognised and falls through to the eight-bit tests.
+    QTest::newRow("utf32le-emoji") << QByteArray("a\0\0\0\0\xF6\x01\0\n\0\0\0", 12) << 2 << 1 << false;
+    QTest::newRow("utf32le-nobom") << QByteArray("a\0\0\0\xE5\x65\0\0\n\0\0\0", 12) << 8 << 1 << false;
+    QTest::newRow("utf32be-nobom") << QByteArray("\0\0\0a\0\0\x65\xE5\0\0\0\n", 12) << 7 << 1 << false;
+
+    QTest::newRow("lb-10cr-5lf") << (repeated("a\r", 10) + repeated("b\n", 5)) << 1 << 2 << false;
+    QTest::newRow("lb-11cr-5lf") << (repeated("a\r", 11) + repeated("b\n", 5)) << 1 << 0 << false;
+    QTest::newRow("lb-5cr-11lf") << (repeated("a\r", 5) + repeated("b\n", 11)) << 4 << 1 << false;
+}
+
+void TestEncoding::detect()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, encoding);
+    QFETCH(int, lineBreak);
+    QFETCH(bool, bom);
+
+    int lb = -7;
+    bool foundBom = !bom;
+    QCOMPARE(detectTextEncoding(bytes.constData(), uint32_t(bytes.size()), lb, foundBom), encoding);
+    QCOMPARE(lb, lineBreak);
+    QCOMPARE(foundBom, bom);
+}
+
+void TestEncoding::unlistedCodePoint_data()
+{
+    QTest::addColumn<uint>("codePoint");
+    QTest::addColumn<bool>("unlisted");
+
+    QTest::newRow("zero") << 0x0u << false;
+    QTest::newRow("083F") << 0x083Fu << false;
+    QTest::newRow("0840") << 0x0840u << true;
+    QTest::newRow("08FF") << 0x08FFu << true;
+    QTest::newRow("0900") << 0x0900u << false;
+    QTest::newRow("1AB0") << 0x1AB0u << true;
+    QTest::newRow("D800") << 0xD800u << false;
+    QTest::newRow("AAE0") << 0xAAE0u << true;
+    QTest::newRow("1027E") << 0x1027Eu << true;
+    QTest::newRow("1027F") << 0x1027Fu << false;
+    QTest::newRow("E01EF") << 0xE01EFu << false;
+    QTest::newRow("E01F0") << 0xE01F0u << true;
+    QTest::newRow("10FFFF") << 0x10FFFFu << false;
+    QTest::newRow("110000") << 0x110000u << true;
+    QTest::newRow("FFFFFFFF") << 0xFFFFFFFFu << true;
+}
+
+void TestEncoding::unlistedCodePoint()
+{
+    QFETCH(uint, codePoint);
+    QFETCH(bool, unlisted);
+    QCOMPARE(isUnlistedCodePoint(codePoint), unlisted);
+}
+
+void TestEncoding::fixtures_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<int>("lineBreak");
+    QTest::addColumn<QString>("text");
+
+    const QString sjis = QStringLiteral(
+        "日本語のテキスト ①②⑳㈱㈲ 髙﨑 ～∥－￢ ⅰⅱⅠ≒∵ ｶﾀｶﾅ ASCII \\ ~\r\n二行目 end\r\n");
+    const QString wide = QStringLiteral("Wide text 日本語 ①㈱髙～\r\nline two\r\n");
+    QTest::newRow("shift-jis") << "sjis-crlf.txt" << 1 << 2 << sjis;
+    QTest::newRow("euc-jp") << "eucjp-lf.txt" << 2 << 1
+                            << QStringLiteral("日本語のテキスト ｶﾀｶﾅ 第二行\n二行目 end\n");
+    QTest::newRow("iso-2022-jp") << "iso2022jp-crlf.txt" << 3 << 2
+                                 << QStringLiteral("日本語のテキスト\r\n二行目 end\r\n");
+    QTest::newRow("utf-8") << "utf8-lf.txt" << 4 << 1
+                           << QStringLiteral("日本語のテキスト ①㈱髙～ ｶﾀｶﾅ 😀\n二行目 end\n");
+    QTest::newRow("utf-16be") << "utf16be-crlf.txt" << 5 << 2 << wide;
+    QTest::newRow("utf-16le") << "utf16le-crlf.txt" << 6 << 2 << wide;
+    QTest::newRow("utf-32be") << "utf32be-crlf.txt" << 7 << 2 << wide;
+    QTest::newRow("utf-32le") << "utf32le-crlf.txt" << 8 << 2 << wide;
+}
+
+// Each fixture is detected, decoded and written back byte for byte, both
+// through the codec and through a text stream as documents are.
+void TestEncoding::fixtures()
+{
+    QFETCH(QString, file);
+    QFETCH(int, encoding);
+    QFETCH(int, lineBreak);
+    QFETCH(QString, text);
+
+    const QByteArray bytes = readFixture(file);
+    QVERIFY(!bytes.isEmpty());
+    int lb = -1;
+    bool bom = true;
+    QCOMPARE(detectTextEncoding(bytes.constData(), uint32_t(bytes.size()), lb, bom), encoding);
+    QCOMPARE(lb, lineBreak);
+    QVERIFY(!bom);
+
+    QTextCodec *codec = codecForIndex(encoding);
+    QVERIFY(codec);
+    QTextCodec::ConverterState state;
+    QCOMPARE(codec->toUnicode(bytes.constData(), bytes.size(), &state), text);
+    QCOMPARE(state.invalidChars, 0);
+    QCOMPARE(encodeNoBom(codec, text), bytes);
+
+    QByteArray streamed;
+    {
+        QTextStream out(&streamed);
+        out.setCodec(codec);
+        out.setGenerateByteOrderMark(false);
+        out << text;
+    }
+    QCOMPARE(streamed, bytes);
+    QTextStream in(bytes);
+    in.setCodec(codec);
+    QCOMPARE(in.readAll(), text);
+}
+
+// Every code of the cp932 table, decoded by an independent table.
+void TestEncoding::cp932WholeTable()
+{
+    const QByteArray bytes = readFixture(QStringLiteral("cp932-table.bin"));
+    const QByteArray utf8 = readFixture(QStringLiteral("cp932-table.utf8"));
+    const QString expected = QString::fromUtf8(utf8.constData(), utf8.size());
+    QVERIFY(bytes.size() > 19000);
+    QTextCodec *codec = codecForIndex(1);
+    QTextCodec::ConverterState decodeState;
+    const QString decoded = codec->toUnicode(bytes.constData(), bytes.size(), &decodeState);
+    QCOMPARE(decodeState.invalidChars, 0);
+    QCOMPARE(decoded.size(), expected.size());
+    for (int i = 0; i < decoded.size(); ++i) {
+        if (decoded.at(i) != expected.at(i))
+            QFAIL(qPrintable(QStringLiteral("char %1: U+%2, expected U+%3").arg(i)
+                                 .arg(decoded.at(i).unicode(), 4, 16, QChar('0'))
+                                 .arg(expected.at(i).unicode(), 4, 16, QChar('0'))));
+    }
+    QTextCodec::ConverterState encodeState(QTextCodec::IgnoreHeader);
+    const QByteArray encoded = codec->fromUnicode(decoded.constData(), decoded.size(), &encodeState);
+    QCOMPARE(encodeState.invalidChars, 0);
+    QCOMPARE(codec->toUnicode(encoded), expected);
+}
+
+void TestEncoding::cp932Bytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("written");
+
+    // Bytes come back unchanged, where Windows would keep them.
+    QTest::newRow("controls") << QByteArray::fromHex("1a1c7f") << QStringLiteral("\x1A\x1C\x7F")
+                              << QByteArray::fromHex("1a1c7f");
+    QTest::newRow("undefined-singles") << QByteArray::fromHex("80a0fdfeff")
+                                       << QStringLiteral("\u0080\uF8F0\uF8F1\uF8F2\uF8F3")
+                                       << QByteArray::fromHex("80a0fdfeff");
+    QTest::newRow("backslash-tilde") << QByteArray("\\~") << QStringLiteral("\\~") << QByteArray("\\~");
+    QTest::newRow("fullwidth-tilde") << QByteArray::fromHex("8160") << QStringLiteral("～")
+                                     << QByteArray::fromHex("8160");
+    QTest::newRow("nec-row13") << QByteArray::fromHex("8740878a8754") << QStringLiteral("①㈱Ⅰ")
+                               << QByteArray::fromHex("8740878a8754");
+    QTest::newRow("ibm-ext") << QByteArray::fromHex("fbfcfa40fa5c") << QStringLiteral("髙ⅰ纊")
+                             << QByteArray::fromHex("fbfcfa40fa5c");
+    QTest::newRow("user-defined") << QByteArray::fromHex("f040f9fc") << QStringLiteral("\uE000\uE757")
+                                  << QByteArray::fromHex("f040f9fc");
+    QTest::newRow("halfwidth-kana") << QByteArray::fromHex("a1dfb6") << QStringLiteral("｡ﾟｶ")
+                                    << QByteArray::fromHex("a1dfb6");
+    // Duplicated codes read back as the code Windows writes for them.
+    QTest::newRow("nec-selected") << QByteArray::fromHex("ed40eeefeee0") << QStringLiteral("纊ⅰ髙")
+                                  << QByteArray::fromHex("fa5cfa40fbfc");
+    QTest::newRow("duplicates") << QByteArray::fromHex("8790fa54fa5b") << QStringLiteral("≒￢∵")
+                                << QByteArray::fromHex("81e081ca81e6");
+    QTest::newRow("lone-lead") << QByteArray::fromHex("8120") << QStringLiteral("\uFFFD ")
+                               << QByteArray("? ");
+    QTest::newRow("unmapped-pair") << QByteArray::fromHex("8540") << QStringLiteral("\uFFFD")
+                                   << QByteArray("?");
+    QTest::newRow("lead-at-end") << QByteArray::fromHex("4181") << QStringLiteral("A\uFFFD")
+                                 << QByteArray("A?");
+}
+
+void TestEncoding::cp932Bytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, written);
+
+    QTextCodec *codec = codecForIndex(1);
+    QCOMPARE(codec->toUnicode(bytes), text);
+    QCOMPARE(encodeNoBom(codec, text), written);
+}
+
+// A text stream hands the codec arbitrary chunks; a lead byte at the end of
+// one chunk must pair with the trail byte starting the next.
+void TestEncoding::cp932ChunkedDecode()
+{
+    const QByteArray bytes = readFixture(QStringLiteral("sjis-crlf.txt"));
+    QTextCodec *codec = codecForIndex(1);
+    const QString whole = codec->toUnicode(bytes);
+    QTextDecoder *decoder = codec->makeDecoder();
+    QString pieces;
+    for (char b : bytes)
+        pieces += decoder->toUnicode(&b, 1);
+    delete decoder;
+    QCOMPARE(pieces, whole);
+
+    QCOMPARE(encodeNoBom(codec, QStringLiteral("A😀B")), QByteArray("A?B"));
+}
+
+void TestEncoding::codecLookup()
+{
+    QCOMPARE(codecForIndex(0), QTextCodec::codecForLocale());
+    QCOMPARE(codecForIndex(-2), QTextCodec::codecForLocale());
+    QCOMPARE(codecForIndex(EncodingCount), QTextCodec::codecForLocale());
+    for (int i = 1; i < EncodingCount; ++i) {
+        QVERIFY2(codecForIndex(i), EncodingNames[i]);
+        QCOMPARE(codecForIndex(i), codecForIndex(i));
+    }
+    // Looking the name up gives the same codec, so no caller can miss it.
+    for (const char *name : {"Shift-JIS", "Shift_JIS", "cp932", "Windows-31J", "SJIS"})
+        QVERIFY2(QTextCodec::codecForName(name) == codecForIndex(1), name);
+    QCOMPARE(codecForIndex(1)->name(), QByteArray("Shift-JIS"));
+
+    QCOMPARE(QString(EncodingNames[3]), QStringLiteral("ISO 2022-JP"));
+    QCOMPARE(QString(LineBreakNames[2]), QStringLiteral("CRLF"));
+    QCOMPARE(QString(LineBreakTexts[0]), QStringLiteral("\r"));
+    QCOMPARE(QString(LineBreakTexts[2]), QStringLiteral("\r\n"));
+}
+
+void TestEncoding::unicodeMapVariable_data()
+{
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("unset") << false << QByteArray() << QByteArray("cp932");
+    QTest::newRow("empty") << true << QByteArray() << QByteArray("cp932");
+    QTest::newRow("other") << true << QByteArray("eucJP-ms") << QByteArray("eucJP-ms,cp932");
+    QTest::newRow("already") << true << QByteArray("cp932") << QByteArray("cp932");
+    QTest::newRow("inside") << true << QByteArray("JIS,cp932,x") << QByteArray("JIS,cp932,x");
+}
+
+void TestEncoding::unicodeMapVariable()
+{
+    QFETCH(bool, set);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+
+    const QByteArray saved = qgetenv("UNICODEMAP_JP");
+    if (set)
+        qputenv("UNICODEMAP_JP", before);
+    else
+        qunsetenv("UNICODEMAP_JP");
+    initJapaneseCodecs();
+    const QByteArray result = qgetenv("UNICODEMAP_JP");
+    qputenv("UNICODEMAP_JP", saved);
+    QCOMPARE(result, after);
+}
+
+void TestEncoding::sniffSizeLimit()
+{
+    const QString exact = m_dir.filePath(QStringLiteral("exact.txt"));
+    const QString over = m_dir.filePath(QStringLiteral("over.txt"));
+    QByteArray text = repeated("line of text\n", 1048576 / 13 + 1);
+    text.truncate(1048576);
+    writeFile(exact, text);
+    writeFile(over, text + "x");
+
+    int lb = -1;
+    QCOMPARE(sniffFileEncoding(exact, lb), 4);
+    QCOMPARE(lb, 1);
+    lb = -1;
+    QCOMPARE(sniffFileEncoding(over, lb), TooLarge);
+    AppSettings::instance().bigsize = 2;
+    QCOMPARE(sniffFileEncoding(over, lb), 4);
+
+    // Documents have no size limit here.
+    bool bom = false;
+    AppSettings::instance().bigsize = 1;
+    QCOMPARE(detectDocumentEncoding(over, lb, bom), 4);
+}
+
+void TestEncoding::sniffZeroBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("result");
+
+    QTest::newRow("three-zeros") << QByteArray("ab\0\0\0cd\n", 8) << 4;
+    QTest::newRow("four-zeros") << QByteArray("ab\0\0\0\0cd\n", 9) << Binary;
+    QTest::newRow("only-four-zeros") << QByteArray(4, '\0') << Binary;
+    QTest::newRow("three-bytes") << QByteArray(3, '\0') << 1;
+    QTest::newRow("empty") << QByteArray() << 1;
+    QTest::newRow("zeros-after-sample") << (QByteArray(8192, 'a') + QByteArray(8, '\0')) << 1;
+}
+
+void TestEncoding::sniffZeroBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, result);
+
+    const QString path = m_dir.filePath(QStringLiteral("zeros.bin"));
+    writeFile(path, bytes);
+    int lb = -1;
+    QCOMPARE(sniffFileEncoding(path, lb), result);
+    bool bom = false;
+    QCOMPARE(detectDocumentEncoding(path, lb, bom), result);
+}
+
+void TestEncoding::sniffUnreadable()
+{
+    int lb = 7;
+    QCOMPARE(sniffFileEncoding(m_dir.filePath(QStringLiteral("missing.txt")), lb), 0);
+    QCOMPARE(sniffFileEncoding(m_dir.path(), lb), 0);
+    // A named pipe would block an open for read forever.
+    const QString fifo = m_dir.filePath(QStringLiteral("pipe"));
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QCOMPARE(sniffFileEncoding(fifo, lb), 0);
+    QCOMPARE(lb, 7);
+}
+
+void TestEncoding::documentFrontEnd()
+{
+    AppSettings &s = AppSettings::instance();
+    s.newfile_codeset = 5;
+    s.newfile_lb = 0;
+    s.newfile_bom = true;
+    int lb = 2;
+    bool bom = false;
+    QCOMPARE(detectDocumentEncoding(m_dir.filePath(QStringLiteral("missing.txt")), lb, bom), 5);
+    QCOMPARE(lb, 0);
+    QCOMPARE(bom, true);
+
+    const QString path = m_dir.filePath(QStringLiteral("doc.txt"));
+    writeFile(path, QByteArray("\xEF\xBB\xBF" "text\n"));
+    lb = 2;
+    bom = false;
+    QTest::ignoreMessage(QtDebugMsg, "AutoDetection 4 BOM= true");
+    QCOMPARE(detectDocumentEncoding(path, lb, bom), 4);
+    QCOMPARE(lb, 1);
+    QCOMPARE(bom, true);
+}
+
+QTEST_GUILESS_MAIN(TestEncoding)
+#include "tst_encoding.moc"
