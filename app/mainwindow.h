@@ -156,6 +156,20 @@ private:
     int previewcol = 0;
 
     // Actions, menus and the find box; built by buildActions().
+    // ActionId is the creation order, so actionList[id] is that action once built.
+    enum ActionId {
+        ActExit, ActNew, ActOpen, ActSave, ActSaveAs, ActOption, ActHelp, ActVersion, ActAboutQt,
+        ActCopy, ActCut, ActPaste, ActSelectAll, ActUndo, ActRedo,
+        ActFindNext, ActFindPrev, ActReplace, ActFind, ActJumpLine, ActProperty, ActBoxSelect,
+        ActOtherGrep, ActGrep, ActUngrep, ActTop, ActBottom, ActLineStart, ActLineEnd,
+        ActInsertWord, ActUpper, ActLower, ActHanToZen, ActZenToHan,
+        ActHiragana, ActKatakana, ActKataZen, ActKataHan,
+        ActionCount
+    };
+    QAction *action(ActionId id) const { return actionList.value(id); }
+    // Function-key bar hooks, run by buildActions() and refreshActionStates().
+    void buildFunctionKeys();
+    void refreshFunctionKeys();
     QList<QAction *> actionList;
     QComboBox *findCombo = nullptr;
 };
