@@ -157,7 +157,7 @@ public:
 
     // Never stored: copied from the search form at each search start, and
     // a flag of the option dialog.
-    bool searchOnly = false;
+    bool oneHitPerFile = false;
     bool optionChanged = false;
 
 private:
