@@ -181,16 +181,17 @@ void MainWindow::clearActions()
     form.menuBar->clear();
     qDeleteAll(form.menuBar->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly));
 
-    // clear() hands the find box back (hidden, without parent) before it is
-    // deleted; the bar's own widget actions and separators go with it.
+    // clear() hands the find box back hidden and without parent; it goes first,
+    // since deleting its widget action would delete it too. The bar's own
+    // widget actions and separators go after it.
     const QList<QAction *> barActions = form.mainToolBar->actions();
     form.mainToolBar->clear();
+    delete findCombo;
+    findCombo = nullptr;
     for (QAction *act : barActions) {
         if (act->parent() == form.mainToolBar)
             delete act;
     }
-    delete findCombo;
-    findCombo = nullptr;
 
     qDeleteAll(actionList);
     actionList.clear();
