@@ -121,36 +121,57 @@ int Cp932Codec::mibEnum() const
 QString Cp932Codec::convertToUnicode(const char *in, int length, ConverterState *state) const
 {
     const ushort replacement = (state && (state->flags & ConvertInvalidToNull)) ? 0 : 0xFFFD;
+    const uchar *p = reinterpret_cast<const uchar *>(in);
+    int invalid = 0;
+    QString out;
+    out.resize(length + 1);
+    QChar *o = out.data();
+    int i = 0;
+
     // A lead byte at the end of the previous chunk waits in the state.
     uchar lead = 0;
     if (state && state->remainingChars > 0)
         lead = uchar(state->state_data[0]);
-    int invalid = 0;
-
-    QString out;
-    out.resize(length + 1);
-    QChar *o = out.data();
-    for (int i = 0; i < length; ++i) {
-        const uchar b = uchar(in[i]);
-        if (lead) {
-            if (isTrail(b)) {
-                const ushort u = m_double[leadIndex(lead) * TrailCount + b - 0x40];
-                if (u == 0)
-                    ++invalid;
-                *o++ = QChar(u ? u : replacement);
-                lead = 0;
-                continue;
-            }
-            // A lead byte without a trail byte; b starts afresh.
+    if (lead && length > 0) {
+        if (isTrail(p[0])) {
+            const ushort u = m_double[leadIndex(lead) * TrailCount + p[0] - 0x40];
+            invalid += u == 0;
+            *o++ = QChar(u ? u : replacement);
+            i = 1;
+        } else {
             *o++ = QChar(replacement);
             ++invalid;
-            lead = 0;
         }
-        if (isLead(b))
-            lead = b;
-        else
-            *o++ = QChar(m_single[b]);
+        lead = 0;
     }
+
+    for (; i < length; ++i) {
+        const uchar b = p[i];
+        if (b < 0x80) {
+            *o++ = QChar(b);
+            continue;
+        }
+        if (!isLead(b)) {
+            *o++ = QChar(m_single[b]);
+            continue;
+        }
+        if (i + 1 == length) {
+            lead = b;
+            break;
+        }
+        const uchar t = p[i + 1];
+        if (isTrail(t)) {
+            const ushort u = m_double[leadIndex(b) * TrailCount + t - 0x40];
+            invalid += u == 0;
+            *o++ = QChar(u ? u : replacement);
+            ++i;
+        } else {
+            // A lead byte without its trail byte; t starts afresh.
+            *o++ = QChar(replacement);
+            ++invalid;
+        }
+    }
+
     if (state) {
         state->remainingChars = lead ? 1 : 0;
         state->state_data[0] = lead;
