@@ -38,6 +38,29 @@ QString requiredLiteral(const QString &pattern)
     return core;
 }
 
+// For a pattern "X.*" or "X.*$" without alternatives, X alone: it matches
+// where the whole pattern does, and the whole match always runs to the line
+// end. Searching X avoids scanning the rest of the line for every marker.
+QRegExp runsToLineEnd(const QString &pattern)
+{
+    QString head = pattern;
+    if (head.endsWith(QLatin1Char('$')))
+        head.chop(1);
+    if (!head.endsWith(QLatin1String(".*")))
+        return QRegExp();
+    head.chop(2);
+    int backslashes = 0;
+    for (int i = head.size() - 1; i >= 0 && head.at(i) == QLatin1Char('\\'); --i)
+        ++backslashes;
+    if (head.isEmpty() || backslashes % 2 == 1 || head.contains(QLatin1Char('|')))
+        return QRegExp();
+    const QRegExp re(head, Qt::CaseSensitive, QRegExp::RegExp);
+    const QRegExp full(pattern, Qt::CaseSensitive, QRegExp::RegExp);
+    if (!re.isValid() || !full.isValid())
+        return QRegExp();
+    return re;
+}
+
 } // namespace
 
 Highlighter::Highlighter(QTextDocument *parent)
@@ -83,6 +106,7 @@ void Highlighter::addRule(const QString &name, const QString &pattern, const QTe
 void Highlighter::resetComments()
 {
     lineComment = QRegExp();
+    lineCommentHead = QRegExp();
     lineCommentPattern.clear();
     commentHasQuote = false;
     commentStart = QRegExp();
@@ -139,6 +163,7 @@ void Highlighter::setLanguage(const QString &suffix, const QString &name)
         lineCommentPattern = opt->singleLine;
         commentHasQuote = lineCommentPattern.contains(QLatin1Char('\''));
         lineComment = QRegExp(lineCommentPattern, Qt::CaseSensitive, QRegExp::RegExp);
+        lineCommentHead = runsToLineEnd(lineCommentPattern);
     }
     if (!grepMode) {
         if (!lineComment.pattern().isEmpty())
@@ -185,31 +210,65 @@ int Highlighter::findClosingQuote(const QString &text, int from, bool single) co
     return -1;
 }
 
-int Highlighter::findLineComment(const QString &text, int from)
+bool Highlighter::nextLiteral(const QString &text, int from, int *open, int *close,
+                              bool *noDouble)
 {
+    // Double-quoted literals first; single-quoted ones only once no double
+    // quote opens any more, and never where a comment starts with a quote.
+    // Once no double quote opens from some position, none opens further on.
+    bool single = false;
+    int d = *noDouble ? -1 : doubleQuoted.indexIn(text, from);
+    if (d < 0) {
+        *noDouble = true;
+        if (commentHasQuote)
+            return false;
+        d = singleQuoted.indexIn(text, from);
+        single = true;
+    }
+    if (d < 0)
+        return false;
+    *open = d;
+    *close = findClosingQuote(text, d + 1, single);
+    return true;
+}
+
+int Highlighter::matchLineComment(const QString &text, int from, int *length)
+{
+    if (!lineCommentHead.isEmpty()) {
+        const int m = lineCommentHead.indexIn(text, from);
+        *length = m >= 0 ? text.size() - m : 0;
+        return m;
+    }
+    const int m = lineComment.indexIn(text, from);
+    *length = m >= 0 ? lineComment.matchedLength() : 0;
+    return m;
+}
+
+int Highlighter::findLineComment(const QString &text, int from, int *length)
+{
+    int len = 0;
+    if (!length)
+        length = &len;
+    *length = 0;
     if (lineComment.pattern().isEmpty())
         return -1;
-    const int m = lineComment.indexIn(text, from);
+    int m = matchLineComment(text, from, length);
     if (m < 0)
         return -1;
-    // A marker inside a string literal is no comment.
+    // A marker inside a string literal is no comment; a real one may still
+    // follow the literal ("http://x" // note).
+    bool noDouble = false;
     int a = from;
+    int d = -1;
+    int b = -1;
     while (a < text.size()) {
-        bool single = false;
-        int d = doubleQuoted.indexIn(text, a);
-        if (d < 0) {
-            if (commentHasQuote)
-                break;
-            d = singleQuoted.indexIn(text, a);
-            single = true;
+        if (!nextLiteral(text, a, &d, &b, &noDouble) || d > m || b < 0)
+            break;
+        if (d < m && m < b) {
+            m = matchLineComment(text, b + 1, length);
+            if (m < 0)
+                return -1;
         }
-        if (d < 0)
-            break;
-        const int b = findClosingQuote(text, d + 1, single);
-        if (b < 0)
-            break;
-        if (d < m && m < b)
-            return -1;
         a = b + 1;
     }
     return m;
@@ -218,30 +277,32 @@ int Highlighter::findLineComment(const QString &text, int from)
 int Highlighter::findCommentMarker(const QString &text, int from, QRegExp &re, int *length)
 {
     *length = 0;
-    // Each round moves past one string literal that hides or precedes the marker.
+    // The first line comment and the first marker at or after from stay the
+    // same while from moves on below them, so each is searched again only
+    // once from has passed it.
+    int lc = -2;
+    int m = -2;
+    bool noDouble = false;
     for (;;) {
-        const int lc = findLineComment(text, from);
-        int m = re.indexIn(text, from);
-        // A marker that matches nothing would never move the scan on.
-        while (m >= 0 && re.matchedLength() <= 0)
-            m = m + 1 < text.size() ? re.indexIn(text, m + 1) : -1;
+        if (lc == -2 || (lc >= 0 && lc < from))
+            lc = findLineComment(text, from);
+        if (m == -2 || (m >= 0 && m < from)) {
+            m = re.indexIn(text, from);
+            // A marker that matches nothing would never move the scan on.
+            while (m >= 0 && re.matchedLength() <= 0)
+                m = m + 1 < text.size() ? re.indexIn(text, m + 1) : -1;
+            *length = m >= 0 ? re.matchedLength() : 0;
+        }
         if (lc >= 0 && lc < m)
             return -1;
         if (m < 0)
             return -1;
-        *length = re.matchedLength();
 
-        bool single = false;
-        int d = doubleQuoted.indexIn(text, from);
-        if (d < 0) {
-            if (commentHasQuote)
-                return m;
-            d = singleQuoted.indexIn(text, from);
-            single = true;
-        }
-        if (d < 0)
+        int d = -1;
+        int b = -1;
+        if (!nextLiteral(text, from, &d, &b, &noDouble))
             return m;
-        const int b = findClosingQuote(text, d + 1, single);
+        // Past a literal that hides the marker or closes before it.
         if (b >= 0 && d < b && ((d < m && m < b) || b < m)) {
             from = b + 1;
             continue;
@@ -270,6 +331,15 @@ void Highlighter::applyRules(const QString &text, bool withLineComment)
             continue;
         if (!rule.requiredText.isEmpty() && !text.contains(rule.requiredText))
             continue;
+        if (it.key() == QLatin1String("Comment")) {
+            // Same lowest priority as any rule, but a marker inside a literal
+            // must not turn the rest of the line into a comment.
+            int len = 0;
+            const int f = findLineComment(text, 0, &len);
+            if (f >= 0 && len > 0)
+                setFormat(f, len, rule.format);
+            continue;
+        }
         int pos = rule.pattern.indexIn(text, 0);
         while (pos >= 0) {
             const int len = rule.pattern.matchedLength();

@@ -52,7 +52,9 @@ private:
     void addRule(const QString &name, const QString &pattern, const QTextCharFormat &format);
     void applyRules(const QString &text, bool withLineComment);
     int findClosingQuote(const QString &text, int from, bool single) const;
-    int findLineComment(const QString &text, int from);
+    bool nextLiteral(const QString &text, int from, int *open, int *close, bool *noDouble);
+    int matchLineComment(const QString &text, int from, int *length);
+    int findLineComment(const QString &text, int from, int *length = nullptr);
     int findCommentMarker(const QString &text, int from, QRegExp &re, int *length);
     void setProtectedRange(int start, int end);
     void resetComments();
@@ -64,6 +66,7 @@ private:
     QRegExp singleQuoted;
     QRegExp lineComment;
     QString lineCommentPattern;
+    QRegExp lineCommentHead;   // marker part of a comment pattern that runs to the line end
     bool commentHasQuote = false;
     QTextCharFormat blockCommentFormat;
     QTextCharFormat lineCommentFormat;
