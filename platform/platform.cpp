@@ -45,20 +45,66 @@ QStringList listFolder(const QString &folder, const bool *stop)
     return names;
 }
 
-EntryKind entryKind(const QString &path)
+static EntryKind linkKind(const QByteArray &p)
 {
-    const QByteArray p = QFile::encodeName(path);
+    struct stat target;
+    if (::stat(p.constData(), &target) != 0)
+        return EntryKind::Special;      // dangling
+    if (S_ISDIR(target.st_mode))
+        return EntryKind::SymlinkToFolder;
+    return S_ISREG(target.st_mode) ? EntryKind::File : EntryKind::Special;
+}
+
+static EntryKind kindOf(const QByteArray &p)
+{
     struct stat st;
     if (::lstat(p.constData(), &st) != 0)
         return EntryKind::Missing;
     if (S_ISDIR(st.st_mode))
         return EntryKind::Folder;
-    if (S_ISLNK(st.st_mode)) {
-        struct stat target;
-        if (::stat(p.constData(), &target) == 0 && S_ISDIR(target.st_mode))
-            return EntryKind::SymlinkToFolder;
+    if (S_ISLNK(st.st_mode))
+        return linkKind(p);
+    return S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Special;
+}
+
+EntryKind entryKind(const QString &path)
+{
+    return kindOf(QFile::encodeName(path));
+}
+
+QVector<FolderEntry> listFolderEntries(const QString &folder, const std::function<bool()> &stop)
+{
+    QVector<FolderEntry> entries;
+    QByteArray base = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    DIR *dir = ::opendir(base.constData());
+    if (!dir)
+        return entries;
+    if (!base.endsWith('/'))
+        base += '/';
+    while (!(stop && stop())) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry)
+            break;
+        FolderEntry e;
+        e.name = QFile::decodeName(entry->d_name);
+        switch (entry->d_type) {
+        case DT_DIR: e.kind = EntryKind::Folder; break;
+        case DT_REG: e.kind = EntryKind::File; break;
+        case DT_LNK: e.kind = linkKind(base + entry->d_name); break;
+        case DT_UNKNOWN: e.kind = kindOf(base + entry->d_name); break;
+        default: e.kind = EntryKind::Special; break;
+        }
+        entries.append(e);
     }
-    return EntryKind::File;
+    ::closedir(dir);
+    return entries;
+}
+
+bool isRegularFile(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 FileAttributes fileAttributes(const QString &path)

@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+#include <functional>
 
 // The only place that knows the operating system. Everything the program
 // would ask Windows for directly goes through here.
@@ -21,8 +24,24 @@ QStringList listFolder(const QString &folder, const bool *stop = nullptr);
 
 // One entry of a listing, without following symbolic links: a link to a
 // folder is reported as a file so a walk never descends through it.
-enum class EntryKind { Missing, File, Folder, SymlinkToFolder };
+// Special: FIFOs, sockets, devices and dangling links; opening one may block
+// or fail, so nobody should read them as text.
+enum class EntryKind { Missing, File, Folder, SymlinkToFolder, Special };
 EntryKind entryKind(const QString &path);
+
+// A listing with the kind of every entry (taken from the directory entry when
+// the file system reports it, so a walk needs no stat per file). Same order
+// and content as listFolder; stop is polled between entries and may be
+// called from any thread.
+struct FolderEntry {
+    QString name;
+    EntryKind kind = EntryKind::Missing;
+};
+QVector<FolderEntry> listFolderEntries(const QString &folder,
+                                       const std::function<bool()> &stop = {});
+
+// True for a regular file or a link to one.
+bool isRegularFile(const QString &path);
 
 // File permissions stand in for Windows attributes.
 struct FileAttributes {

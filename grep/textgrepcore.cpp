@@ -1,0 +1,779 @@
+#include "grep/textgrepcore.h"
+
+#include "grep/textencoding.h"
+#include "grep/threadpooltask.h"
+#include "platform/platform.h"
+#include "settings/appsettings.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTextCodec>
+#include <QThread>
+#include <QThreadPool>
+
+#include <cstring>
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcGrepEngine, "torbalo.engine")
+
+/*
+ * Ending a run
+ * ------------
+ * Permits only say "look at the queue"; whether a stage may end is decided
+ * from explicit state kept under the queue locks:
+ *
+ *  - m_folderWork (folder lock) counts folders queued or being listed, plus
+ *    one for the top-level walk. It is raised when a folder is queued and
+ *    lowered when a walker has finished listing one (folderDone()). When it
+ *    reaches 0 no folder can appear any more: m_foldersDone is set and the
+ *    file stage is told that no more files will be queued (m_filesComplete).
+ *  - The loader ends when its queue is empty and m_filesComplete is set; on
+ *    leaving it sets m_dataComplete.
+ *  - The searcher ends when its queue is empty and m_dataComplete is set.
+ *
+ * A worker that takes a permit and finds its queue empty while its stage is
+ * not complete simply waits again. A worker that ends (complete or abort)
+ * releases one permit of its count before leaving, so the next blocked worker
+ * of that stage wakes, sees the same state and leaves too ("passing the
+ * baton"); abort() starts such a chain on every count.
+ *
+ * m_busyWorkers counts the top-level walk, the sub-walkers and the loader
+ * while they are inside their loops. The searcher emits finished only when
+ * it is 0, so no stage emits anything after finished; on abort every stage
+ * leaves at its next test of the flag, so this wait is short.
+ */
+
+namespace {
+
+// Lines are split where a text document starts a new block, so that the
+// engine's line k is the editor's line k: LF, CR, CRLF, U+2029 and the two
+// frame marks U+FDD0/U+FDD1. U+2028 stays inside its line, as in the editor.
+inline bool isLineBreak(ushort c)
+{
+    if (c > '\r' && c < 0x2029)
+        return false;
+    return c == '\n' || c == '\r' || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
+}
+
+struct LineCursor {
+    const QChar *data;
+    int size;
+    int pos = 0;
+    bool done = false;
+
+    LineCursor(const QChar *d, int n) : data(d), size(n) {}
+
+    bool next(int &start, int &end)
+    {
+        if (done)
+            return false;
+        start = pos;
+        int i = pos;
+        while (i < size && !isLineBreak(data[i].unicode()))
+            ++i;
+        end = i;
+        if (i == size) {
+            done = true;
+        } else {
+            if (data[i] == QLatin1Char('\r') && i + 1 < size && data[i + 1] == QLatin1Char('\n'))
+                ++i;
+            pos = i + 1;
+        }
+        return true;
+    }
+};
+
+// A pattern that QRegExp reads as plain text.
+bool isPlainText(const QString &pattern)
+{
+    if (pattern.isEmpty())
+        return false;
+    static const QString special = QStringLiteral("\\^$.[](){}*+?|");
+    for (const QChar c : pattern) {
+        if (special.contains(c))
+            return false;
+    }
+    return true;
+}
+
+void drain(QSemaphore &sem)
+{
+    int n;
+    while ((n = sem.available()) > 0)
+        sem.tryAcquire(n);
+}
+
+} // namespace
+
+TextGrepCore::TextGrepCore(QObject *mainWindow)
+    : QObject(nullptr)
+{
+    Q_UNUSED(mainWindow);   // the engine knows nothing about windows
+    qRegisterMetaType<QVector<int>>("QVector<int>");   // finished crosses threads queued
+    m_pool = new QThreadPool(this);
+    const int n = QThread::idealThreadCount();
+    m_pool->setMaxThreadCount(n + 2 + (n == 1 ? 1 : 0));
+}
+
+TextGrepCore::~TextGrepCore()
+{
+    abortBlocking();
+}
+
+void TextGrepCore::splitPathMask(const QString &pathmask, QString &folder, QString &maskText)
+{
+    QString pm = pathmask;
+    pm.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // A "/" in the last position does not count.
+    const int p = pm.size() >= 2 ? pm.lastIndexOf(QLatin1Char('/'), pm.size() - 2) : -1;
+    if (p < 0) {
+        folder.clear();
+        return;
+    }
+    folder = pm.left(p + 1);
+    maskText = pm.mid(p + 1);
+    if (maskText.endsWith(QLatin1Char('/')))
+        maskText.chop(1);
+}
+
+TextGrepCore::MaskSet TextGrepCore::buildMaskSet(const QString &maskText)
+{
+    MaskSet set;
+    QString text = maskText;
+    if (text.contains(QLatin1Char('^'))) {
+        set.negate = true;
+        text.remove(QLatin1Char('^'));
+    }
+    set.masks = text.split(QLatin1Char(' '));
+    if (text.contains(QLatin1String("*.*"))) {
+        QString all = text;
+        all.replace(QLatin1String("*.*"), QLatin1String("*"));
+        set.masks += all.split(QLatin1Char(' '));
+    }
+    return set;
+}
+
+int TextGrepCore::displayColumn(const QString &line, int pos, int tabColumns)
+{
+    const int tab = tabColumns > 0 ? tabColumns : 1;   // a zero setting must not divide by zero
+    int col = 0;
+    const int end = qMin(pos, line.size());
+    for (int i = 0; i < end; ++i) {
+        const ushort c = line.at(i).unicode();
+        if (c >= 0x80)
+            col += 2;
+        else if (c == '\t')
+            col += tab - (col % tab);
+        else
+            col += 1;
+    }
+    return col;
+}
+
+bool TextGrepCore::MaskMatcher::takes(const MaskSetPtr &set, const QString &name)
+{
+    if (!set)
+        return false;
+    if (set->any)
+        return true;
+    if (source != set) {
+        source = set;
+        regs.clear();
+        for (const QString &m : set->masks)
+            regs.append(QRegExp(m, Qt::CaseInsensitive, QRegExp::Wildcard));
+    }
+    if (regs.isEmpty())
+        return false;
+    bool hit = false;
+    for (QRegExp &rx : regs) {
+        if (rx.exactMatch(name)) {
+            hit = true;
+            break;
+        }
+    }
+    return set->negate ? !hit : hit;
+}
+
+// ---------------------------------------------------------------- control
+
+void TextGrepCore::scan(QString pathmask, QStringList searchlist, QStringList replacelist,
+                        bool caseflg, bool subdir, bool search, bool chkLine, bool chkRet,
+                        int nline)
+{
+    abortBlocking();
+
+    QMutexLocker abortLocker(&m_abortLock);   // an abort() now waits until the run is set up
+    m_folderQueue.clear();
+    m_fileQueue.clear();
+    m_dataQueue.clear();
+    drain(m_folderCount);
+    drain(m_fileCount);
+    drain(m_dataCount);
+
+    m_searchList = searchlist;
+    m_replaceList = replacelist;
+    // One counter per pattern of this run (a second run must not keep the first run's).
+    m_hitCounts = QVector<int>(searchlist.size(), 0);
+
+    m_pathMask = pathmask;
+    m_caseflg = caseflg;
+    m_subdir = subdir;
+    m_search = search;
+    m_chkLine = chkLine;
+    m_chkRet = chkRet;
+    m_nline = nline;
+    m_patternCase = caseflg ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    m_listMode = pathmask.startsWith(QLatin1Char('@'));
+
+    const AppSettings &settings = AppSettings::instance();
+    m_tabColumns = settings.tabcolm;
+    m_excludeFiles = settings.excusionfile;
+    m_excludeDirs = settings.excusiondir;
+
+    m_literals.clear();
+    if (m_patternCase == Qt::CaseSensitive && !searchlist.isEmpty()) {
+        bool all = true;
+        for (const QString &p : searchlist)
+            all = all && isPlainText(p);
+        if (all)
+            m_literals = searchlist;
+    }
+
+    m_folderWork = 1;          // the top-level walk itself
+    m_foldersDone = false;
+    m_filesComplete = false;
+    m_dataComplete = false;
+    m_dataBytes = 0;
+    m_busyWorkers.store(2);    // top-level walk and loader, counted before they start
+
+    m_walkTask = new ThreadPoolTask(m_pool, false);
+    m_subWalkTask = new ThreadPoolTask(m_pool, true);
+    m_loadTask = new ThreadPoolTask(m_pool, false);
+    m_searchTask = new ThreadPoolTask(m_pool, false);
+    m_walkTask->setStage(this, "doWalkDirs()");
+    m_subWalkTask->setStage(this, "doWalkSubDirs()");
+    m_loadTask->setStage(this, "doLoadFile()");
+    m_searchTask->setStage(this, "doSearch()");
+
+    // The fan-out task goes last so that its copies cannot take the threads
+    // the loader and the searcher need.
+    m_pool->start(m_walkTask, 0);
+    m_pool->start(m_loadTask, 0);
+    m_pool->start(m_searchTask, 0);
+    m_pool->start(m_subWalkTask, 0);
+}
+
+void TextGrepCore::abort()
+{
+    {
+        QMutexLocker locker(&m_abortLock);
+        if (m_abortFlag.load())
+            return;
+        m_abortFlag.store(true, std::memory_order_release);
+        drain(m_folderCount);
+        drain(m_fileCount);
+        drain(m_dataCount);
+        // Wake one blocked worker per count; each passes the permit on as it leaves.
+        m_folderCount.release();
+        m_fileCount.release();
+        m_dataCount.release();
+    }
+    QMutexLocker dataLocker(&m_dataLock);
+    m_dataSpace.wakeAll();
+}
+
+void TextGrepCore::abortBlocking()
+{
+    abort();
+    m_pool->waitForDone();
+    QMutexLocker locker(&m_abortLock);
+    m_abortFlag.store(false, std::memory_order_release);
+}
+
+// ---------------------------------------------------------------- filters and queues
+
+bool TextGrepCore::fileExcluded(const QString &name) const
+{
+    for (const QString &part : m_excludeFiles) {
+        if (!part.isEmpty() && name.contains(part, Qt::CaseSensitive))
+            return true;
+    }
+    return false;
+}
+
+bool TextGrepCore::folderExcluded(const QString &nameOrPath) const
+{
+    if (m_excludeDirs.contains(nameOrPath, Qt::CaseSensitive))
+        return true;
+    // List-file mode compares paths; accept them with or without the final "/".
+    if (m_listMode && nameOrPath.endsWith(QLatin1Char('/')))
+        return m_excludeDirs.contains(nameOrPath.left(nameOrPath.size() - 1), Qt::CaseSensitive);
+    return false;
+}
+
+void TextGrepCore::queueFolder(const QString &folder, const MaskSetPtr &masks)
+{
+    {
+        QMutexLocker locker(&m_folderLock);
+        m_folderQueue.append(FolderItem{folder, masks});
+        ++m_folderWork;
+    }
+    m_folderCount.release();
+}
+
+void TextGrepCore::queueFile(const QString &path)
+{
+    emit progressFileReport(path);
+    {
+        QMutexLocker locker(&m_fileLock);
+        m_fileQueue.append(path);
+        emit progressLoadCount();
+    }
+    m_fileCount.release();
+}
+
+void TextGrepCore::folderDone()
+{
+    bool done;
+    {
+        QMutexLocker locker(&m_folderLock);
+        Q_ASSERT(m_folderWork > 0);
+        done = --m_folderWork == 0;
+        if (done)
+            m_foldersDone = true;
+    }
+    if (!done)
+        return;
+    m_folderCount.release();   // idle walkers leave one after another
+    {
+        QMutexLocker locker(&m_fileLock);
+        m_filesComplete = true;
+    }
+    m_fileCount.release();
+}
+
+void TextGrepCore::processListing(const QString &folder, const MaskSetPtr &masks, bool topLevel,
+                                  MaskMatcher &matcher)
+{
+    const QVector<Platform::FolderEntry> entries =
+        Platform::listFolderEntries(folder, [this] { return aborted(); });
+    emit progressFileAllCount(entries.size());
+
+    // Files are queued with absolute paths; a relative folder is resolved once.
+    QString absFolder = folder;
+    if (!QDir::isAbsolutePath(folder)) {
+        absFolder = QFileInfo(folder.isEmpty() ? QStringLiteral(".") : folder).absoluteFilePath();
+        if (!absFolder.endsWith(QLatin1Char('/')))
+            absFolder += QLatin1Char('/');
+    }
+
+    for (const Platform::FolderEntry &e : entries) {
+        emit progressFileCount();
+        Platform::yieldThread();
+        if (aborted())
+            return;
+        if (e.name == QLatin1String(".") || e.name == QLatin1String(".."))
+            continue;
+        switch (e.kind) {
+        case Platform::EntryKind::Folder:
+            if (topLevel && !m_subdir)
+                break;
+            if (!folderExcluded(m_listMode ? folder + e.name + QLatin1Char('/') : e.name))
+                queueFolder(folder + e.name + QLatin1Char('/'), masks);
+            if (aborted())
+                return;
+            break;
+        case Platform::EntryKind::File:
+            if (matcher.takes(masks, e.name) && !fileExcluded(e.name))
+                queueFile(absFolder + e.name);
+            break;
+        default:
+            // Links to folders are never followed (no cycles); FIFOs, sockets,
+            // devices and dangling links are no text files.
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- stages
+
+void TextGrepCore::doWalkDirs()
+{
+    QString folder;
+    splitPathMask(m_pathMask, folder, m_maskText);
+    if (m_listMode) {
+        walkList(m_pathMask.mid(1));
+    } else {
+        if (m_maskText.isEmpty())
+            m_maskText = QStringLiteral("*.*");
+        const MaskSet set = buildMaskSet(m_maskText);
+        m_maskList = set.masks;
+        m_negate = set.negate;
+        folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        MaskMatcher matcher;
+        processListing(folder, MaskSetPtr::create(set), true, matcher);
+    }
+    folderDone();
+    m_busyWorkers.fetch_sub(1);
+
+    qCDebug(lcGrepEngine) << "-----doDirwak End---- loop start ----";
+    runMonitor(false);
+    if (aborted())
+        wakeAll();
+    qCDebug(lcGrepEngine) << "-----doDirwalk End----";
+}
+
+// List-file mode: plain file entries are filtered by the masks of the last
+// folder entry before them (all files before the first one); each folder
+// entry carries its own masks to the walkers that list it.
+void TextGrepCore::walkList(const QString &listFile)
+{
+    QStringList entries;
+    if (QFileInfo(listFile).isFile()) {
+        QSettings ini(listFile, QSettings::IniFormat);
+        entries = ini.value(QStringLiteral("files")).toStringList();
+    }
+    emit progressFileAllCount(entries.size());
+
+    MaskSet all;
+    all.any = true;
+    MaskSetPtr current = MaskSetPtr::create(all);
+    MaskMatcher matcher;
+    for (const QString &entry : entries) {
+        emit progressFileCount();
+        Platform::yieldThread();
+        if (aborted())
+            return;
+        if (!entry.contains(QLatin1Char('*'))) {
+            QString normal = entry;
+            normal.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            const QString name = normal.mid(normal.lastIndexOf(QLatin1Char('/')) + 1);
+            if (matcher.takes(current, name) && !fileExcluded(name))
+                queueFile(entry);
+        } else if (m_subdir) {
+            QString folder;
+            splitPathMask(entry, folder, m_maskText);
+            const MaskSet set = buildMaskSet(m_maskText);
+            m_maskList = set.masks;
+            m_negate = set.negate;
+            current = MaskSetPtr::create(set);
+            if (!folderExcluded(folder))
+                queueFolder(folder, current);
+        }
+    }
+}
+
+void TextGrepCore::doWalkSubDirs()
+{
+    m_busyWorkers.fetch_add(1);
+    MaskMatcher matcher;
+    for (;;) {
+        if (aborted())
+            break;
+        m_folderCount.acquire();
+        FolderItem item;
+        {
+            QMutexLocker locker(&m_folderLock);
+            if (aborted())
+                break;
+            if (m_folderQueue.isEmpty()) {
+                if (m_foldersDone)
+                    break;
+                continue;   // a permit without a folder: wait again
+            }
+            item = m_folderQueue.takeFirst();
+        }
+        if (!item.folder.isEmpty()) {
+            Platform::yieldThread();
+            if (!aborted())
+                processListing(item.folder, item.masks, false, matcher);
+        }
+        folderDone();
+    }
+    m_folderCount.release();   // pass the wake-up on
+    m_busyWorkers.fetch_sub(1);
+}
+
+void TextGrepCore::doLoadFile()
+{
+    QVector<QStringMatcher> literals;
+    for (const QString &l : m_literals)
+        literals.append(QStringMatcher(l, Qt::CaseSensitive));
+
+    for (;;) {
+        if (aborted())
+            break;
+        m_fileCount.acquire();
+        QString path;
+        {
+            QMutexLocker locker(&m_fileLock);
+            if (aborted())
+                break;
+            if (m_fileQueue.isEmpty()) {
+                if (m_filesComplete)
+                    break;
+                continue;
+            }
+            path = m_fileQueue.takeFirst();
+        }
+        loadFile(path, literals);
+        Platform::yieldThread();
+    }
+    m_fileCount.release();
+    {
+        QMutexLocker locker(&m_dataLock);
+        m_dataComplete = true;
+    }
+    m_dataCount.release();
+    m_busyWorkers.fetch_sub(1);
+    qCDebug(lcGrepEngine) << "-----load file End----";
+}
+
+void TextGrepCore::loadFile(const QString &path, const QVector<QStringMatcher> &literals)
+{
+    // Only regular files: opening a FIFO or a device would block or never end.
+    if (!Platform::isRegularFile(path))
+        return;
+    int lineBreak = 0;
+    const int encoding = sniffFileEncoding(path, lineBreak);
+    if (encoding < 0)
+        return;   // too large or binary
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray raw = file.readAll();
+    file.close();
+
+    DataBlock block;
+    block.path = path;
+    // Decoded as a whole: line breaks are found afterwards in the text, so
+    // CR-only files and wide encodings split correctly. A BOM is dropped.
+    block.text = TextEncoding::codecForIndex(encoding)->toUnicode(raw);
+    if (!literals.isEmpty()) {
+        bool possible = false;
+        for (const QStringMatcher &m : literals) {
+            if (m.indexIn(block.text) >= 0) {
+                possible = true;
+                break;
+            }
+        }
+        if (!possible) {
+            block.noHits = true;
+            block.text.clear();
+        }
+    }
+    block.cost = 2 * qint64(block.text.size() + block.path.size()) + 64;
+
+    {
+        QMutexLocker locker(&m_dataLock);
+        // Bounded memory: wait while the searcher is behind (one block always fits).
+        while (!aborted() && !m_dataQueue.empty()
+               && (m_dataBytes + block.cost > DataQueueByteLimit
+                   || int(m_dataQueue.size()) >= DataQueueBlockLimit))
+            m_dataSpace.wait(&m_dataLock);
+        if (aborted())
+            return;
+        m_dataBytes += block.cost;
+        m_dataQueue.push_back(std::move(block));
+    }
+    m_dataCount.release();
+}
+
+void TextGrepCore::doSearch()
+{
+    // Compiled once per run; QRegExp keeps match state, so only this thread uses them.
+    QVector<Pattern> patterns;
+    for (const QString &p : qAsConst(m_searchList)) {
+        Pattern pat;
+        pat.rx = QRegExp(p, m_patternCase, QRegExp::RegExp);
+        pat.isLiteral = m_patternCase == Qt::CaseSensitive && isPlainText(p);
+        if (pat.isLiteral)
+            pat.literal = QStringMatcher(p, Qt::CaseSensitive);
+        patterns.append(pat);
+    }
+
+    for (;;) {
+        if (aborted())
+            break;
+        m_dataCount.acquire();
+        DataBlock block;
+        {
+            QMutexLocker locker(&m_dataLock);
+            if (aborted())
+                break;
+            if (m_dataQueue.empty()) {
+                if (m_dataComplete)
+                    break;
+                continue;
+            }
+            block = std::move(m_dataQueue.front());
+            m_dataQueue.pop_front();
+            m_dataBytes -= block.cost;
+            m_dataSpace.wakeOne();
+        }
+        emit progressSrchCount();
+        searchBlock(block, patterns);
+        Platform::yieldThread();
+    }
+    m_dataCount.release();
+
+    qCDebug(lcGrepEngine) << "-----doSearch End---- loop start ----";
+    runMonitor(true);
+    qCDebug(lcGrepEngine) << "-----search End----";
+    wakeAll();
+    emit finished(aborted(), m_hitCounts);
+}
+
+void TextGrepCore::searchBlock(const DataBlock &block, QVector<Pattern> &patterns)
+{
+    const QString &path = block.path;
+    emit progressFileReport(path);
+    if (block.noHits)
+        return;
+
+    const QChar *data = block.text.constData();
+    LineCursor cursor(data, block.text.size());
+    bool reported = false;
+    int start = 0;
+    int end = 0;
+    int k = 0;
+    QString line;
+    QString replaced;
+    while (cursor.next(start, end)) {
+        ++k;
+        // Yielding per line costs a system call each; every 1024 lines keeps
+        // other threads responsive just as well.
+        if ((k & 1023) == 0)
+            Platform::yieldThread();
+        if (aborted())
+            return;
+
+        const int len = end - start;
+        bool haveLine = false;
+        bool hit = false;
+        int hitPos = -1;
+        for (int p = 0; p < patterns.size(); ++p) {
+            Pattern &pat = patterns[p];
+            if (pat.isLiteral && pat.literal.indexIn(data + start, len) < 0)
+                continue;
+            if (!haveLine) {
+                line = QString(data + start, len);
+                replaced = line;
+                haveLine = true;
+            }
+            const int pos = pat.rx.indexIn(line, 0);
+            if (pos < 0)
+                continue;
+            ++m_hitCounts[p];
+            hit = true;
+            hitPos = pos;
+            if (!m_search) {
+                QString rep = m_replaceList.value(p);
+                const int caps = pat.rx.captureCount();
+                for (int j = 1; j <= caps; ++j)
+                    rep.replace(QLatin1Char('$') + QString::number(j), pat.rx.cap(j));
+                replaced.replace(pat.rx, rep);
+            }
+        }
+        if (!hit || line.isEmpty())
+            continue;
+
+        if (!reported) {
+            emit foundAtFile(path);
+            reported = true;
+        }
+        const int column = displayColumn(line, hitPos, m_tabColumns);
+        if (!m_search) {
+            emit foundAt(0, path, k, column, line);
+            emit foundAt(1, path, k, column, replaced);
+        } else if (m_chkLine) {
+            emit foundAt(2, path, k, column, line);
+            LineCursor ahead = cursor;
+            int s = 0;
+            int e = 0;
+            for (int i = 1; i <= m_nline && ahead.next(s, e); ++i) {
+                const QString next(data + s, e - s);
+                emit foundAt(2, path, k + i, 0, next);
+                if (m_chkRet && next.trimmed().isEmpty())
+                    break;
+            }
+        } else {
+            emit foundAt(0, path, k, column, line);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- monitor
+
+TextGrepCore::Snapshot TextGrepCore::snapshot()
+{
+    QMutexLocker monitorLocker(&m_monitorLock);
+    Snapshot s{};
+    s.F = m_folderCount.available();
+    s.L = m_fileCount.available();
+    s.D = m_dataCount.available();
+    {
+        QMutexLocker locker(&m_folderLock);
+        s.FN = m_folderQueue.size();
+    }
+    {
+        QMutexLocker locker(&m_fileLock);
+        s.LN = m_fileQueue.size();
+    }
+    {
+        QMutexLocker locker(&m_dataLock);
+        s.DN = int(m_dataQueue.size());
+    }
+    s.A = m_pool->activeThreadCount();
+    s.M = QThread::idealThreadCount() + 1;
+    return s;
+}
+
+// The top-level walker watches the run until the pool is idle (searcherLoop
+// false); the searcher waits until the walkers and the loader have left their
+// loops (searcherLoop true). Neither has to decide when the queues are drained:
+// the stages do that themselves (see the top of this file). The snapshot line
+// is written when it changes, not every millisecond.
+void TextGrepCore::runMonitor(bool searcherLoop)
+{
+    Snapshot last{-1, -1, -1, -1, -1, -1, -1, -1};
+    for (;;) {
+        if (searcherLoop) {
+            if (m_busyWorkers.load() <= 0)
+                break;
+        } else {
+            if (m_pool->activeThreadCount() <= 1 || aborted())
+                break;
+        }
+        Platform::sleepOneMs();
+        const Snapshot s = snapshot();
+        if (memcmp(&s, &last, sizeof s) != 0) {
+            qCDebug(lcGrepEngine) << "dir_semCount=" << s.F << "dirNames=" << s.FN
+                                  << "file_semCount=" << s.L << "fileNames=" << s.LN
+                                  << "load_semCount=" << s.D << "data=" << s.DN
+                                  << "thread=" << s.A << s.M;
+            last = s;
+        }
+    }
+}
+
+// Safety net after an abort: gives every thread still waiting on a count a
+// permit, while more than the monitor and the searcher are active. Bounded,
+// so a thread busy in a slow listing cannot keep the caller here.
+void TextGrepCore::wakeAll()
+{
+    QSemaphore *counts[] = {&m_folderCount, &m_fileCount, &m_dataCount};
+    for (QSemaphore *sem : counts) {
+        for (int round = 0; round < 20; ++round) {
+            const int active = m_pool->activeThreadCount();
+            if (active <= 2)
+                break;
+            sem->release(active);
+            for (int ms = 0; ms < 10 && m_pool->activeThreadCount() >= active; ++ms)
+                Platform::sleepOneMs();
+        }
+    }
+}

@@ -1,0 +1,184 @@
+#pragma once
+
+#include <QList>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QObject>
+#include <QRegExp>
+#include <QSemaphore>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QStringMatcher>
+#include <QVector>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <deque>
+
+class QThreadPool;
+class ThreadPoolTask;
+
+Q_DECLARE_LOGGING_CATEGORY(lcGrepEngine)
+
+// One search over a folder tree, run as four stages on the engine's pool:
+// a top-level walker (afterwards the monitor), fan-out sub-folder walkers,
+// one loader and one searcher, joined by a folder, a file and a data queue.
+// Lives on a thread of its own; every signal is emitted from a pool thread.
+class TextGrepCore : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TextGrepCore(QObject *mainWindow = nullptr);
+    ~TextGrepCore() override;
+
+    // Decoded text held by the data queue before the loader waits for the
+    // searcher (one file larger than this still passes alone).
+    static constexpr qint64 DataQueueByteLimit = 32 * 1024 * 1024;
+    static constexpr int DataQueueBlockLimit = 256;
+
+signals:
+    // Declared for receivers that expect it; never emitted.
+    void progressReport(int filecount, quint64 total, quint64 done);
+    void progressFileReport(QString filename);
+    void foundAt(int index, QString filename, int lineno, int column, QString k_linebuf);
+    void foundAtFile(QString filename);
+    void finished(bool, QVector<int>);
+    void progressLoadCount();
+    void progressFileCount();
+    void progressFileAllCount(int);
+    void progressSrchCount();
+
+public slots:
+    void scan(QString pathmask, QStringList searchlist, QStringList replacelist, bool caseflg,
+              bool subdir, bool search, bool chkLine, bool chkRet, int nline);
+    void abort();
+    void abortBlocking();
+
+protected slots:
+    void doWalkDirs();
+    void doWalkSubDirs();
+    void doLoadFile();
+    void doSearch();
+
+public:
+    // File-name masks of one walk; immutable once queued with a folder, so
+    // every walker may read it without a lock.
+    struct MaskSet {
+        QStringList masks;
+        bool negate = false;
+        bool any = false;      // plain list-file entries before any folder entry
+    };
+    using MaskSetPtr = QSharedPointer<const MaskSet>;
+
+    // Splits a path mask into its folder (ending in "/") and mask text. When
+    // no folder is found, folder is empty and maskText is left unchanged.
+    static void splitPathMask(const QString &pathmask, QString &folder, QString &maskText);
+    // Mask list and negate flag of a mask text ("^" negates, "*.*" also
+    // admits names without a dot).
+    static MaskSet buildMaskSet(const QString &maskText);
+    // Display column (cells) of position pos in line: 2 per code unit at or
+    // above U+0080, TAB to the next multiple of tabColumns.
+    static int displayColumn(const QString &line, int pos, int tabColumns);
+
+private:
+    struct FolderItem {
+        QString folder;
+        MaskSetPtr masks;
+    };
+    // Loader to searcher: the file's path and decoded text. noHits: every
+    // pattern is a literal that does not occur in the file, so its lines
+    // need not be matched.
+    struct DataBlock {
+        QString path;
+        QString text;
+        bool noHits = false;
+        qint64 cost = 0;       // bytes counted against the queue limit
+    };
+    // Per-thread compiled masks (QRegExp keeps match state, so each walker
+    // matches with its own copies).
+    struct MaskMatcher {
+        MaskSetPtr source;
+        QVector<QRegExp> regs;
+        bool takes(const MaskSetPtr &set, const QString &name);
+    };
+    struct Pattern {
+        QRegExp rx;
+        bool isLiteral = false;    // plain text: a line without it cannot match
+        QStringMatcher literal;
+    };
+
+    bool aborted() const { return m_abortFlag.load(std::memory_order_acquire); }
+    void setAbort();
+    bool fileExcluded(const QString &name) const;
+    bool folderExcluded(const QString &nameOrPath) const;
+    void processListing(const QString &folder, const MaskSetPtr &masks, bool topLevel,
+                        MaskMatcher &matcher);
+    void queueFolder(const QString &folder, const MaskSetPtr &masks);
+    void queueFile(const QString &path);
+    void folderDone();
+    void walkList(const QString &listFile);
+    void runMonitor(bool searcherLoop);
+    struct Snapshot { int F, FN, L, LN, D, DN, A, M; };
+    Snapshot snapshot();
+    void wakeAll();
+    void loadFile(const QString &path, const QVector<QStringMatcher> &literals);
+    void searchBlock(const DataBlock &block, QVector<Pattern> &patterns);
+
+    ThreadPoolTask *m_walkTask = nullptr;     // owned by the pool once started
+    ThreadPoolTask *m_subWalkTask = nullptr;
+    ThreadPoolTask *m_loadTask = nullptr;
+    ThreadPoolTask *m_searchTask = nullptr;
+
+    QList<FolderItem> m_folderQueue;          // guarded by m_folderLock
+    QStringList m_fileQueue;                  // guarded by m_fileLock
+
+    QMutex m_abortLock;                       // serialises abort(), abortBlocking(), scan()
+    QMutex m_folderLock;
+    QMutex m_fileLock;
+    QMutex m_dataLock;
+    QMutex m_monitorLock;
+
+    QSemaphore m_folderCount;
+    QSemaphore m_fileCount;
+    QSemaphore m_dataCount;
+
+    std::deque<DataBlock> m_dataQueue;        // guarded by m_dataLock
+
+    // Written under m_abortLock; read by every stage without a lock.
+    std::atomic<bool> m_abortFlag{false};
+
+    QThreadPool *m_pool;
+
+    // The list of the current walk (list-file mode keeps one per folder entry).
+    QStringList m_maskList;                   // top-level walker only
+    QString m_pathMask;
+    QString m_maskText;                       // kept from run to run when a path mask has no folder
+    bool m_negate = false;
+
+    // Set by scan() before the stages start; read-only while they run.
+    bool m_caseflg = false;
+    bool m_subdir = false;
+    bool m_search = true;
+    bool m_chkLine = false;
+    bool m_chkRet = false;
+    int m_nline = 0;
+    Qt::CaseSensitivity m_patternCase = Qt::CaseSensitive;
+    QVector<int> m_hitCounts;                 // searcher only while a run is active
+    QStringList m_searchList;
+    QStringList m_replaceList;
+    bool m_listMode = false;
+    int m_tabColumns = 4;                     // settings copied by scan() for the pool threads
+    QStringList m_excludeFiles;
+    QStringList m_excludeDirs;
+    QStringList m_literals;                   // every pattern, when all are plain case-sensitive text
+
+    // Ending a run; see the comment above doSearch() in the .cpp.
+    int m_folderWork = 0;                     // guarded by m_folderLock
+    bool m_foldersDone = false;               // guarded by m_folderLock
+    bool m_filesComplete = false;             // guarded by m_fileLock
+    bool m_dataComplete = false;              // guarded by m_dataLock
+    qint64 m_dataBytes = 0;                   // guarded by m_dataLock
+    QWaitCondition m_dataSpace;               // with m_dataLock: loader waits for room
+    std::atomic<int> m_busyWorkers{0};        // walkers and loader inside their loops
+};

@@ -1,0 +1,802 @@
+#include "grep/textencoding.h"
+#include "grep/textgrepcore.h"
+#include "settings/appsettings.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QRegExp>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCodec>
+#include <QTextDocument>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Receives the engine's signals on the test thread (queued, in emission order).
+class Collector : public QObject
+{
+    Q_OBJECT
+public:
+    struct Hit {
+        int index;
+        QString file;
+        int line;
+        int column;
+        QString text;
+    };
+    QVector<Hit> hits;
+    QStringList hitFiles;
+    int finishedCount = 0;
+    bool aborted = false;
+    QVector<int> counts;
+    int fileCount = 0;
+    int loadCount = 0;
+    int srchCount = 0;
+    int allCount = 0;
+
+    explicit Collector(TextGrepCore *engine)
+    {
+        connect(engine, &TextGrepCore::foundAt, this, &Collector::onFoundAt);
+        connect(engine, &TextGrepCore::foundAtFile, this, [this](const QString &f) { hitFiles << f; });
+        connect(engine, &TextGrepCore::finished, this, &Collector::onFinished);
+        connect(engine, &TextGrepCore::progressFileCount, this, [this] { ++fileCount; });
+        connect(engine, &TextGrepCore::progressLoadCount, this, [this] { ++loadCount; });
+        connect(engine, &TextGrepCore::progressSrchCount, this, [this] { ++srchCount; });
+        connect(engine, &TextGrepCore::progressFileAllCount, this, [this](int n) { allCount += n; });
+    }
+
+    // "relative/path:line:column:index:text", one per reported line.
+    QStringList lines(const QString &root) const
+    {
+        QStringList out;
+        const QDir dir(root);
+        for (const Hit &h : hits)
+            out << QStringLiteral("%1:%2:%3:%4:%5").arg(dir.relativeFilePath(h.file)).arg(h.line)
+                       .arg(h.column).arg(h.index).arg(h.text);
+        return out;
+    }
+    QStringList files(const QString &root) const
+    {
+        QStringList out;
+        const QDir dir(root);
+        for (const QString &f : hitFiles)
+            out << dir.relativeFilePath(f);
+        out.sort();
+        return out;
+    }
+
+signals:
+    void hitArrived();
+
+public slots:
+    void onFoundAt(int index, QString file, int line, int column, QString text)
+    {
+        hits.append(Hit{index, file, line, column, text});
+        emit hitArrived();
+    }
+    void onFinished(bool a, QVector<int> c)
+    {
+        ++finishedCount;
+        aborted = a;
+        counts = c;
+    }
+};
+
+namespace {
+
+const int kTimeout = 30000;
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    f.write(bytes);
+}
+
+struct Options {
+    QStringList search{QStringLiteral("hit")};
+    QStringList replace{QString()};
+    bool caseflg = false;
+    bool subdir = true;
+    bool searchOnly = true;
+    bool chkLine = false;
+    bool chkRet = false;
+    int nline = 0;
+};
+
+// Runs one search to its end on the test thread's event loop.
+bool runScan(TextGrepCore &engine, Collector &c, const QString &pathmask, const Options &o = {})
+{
+    engine.scan(pathmask, o.search, o.replace, o.caseflg, o.subdir, o.searchOnly, o.chkLine,
+                o.chkRet, o.nline);
+    const bool ok = QTest::qWaitFor([&] { return c.finishedCount > 0; }, kTimeout);
+    QCoreApplication::processEvents();
+    return ok;
+}
+
+bool isRoot()
+{
+    return ::geteuid() == 0;
+}
+
+} // namespace
+
+class tst_Engine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void pathMaskSplit_data();
+    void pathMaskSplit();
+    void masks_data();
+    void masks();
+    void exclusions_data();
+    void exclusions();
+    void listFile_data();
+    void listFile();
+    void columns_data();
+    void columns();
+    void patterns_data();
+    void patterns();
+    void multiLine_data();
+    void multiLine();
+    void lineBreaksMatchEditor_data();
+    void lineBreaksMatchEditor();
+    void progressSignals();
+    void abortEndsOnce();
+    void badInput_data();
+    void badInput();
+    void sizeLimit_data();
+    void sizeLimit();
+    void symlinkCycle();
+    void vanishingFolders();
+    void stressAgainstReference();
+};
+
+void tst_Engine::initTestCase()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("torbalo.engine.debug=false"));
+    TextEncoding::initJapaneseCodecs();
+}
+
+void tst_Engine::init()
+{
+    AppSettings &s = AppSettings::instance();
+    s.tabcolm = 4;
+    s.bigsize = 1;
+    s.codechksize = 8192;
+    s.newfile_detectsize = 2048;
+    s.excusionfile.clear();
+    s.excusiondir.clear();
+}
+
+void tst_Engine::pathMaskSplit_data()
+{
+    QTest::addColumn<QString>("pathmask");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("maskText");
+    QTest::newRow("masks") << "C:/src/*.cpp *.h" << "C:/src/" << "*.cpp *.h";
+    QTest::newRow("backslash") << "C:\\src\\*.txt" << "C:/src/" << "*.txt";
+    QTest::newRow("trailing") << "/a/b/" << "/a/" << "b";
+    QTest::newRow("none") << "*.txt" << "" << "previous";
+}
+
+void tst_Engine::pathMaskSplit()
+{
+    QFETCH(QString, pathmask);
+    QFETCH(QString, folder);
+    QFETCH(QString, maskText);
+    QString f;
+    QString m = QStringLiteral("previous");
+    TextGrepCore::splitPathMask(pathmask, f, m);
+    QCOMPARE(f, folder);
+    QCOMPARE(m, maskText);
+}
+
+void tst_Engine::masks_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("maskText");
+    QTest::addColumn<QStringList>("taken");
+    const QStringList names{"a.txt", "Makefile", "b.cpp", "c.h", "d.obj", "e.exe", "F.TXT"};
+    QTest::newRow("star-dot-star") << names << "*.*" << names;
+    QTest::newRow("negate") << names << "^*.obj *.exe"
+                            << QStringList{"F.TXT", "Makefile", "a.txt", "b.cpp", "c.h"};
+    QTest::newRow("ignore-case") << names << "*.TXT" << QStringList{"F.TXT", "a.txt"};
+    QTest::newRow("two-masks") << names << "*.cpp *.h" << QStringList{"b.cpp", "c.h"};
+    QTest::newRow("no-dot-star") << names << "*" << names;
+}
+
+void tst_Engine::masks()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, maskText);
+    QFETCH(QStringList, taken);
+    QTemporaryDir tmp;
+    for (const QString &n : names)
+        writeFile(tmp.filePath(n), "hit\n");
+    TextGrepCore engine;
+    Collector c(&engine);
+    QVERIFY(runScan(engine, c, tmp.path() + "/" + maskText));
+    QStringList expected = taken;
+    expected.sort();
+    QCOMPARE(c.files(tmp.path()), expected);
+    QCOMPARE(c.finishedCount, 1);
+    QVERIFY(!c.aborted);
+}
+
+void tst_Engine::exclusions_data()
+{
+    QTest::addColumn<QStringList>("excludeFiles");
+    QTest::addColumn<QStringList>("excludeDirs");
+    QTest::addColumn<QStringList>("taken");
+    // "bak" anywhere in the name, case-sensitive ("backup" does not hold it).
+    QTest::newRow("file-bak") << QStringList{"bak", ""} << QStringList{}
+                              << QStringList{"BAK.txt", "CVS/f.txt", "CVS2/f.txt", "a.txt",
+                                             "backup.txt", "cvs/f.txt", "s/CVS/f.txt"};
+    QTest::newRow("dir-CVS") << QStringList{} << QStringList{"CVS"}
+                             << QStringList{"BAK.txt", "CVS2/f.txt", "a.txt", "backup.txt",
+                                            "cvs/f.txt", "old.bak.txt", "x.bak"};
+}
+
+void tst_Engine::exclusions()
+{
+    QFETCH(QStringList, excludeFiles);
+    QFETCH(QStringList, excludeDirs);
+    QFETCH(QStringList, taken);
+    QTemporaryDir tmp;
+    for (const char *n : {"x.bak", "old.bak.txt", "backup.txt", "BAK.txt", "a.txt", "CVS/f.txt", "s/CVS/f.txt",
+                          "cvs/f.txt", "CVS2/f.txt"})
+        writeFile(tmp.filePath(n), "hit\n");
+    AppSettings::instance().excusionfile = excludeFiles;
+    AppSettings::instance().excusiondir = excludeDirs;
+    TextGrepCore engine;
+    Collector c(&engine);
+    QVERIFY(runScan(engine, c, tmp.path() + "/*.*"));
+    QCOMPARE(c.files(tmp.path()).join(","), taken.join(","));
+
+    // Without sub-folders only the top folder's files.
+    Collector top(&engine);
+    Options o;
+    o.subdir = false;
+    QVERIFY(runScan(engine, top, tmp.path() + "/*.txt", o));
+    QStringList expectedTop;
+    for (const QString &t : taken)
+        if (!t.contains('/') && t.endsWith(".txt"))
+            expectedTop << t;
+    QCOMPARE(top.files(tmp.path()), expectedTop);
+}
+
+void tst_Engine::listFile_data()
+{
+    QTest::addColumn<bool>("subdir");
+    QTest::addColumn<bool>("missing");
+    QTest::addColumn<QStringList>("taken");
+    QTest::newRow("subdir") << true << false
+                            << QStringList{"d/sub/y.txt", "d/x.txt", "first.cpp", "late.cpp",
+                                           "late.txt"};
+    QTest::newRow("no-subdir") << false << false << QStringList{"first.cpp", "late.cpp", "late.txt"};
+    QTest::newRow("missing") << true << true << QStringList{};
+}
+
+// Plain file entries before any folder entry are taken; after one, they are
+// filtered by its masks; each folder entry keeps its own masks.
+void tst_Engine::listFile()
+{
+    QFETCH(bool, subdir);
+    QFETCH(bool, missing);
+    QFETCH(QStringList, taken);
+    QTemporaryDir tmp;
+    const QString root = tmp.path();
+    for (const char *n : {"first.cpp", "d/x.txt", "d/x.cpp", "d/sub/y.txt", "e/z.cpp", "e/z.txt",
+                          "late.cpp", "late.txt"})
+        writeFile(tmp.filePath(n), "hit\n");
+    const QString ini = root + "/list.ini";
+    {
+        QSettings s(ini, QSettings::IniFormat);
+        s.setValue("files", QStringList{root + "/first.cpp", root + "/d/*.txt", root + "/e/*.cpp",
+                                        root + "/late.cpp", root + "/d/*.txt", root + "/late.txt"});
+    }
+    AppSettings::instance().excusiondir = QStringList{root + "/e"};
+    TextGrepCore engine;
+    Collector c(&engine);
+    Options o;
+    o.subdir = subdir;
+    QVERIFY(runScan(engine, c, "@" + (missing ? root + "/none.ini" : ini), o));
+    QStringList files = c.files(root);
+    files.removeDuplicates();
+    QCOMPARE(files.join(","), taken.join(","));
+    QCOMPARE(c.finishedCount, 1);
+}
+
+void tst_Engine::columns_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("column");
+    QTest::newRow("start") << "abc" << "abc" << 4 << 0;
+    QTest::newRow("tab") << "\tabc" << "abc" << 4 << 4;
+    QTest::newRow("tab8") << "x\tabc" << "abc" << 8 << 8;
+    QTest::newRow("mid-tab") << "ab\tc" << "c" << 4 << 4;
+    QTest::newRow("wide") << QString::fromUtf8("全角abc") << "abc" << 4 << 4;
+    QTest::newRow("halfwidth-kana") << QString::fromUtf8("ｱabc") << "abc" << 4 << 2;
+    QTest::newRow("zero-tab") << "\tabc" << "abc" << 0 << 1;
+}
+
+void tst_Engine::columns()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, pattern);
+    QFETCH(int, tab);
+    QFETCH(int, column);
+    QTemporaryDir tmp;
+    writeFile(tmp.filePath("a.txt"), "\xef\xbb\xbf" + line.toUtf8() + "\n");
+    AppSettings::instance().tabcolm = tab;
+    TextGrepCore engine;
+    Collector c(&engine);
+    Options o;
+    o.search = QStringList{pattern};
+    QVERIFY(runScan(engine, c, tmp.path() + "/*.txt", o));
+    QCOMPARE(c.hits.size(), 1);
+    QCOMPARE(c.hits[0].column, column);
+    QCOMPARE(c.hits[0].text, line);
+}
+
+void tst_Engine::patterns_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("search");
+    QTest::addColumn<QStringList>("replace");
+    QTest::addColumn<bool>("searchOnly");
+    QTest::addColumn<bool>("caseflg");
+    QTest::addColumn<QStringList>("expected");   // line:column:index:text
+    QTest::addColumn<QVector<int>>("counts");
+    QTest::newRow("two-patterns-one-line")
+        << QByteArray("foo bar\nnone\n") << QStringList{"foo", "bar"} << QStringList{"", ""}
+        << true << false << QStringList{"1:4:0:foo bar"} << QVector<int>{1, 1};
+    QTest::newRow("three-in-line-replaced")
+        << QByteArray("x x x\n") << QStringList{"x"} << QStringList{"y"} << false << false
+        << QStringList{"1:0:0:x x x", "1:0:1:y y y"} << QVector<int>{1};
+    QTest::newRow("dollar-captures")
+        << QByteArray("abab\n") << QStringList{"(a)(b)"} << QStringList{"$2$1"} << false << false
+        << QStringList{"1:0:0:abab", "1:0:1:baba"} << QVector<int>{1};
+    QTest::newRow("backslash-capture")
+        << QByteArray("abab\n") << QStringList{"(a)(b)"} << QStringList{"\\2\\1"} << false << false
+        << QStringList{"1:0:0:abab", "1:0:1:baba"} << QVector<int>{1};
+    QTest::newRow("patterns-chain-in-replace")
+        << QByteArray("cat dog\n") << QStringList{"cat", "dog"} << QStringList{"dog", "cow"}
+        << false << false << QStringList{"1:4:0:cat dog", "1:4:1:cow cow"} << QVector<int>{1, 1};
+    QTest::newRow("empty-line-counted-not-reported")
+        << QByteArray("a\n\nb") << QStringList{"^"} << QStringList{""} << true << false
+        << QStringList{"1:0:0:a", "3:0:0:b"} << QVector<int>{3};
+    QTest::newRow("case-sensitive")
+        << QByteArray("Hit\nhit\n") << QStringList{"hit"} << QStringList{""} << true << false
+        << QStringList{"2:0:0:hit"} << QVector<int>{1};
+    QTest::newRow("case-insensitive")
+        << QByteArray("Hit\nhit\n") << QStringList{"HIT"} << QStringList{""} << true << true
+        << QStringList{"1:0:0:Hit", "2:0:0:hit"} << QVector<int>{2};
+    QTest::newRow("literal-not-in-file")
+        << QByteArray("nothing here\n") << QStringList{"zzz", "qqq"} << QStringList{"", ""} << true
+        << false << QStringList{} << QVector<int>{0, 0};
+    QTest::newRow("regex-and-literal")
+        << QByteArray("a1\nb\n") << QStringList{"zzz", "[0-9]"} << QStringList{"", ""} << true
+        << false << QStringList{"1:1:0:a1"} << QVector<int>{0, 1};
+}
+
+void tst_Engine::patterns()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, search);
+    QFETCH(QStringList, replace);
+    QFETCH(bool, searchOnly);
+    QFETCH(bool, caseflg);
+    QFETCH(QStringList, expected);
+    QFETCH(QVector<int>, counts);
+    QTemporaryDir tmp;
+    writeFile(tmp.filePath("a.txt"), content);
+    TextGrepCore engine;
+    Collector c(&engine);
+    Options o;
+    o.search = search;
+    o.replace = replace;
+    o.searchOnly = searchOnly;
+    o.caseflg = caseflg;
+    QVERIFY(runScan(engine, c, tmp.path() + "/*.txt", o));
+    QStringList got;
+    for (const auto &h : c.hits)
+        got << QStringLiteral("%1:%2:%3:%4").arg(h.line).arg(h.column).arg(h.index).arg(h.text);
+    QCOMPARE(got, expected);
+    QCOMPARE(c.counts, counts);
+    QCOMPARE(c.hitFiles.size(), expected.isEmpty() ? 0 : 1);
+}
+
+void tst_Engine::multiLine_data()
+{
+    QTest::addColumn<bool>("chkRet");
+    QTest::addColumn<int>("nline");
+    QTest::addColumn<QList<int>>("lines");
+    QTest::newRow("chkRet") << true << 3 << QList<int>{10, 11, 12};
+    QTest::newRow("no-chkRet") << false << 3 << QList<int>{10, 11, 12, 13};
+    QTest::newRow("past-end") << false << 10 << QList<int>{10, 11, 12, 13, 14};
+    QTest::newRow("zero") << false << 0 << QList<int>{10};
+}
+
+void tst_Engine::multiLine()
+{
+    QFETCH(bool, chkRet);
+    QFETCH(int, nline);
+    QFETCH(QList<int>, lines);
+    QByteArray text;
+    for (int i = 1; i <= 14; ++i) {
+        if (i == 10)
+            text += "\tthe HIT\n";
+        else if (i == 12)
+            text += "  \n";
+        else
+            text += "line" + QByteArray::number(i) + (i == 14 ? "" : "\n");
+    }
+    QTemporaryDir tmp;
+    writeFile(tmp.filePath("a.txt"), text);
+    TextGrepCore engine;
+    Collector c(&engine);
+    Options o;
+    o.search = QStringList{"HIT"};
+    o.chkLine = true;
+    o.chkRet = chkRet;
+    o.nline = nline;
+    QVERIFY(runScan(engine, c, tmp.path() + "/*.txt", o));
+    QList<int> got;
+    for (const auto &h : c.hits) {
+        QCOMPARE(h.index, 2);
+        QCOMPARE(h.column, h.line == 10 ? 8 : 0);
+        got << h.line;
+    }
+    QCOMPARE(got, lines);
+    QCOMPARE(c.hits.first().text, QStringLiteral("\tthe HIT"));
+}
+
+void tst_Engine::lineBreaksMatchEditor_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("codec");
+    const QString body = QStringLiteral("one hit%1two%1%1hit three%1four hit");
+    QTest::newRow("lf") << body.arg("\n") << QByteArray("UTF-8");
+    QTest::newRow("crlf") << body.arg("\r\n") << QByteArray("UTF-8");
+    QTest::newRow("cr") << body.arg("\r") << QByteArray("UTF-8");
+    QTest::newRow("mixed") << QStringLiteral("a hit\rb\r\nhit c\n\rd\r\rhit e\n\nhit") << QByteArray("UTF-8");
+    QTest::newRow("paragraph-sep") << QStringLiteral("a hit\u2029b\u2028hit c\nhit") << QByteArray("UTF-8");
+    QTest::newRow("utf16-cr") << body.arg("\r") << QByteArray("UTF-16LE");
+    QTest::newRow("sjis-crlf") << QString::fromUtf8("日本 hit\r\n表示\r\nhit 終わり") << QByteArray("Shift-JIS");
+    QTest::newRow("trailing-break") << QStringLiteral("hit\r\n") << QByteArray("UTF-8");
+}
+
+// Regression: text-mode reading merged CR-only lines, so hit line numbers
+// did not match the editor's.
+void tst_Engine::lineBreaksMatchEditor()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, codec);
+    QByteArray bytes;
+    if (codec == "UTF-16LE")
+        bytes = QByteArray("\xff\xfe") + QTextCodec::codecForName(codec)->fromUnicode(text).mid(2);
+    else if (codec == "Shift-JIS")
+        bytes = TextEncoding::codecForIndex(1)->fromUnicode(text);
+    else
+        bytes = text.toUtf8();
+    if (codec == "UTF-16LE" && bytes.mid(2, 2) == "\xff\xfe")
+        bytes.remove(2, 2);
+    QTemporaryDir tmp;
+    writeFile(tmp.filePath("a.txt"), bytes);
+
+    QTextDocument doc;
+    doc.setPlainText(text);
+    QStringList expected;
+    int k = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        ++k;
+        if (b.text().contains("hit"))
+            expected << QString::number(k) + ":" + b.text();
+    }
+    TextGrepCore engine;
+    Collector c(&engine);
+    QVERIFY(runScan(engine, c, tmp.path() + "/*.txt"));
+    QStringList got;
+    for (const auto &h : c.hits)
+        got << QString::number(h.line) + ":" + h.text;
+    QCOMPARE(got, expected);
+}
+
+void tst_Engine::progressSignals()
+{
+    QTemporaryDir tmp;
+    writeFile(tmp.filePath("a.txt"), "hit\n");
+    writeFile(tmp.filePath("b.txt"), "miss\n");
+    writeFile(tmp.filePath("c.bin"), "hit\n");
+    writeFile(tmp.filePath("s/d.txt"), "hit\n");
+    TextGrepCore engine;
+    Collector c(&engine);
+    QVERIFY(runScan(engine, c, tmp.path() + "/*.txt"));
+    // top: . .. a b c s (6); s: . .. d (3)
+    QCOMPARE(c.allCount, 9);
+    QCOMPARE(c.fileCount, 9);
+    QCOMPARE(c.loadCount, 3);
+    QCOMPARE(c.srchCount, 3);
+    QCOMPARE(c.files(tmp.path()), (QStringList{"a.txt", "s/d.txt"}));
+    // The same engine runs again with fresh counters.
+    Collector again(&engine);
+    QVERIFY(runScan(engine, again, tmp.path() + "/*.txt"));
+    QCOMPARE(again.counts, QVector<int>{2});
+    QCOMPARE(again.finishedCount, 1);
+}
+
+void tst_Engine::abortEndsOnce()
+{
+    QTemporaryDir tmp;
+    QByteArray big;
+    for (int i = 0; i < 3000; ++i)
+        big += "some hit text on a line " + QByteArray::number(i) + "\n";
+    for (int d = 0; d < 10; ++d)
+        for (int f = 0; f < 40; ++f)
+            writeFile(tmp.filePath(QStringLiteral("d%1/f%2.txt").arg(d).arg(f)), big);
+
+    // Abort after the first hit arrived.
+    {
+        TextGrepCore engine;
+        Collector c(&engine);
+        connect(&c, &Collector::hitArrived, &engine, &TextGrepCore::abort);
+        engine.scan(tmp.path() + "/*.txt", {"hit"}, {""}, false, true, true, false, false, 0);
+        QVERIFY(QTest::qWaitFor([&] { return c.finishedCount > 0; }, kTimeout));
+        engine.abort();   // a second abort has no further effect
+        QTest::qWait(100);
+        QCOMPARE(c.finishedCount, 1);
+        QVERIFY(c.aborted);
+        QVERIFY(c.counts.value(0) < 3000 * 400);
+    }
+    // Abort at once, before any stage ran; then the engine is reused.
+    {
+        TextGrepCore engine;
+        Collector c(&engine);
+        engine.scan(tmp.path() + "/*.txt", {"hit"}, {""}, false, true, true, false, false, 0);
+        engine.abort();
+        QVERIFY(QTest::qWaitFor([&] { return c.finishedCount > 0; }, kTimeout));
+        QTest::qWait(50);
+        QCOMPARE(c.finishedCount, 1);
+        QVERIFY(c.aborted);
+        Collector next(&engine);
+        QVERIFY(runScan(engine, next, tmp.path() + "/d0/f0.txt"));
+        QCOMPARE(next.counts, QVector<int>{3000});
+        QVERIFY(!next.aborted);
+    }
+    // abortBlocking returns with the pool idle; destroying a running engine does not hang.
+    {
+        TextGrepCore engine;
+        Collector c(&engine);
+        engine.scan(tmp.path() + "/*.txt", {"hit"}, {""}, false, true, true, false, false, 0);
+        QTest::qWait(20);
+        engine.abortBlocking();
+        QVERIFY(QTest::qWaitFor([&] { return c.finishedCount > 0; }, kTimeout));
+        QCOMPARE(c.finishedCount, 1);
+        engine.scan(tmp.path() + "/*.txt", {"hit"}, {""}, false, true, true, false, false, 0);
+    }
+}
+
+void tst_Engine::badInput_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("hits");
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("binary") << QByteArray("hit\0\0\0\0hit\n", 12) << 0;
+    QTest::newRow("three-zeros") << QByteArray("hit\0\0\0 ok\nhit\n", 14) << 2;
+    QTest::newRow("bad-utf8") << QByteArray("hit \xff\xfe\xc3\n\xe3\x81 hit\n\xed\xa0\x80hit") << 3;
+    QTest::newRow("bad-sjis") << QByteArray("hit \x81\n\x82\xa0\xff hit\r\n\x81") << 2;
+    QTest::newRow("bad-utf16") << QByteArray("\xff\xfeh\0i\0t\0\n\0\x00\xd8h\0i\0t\0", 20) << 2;
+    QTest::newRow("bad-eucjp") << QByteArray("hit \xa4\n\x8e\xff hit\n\xa4\xa2\xa4\xa4\xa4\xa6\xa4\xa8\xa4\xaa\xa1\xa2 hit") << 3;
+    QTest::newRow("bad-iso2022") << QByteArray("hit \x1b$B\x30\n hit \x1b(B\n\x1b$ hit") << 2;
+}
+
+void tst_Engine::badInput()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, hits);
+    QTemporaryDir tmp;
+    writeFile(tmp.filePath("a.txt"), content);
+    TextGrepCore engine;
+    Collector c(&engine);
+    QVERIFY(runScan(engine, c, tmp.path() + "/*.txt"));
+    QCOMPARE(c.finishedCount, 1);
+    QVERIFY(!c.aborted);
+    QCOMPARE(c.hits.size(), hits);
+}
+
+void tst_Engine::sizeLimit_data()
+{
+    QTest::addColumn<int>("extra");
+    QTest::addColumn<int>("hits");
+    QTest::newRow("exactly") << 0 << 1;
+    QTest::newRow("one-more") << 1 << 0;
+}
+
+void tst_Engine::sizeLimit()
+{
+    QFETCH(int, extra);
+    QFETCH(int, hits);
+    QTemporaryDir tmp;
+    QByteArray bytes("hit\n");
+    bytes += QByteArray(1048576 - bytes.size() + extra, 'x');
+    writeFile(tmp.filePath("a.txt"), bytes);
+    TextGrepCore engine;
+    Collector c(&engine);
+    QVERIFY(runScan(engine, c, tmp.path() + "/*.txt"));
+    QCOMPARE(c.hits.size(), hits);
+}
+
+// Links to folders are never followed, so a cycle cannot hang the walk; a
+// FIFO, a dangling link and unreadable entries are skipped.
+void tst_Engine::symlinkCycle()
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.path();
+    writeFile(root + "/a/x.txt", "hit\n");
+    writeFile(root + "/b/y.txt", "hit\n");
+    QVERIFY(QFile::link(root + "/a", root + "/a/loop"));
+    QVERIFY(QFile::link(root + "/a", root + "/b/toA"));
+    QVERIFY(QFile::link(root + "/a/x.txt", root + "/b/xlink.txt"));
+    QVERIFY(QFile::link(root + "/gone", root + "/b/dangling.txt"));
+    QCOMPARE(::mkfifo(QFile::encodeName(root + "/b/fifo.txt").constData(), 0600), 0);
+    writeFile(root + "/locked/z.txt", "hit\n");
+    writeFile(root + "/c/secret.txt", "hit\n");
+    ::chmod(QFile::encodeName(root + "/locked").constData(), 0);
+    ::chmod(QFile::encodeName(root + "/c/secret.txt").constData(), 0);
+
+    TextGrepCore engine;
+    Collector c(&engine);
+    QVERIFY(runScan(engine, c, root + "/*.txt"));
+    QStringList expected{"a/x.txt", "b/xlink.txt", "b/y.txt"};
+    if (isRoot())   // permissions do not stop root
+        expected << "c/secret.txt" << "locked/z.txt";
+    expected.sort();
+    QCOMPARE(c.files(root), expected);
+    ::chmod(QFile::encodeName(root + "/locked").constData(), 0700);
+
+    // A folder that does not exist has no entries.
+    Collector none(&engine);
+    QVERIFY(runScan(engine, none, root + "/nothere/*.txt"));
+    QCOMPARE(none.hits.size(), 0);
+    QCOMPARE(none.finishedCount, 1);
+}
+
+void tst_Engine::vanishingFolders()
+{
+    QTemporaryDir tmp;
+    for (int d = 0; d < 30; ++d)
+        for (int f = 0; f < 20; ++f)
+            writeFile(tmp.filePath(QStringLiteral("d%1/e%2/f.txt").arg(d).arg(f)), "hit\n");
+    for (int round = 0; round < 3; ++round) {
+        TextGrepCore engine;
+        Collector c(&engine);
+        engine.scan(tmp.path() + "/*.txt", {"hit"}, {""}, false, true, true, false, false, 0);
+        for (int d = 29 - round; d >= 0; d -= 3)
+            QDir(tmp.filePath(QStringLiteral("d%1").arg(d))).removeRecursively();
+        QVERIFY(QTest::qWaitFor([&] { return c.finishedCount > 0; }, kTimeout));
+        QVERIFY(!c.aborted);
+        QCOMPARE(c.finishedCount, 1);
+    }
+}
+
+namespace {
+
+// Single-threaded reference: every file under root taken by "*.txt", decoded
+// like the engine and split into lines the way the editor does.
+QSet<QString> referenceWalk(const QString &root, const QRegExp &pattern)
+{
+    QSet<QString> out;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    const QDir dir(root);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!path.endsWith(".txt", Qt::CaseInsensitive))
+            continue;
+        int lb = 0;
+        const int enc = sniffFileEncoding(path, lb);
+        if (enc < 0)
+            continue;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        QTextDocument doc;
+        doc.setPlainText(TextEncoding::codecForIndex(enc)->toUnicode(f.readAll()));
+        int k = 0;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            ++k;
+            QRegExp rx = pattern;
+            const QString text = b.text();
+            const int pos = rx.indexIn(text);
+            if (pos >= 0 && !text.isEmpty())
+                out.insert(QStringLiteral("%1:%2:%3:0:%4").arg(dir.relativeFilePath(path)).arg(k)
+                               .arg(TextGrepCore::displayColumn(text, pos, 4)).arg(text));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void tst_Engine::stressAgainstReference()
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.path();
+    QRandomGenerator rng(4711);
+    const char *const breaks[] = {"\n", "\r\n", "\r"};
+    const QStringList words{"alpha", "beta", QString::fromUtf8("日本語"), QString::fromUtf8("検索"),
+                            "needle", "gamma", "\t", "delta"};
+    int files = 0;
+    for (int a = 0; a < 12; ++a) {
+        for (int b = 0; b < 10; ++b) {
+            for (int f = 0; f < 25; ++f, ++files) {
+                QString text;
+                const QString br = QString::fromLatin1(breaks[rng.bounded(3)]);
+                const int lines = int(rng.bounded(1, 30));
+                for (int l = 0; l < lines; ++l) {
+                    for (int w = int(rng.bounded(0, 6)); w > 0; --w)
+                        text += words[int(rng.bounded(words.size()))] + " ";
+                    text += br;
+                }
+                QByteArray bytes;
+                switch (rng.bounded(4)) {
+                case 0: bytes = text.toUtf8(); break;
+                case 1: bytes = TextEncoding::codecForIndex(1)->fromUnicode(text); break;
+                case 2: bytes = TextEncoding::codecForIndex(2)->fromUnicode(text); break;
+                default: bytes = QByteArray("\xff\xfe") + QTextCodec::codecForName("UTF-16LE")->fromUnicode(text); break;
+                }
+                const QString ext = f % 5 == 0 ? QStringLiteral(".dat") : QStringLiteral(".txt");
+                writeFile(QStringLiteral("%1/a%2/b%3/f%4%5").arg(root).arg(a).arg(b).arg(f).arg(ext), bytes);
+            }
+        }
+    }
+    for (const QString &pattern : {QStringLiteral("needle"), QString::fromUtf8("日本語 [a-z]+a ")}) {
+        const QSet<QString> expected = referenceWalk(root, QRegExp(pattern));
+        QVERIFY(!expected.isEmpty());
+        for (int run = 0; run < 8; ++run) {
+            TextGrepCore engine;
+            Collector c(&engine);
+            Options o;
+            o.search = QStringList{pattern};
+            QVERIFY(runScan(engine, c, root + "/*.txt", o));
+            QCOMPARE(c.finishedCount, 1);
+            const QStringList got = c.lines(root);
+            QCOMPARE(got.size(), expected.size());   // nothing reported twice
+            QCOMPARE(QSet<QString>(got.begin(), got.end()), expected);
+            QCOMPARE(c.counts.value(0), expected.size());
+        }
+    }
+    // Random aborts always end with finished(true) exactly once.
+    const int needles = referenceWalk(root, QRegExp("needle")).size();
+    for (int run = 0; run < 15; ++run) {
+        TextGrepCore engine;
+        Collector c(&engine);
+        engine.scan(root + "/*.txt", {"needle"}, {""}, false, true, true, false, false, 0);
+        QTest::qWait(int(rng.bounded(0, 40)));
+        engine.abort();
+        QVERIFY(QTest::qWaitFor([&] { return c.finishedCount > 0; }, kTimeout));
+        QTest::qWait(5);
+        QCOMPARE(c.finishedCount, 1);
+        if (!c.aborted)   // the run may have ended before the abort
+            QCOMPARE(c.lines(root).size(), needles);
+    }
+    QVERIFY(files >= 3000);
+}
+
+QTEST_GUILESS_MAIN(tst_Engine)
+#include "tst_engine.moc"
