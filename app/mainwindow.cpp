@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "editor/codeedit.h"
+#include "grep/signalspool.h"
 #include "grep/textencoding.h"
 #include "highlight/highlighter.h"
 #include "platform/platform.h"
@@ -149,7 +150,16 @@ MainWindow::~MainWindow()
         form.le_pathmask->lineEdit()->removeEventFilter(this);
     patternEdit->removeEventFilter(this);
 
+    // A search still running ends here: the relay's destructor waits for the engine.
     abortSearch();
+    if (workerThread) {
+        workerThread->exit(0);
+        workerThread->wait();
+        delete workerThread;
+        workerThread = nullptr;
+    }
+    delete spool;
+    spool = nullptr;
 
     AppSettings &s = AppSettings::instance();
     s.geometry = saveGeometry();

@@ -5,7 +5,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
-#include <QTime>
+#include <QElapsedTimer>
 #include <QVector>
 
 class CodeEdit;
@@ -114,6 +114,10 @@ protected:
 
 private:
     void clearActions();
+    void startSearch();
+    void parsePatterns();
+    void appendResultLines(const QVector<QString> &lines);
+    void writeSearchLog();
     void abortSearch();
     bool askToSave(CodeEdit *editor);
 
@@ -143,7 +147,8 @@ private:
     QStringList patternlines;
     int filecnt = 0;
     int linecnt = 0;
-    QTime starttime;
+    int spoolmax = 0;       // largest pending count seen since the window was created
+    QElapsedTimer starttime;
 
     SignalSpool *spool = nullptr;
     QThread *workerThread = nullptr;

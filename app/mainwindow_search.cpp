@@ -1,7 +1,295 @@
 #include "app/mainwindow.h"
 
-void MainWindow::on_pb_doGrep_clicked() {}
-void MainWindow::on_pb_path_clicked() {}
-void MainWindow::onTimerProgressReport() {}
-void MainWindow::searchFinished(bool, QVector<int>) {}
-void MainWindow::abortSearch() {}
+#include "editor/codeedit.h"
+#include "grep/patternline.h"
+#include "grep/resulttext.h"
+#include "grep/signalspool.h"
+#include "highlight/highlighter.h"
+#include "settings/appsettings.h"
+#include "settings/history.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+const int kTickMs = 150;
+const int kLinesPerTick = 50;
+const int kPathHistoryLimit = 50;
+
+} // namespace
+
+void MainWindow::on_pb_doGrep_clicked()
+{
+    abortflg = false;
+    startSearch();
+}
+
+void MainWindow::parsePatterns()
+{
+    patternlines = patternEdit->toPlainText().split(QLatin1Char('\n'));
+    searchlist.clear();
+    replacelist.clear();
+    const bool wholeWord = form.chk_word->isChecked();
+    for (const QString &line : qAsConst(patternlines)) {
+        QCoreApplication::processEvents();
+        if (abortflg)
+            break;
+        QString search, replacement;
+        if (PatternLine::parse(line, wholeWord, search, replacement)) {
+            searchlist << search;
+            replacelist << replacement;
+        }
+    }
+}
+
+void MainWindow::startSearch()
+{
+    AppSettings &s = AppSettings::instance();
+    resultbuf.clear();
+    previewflg = false;
+    replaceflg = false;
+    runflg = true;
+    starttime.start();
+    s.oneHitPerFile = form.chk_mfind->isChecked();
+
+    parsePatterns();
+    if (searchlist.isEmpty()) {
+        runflg = false;
+        QMessageBox::critical(this, tr("torbalo"),
+                              QStringLiteral("検索パターン(/検索文字列/置換文字列/で)を入力してください"),
+                              QMessageBox::Ok);
+        return;
+    }
+
+    resultsEdit->clear();
+    Highlighter *hl = resultsEdit->getHighlighter();
+    hl->setLanguage(QString(), QString());
+    hl->setFindWords(searchlist, s.word);
+
+    form.tabWidget->setCurrentIndex(1);
+    form.pb_doGrep->setEnabled(false);
+    form.pb_doReplace->setEnabled(true);
+    form.pb_doReplace->setText(QStringLiteral("中止"));
+
+    qRegisterMetaType<QVector<int>>("QVector<int>");
+
+    if (workerThread) {
+        if (workerThread->isRunning()) {
+            workerThread->exit(0);
+            workerThread->wait();
+        }
+        delete workerThread;
+        workerThread = nullptr;
+    }
+    delete spool;
+    spool = new SignalSpool(this);
+    // The relay lives on the worker thread; its end of search comes back queued.
+    connect(spool, &SignalSpool::finished, this, &MainWindow::searchFinished, Qt::QueuedConnection);
+
+    spoolBar->show();
+    fileLoadBar->show();
+    searcherBar->show();
+
+    workerThread = new QThread();
+    workerThread->start(QThread::InheritPriority);
+    spool->moveToThread(workerThread);
+
+    pathmask = form.le_pathmask->currentText();
+    pathmask.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const bool caseflg = form.chk_case->isChecked();
+    const bool subdir = form.chk_subdir->isChecked();
+    const bool search = form.chkSearch->isChecked();
+    const bool chkLine = form.chkLine->isChecked();
+    const bool chkRet = form.chkRetLine->isChecked();
+    const int nline = form.spnLine->value();
+    filecnt = 0;
+    linecnt = 0;
+
+    QMetaObject::invokeMethod(spool, "scan", Qt::QueuedConnection, Q_ARG(QString, pathmask),
+                              Q_ARG(QStringList, searchlist), Q_ARG(QStringList, replacelist),
+                              Q_ARG(bool, caseflg), Q_ARG(bool, subdir), Q_ARG(bool, search),
+                              Q_ARG(bool, chkLine), Q_ARG(bool, chkRet), Q_ARG(int, nline));
+
+    progressTimer = new QTimer(this);
+    connect(progressTimer, &QTimer::timeout, this, &MainWindow::onTimerProgressReport);
+    progressTimer->start(kTickMs);
+}
+
+void MainWindow::appendResultLines(const QVector<QString> &lines)
+{
+    if (lines.isEmpty())
+        return;
+    // One insertion per batch: each line is its own paragraph, as if appended singly.
+    QTextCursor cur(resultsEdit->document());
+    cur.movePosition(QTextCursor::End);
+    QString text;
+    const bool empty = resultsEdit->document()->isEmpty();
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0 || !empty)
+            text += QLatin1Char('\n');
+        text += lines.at(i);
+    }
+    cur.insertText(text);
+}
+
+void MainWindow::onTimerProgressReport()
+{
+    if (!spool)
+        return;
+    const int loaded = spool->loadCount();
+    const int searched = spool->srchCount();
+    const int pending = spool->pendingCount();
+    spoolmax = qMax(spoolmax, pending);
+
+    if (pending < 100)
+        spoolBar->setRange(0, 100);
+    else if (pending < 1000)
+        spoolBar->setRange(0, 1000);
+    else
+        spoolBar->setRange(pending, spoolmax);
+    spoolBar->setValue(pending);
+    spoolBar->setFormat(QStringLiteral("spool %1 ").arg(pending));
+
+    fileLoadBar->setValue(loaded);
+    fileLoadBar->setFormat(QStringLiteral("file load %1 ").arg(loaded));
+    if (loaded > 20) {
+        fileLoadBar->setRange(loaded / 4, loaded + 10);
+        searcherBar->setRange(loaded / 4, loaded + 10);
+    }
+    searcherBar->setValue(searched);
+    searcherBar->setFormat(QStringLiteral("searcher %1 ").arg(searched));
+
+    statusBar()->showMessage(spool->currentFile());
+
+    const bool blocked = resultsEdit->blockSignals(true);
+    spool->takeResults(resultbuf, kLinesPerTick);
+    appendResultLines(resultbuf);
+    resultbuf.clear();
+    resultsEdit->blockSignals(blocked);
+}
+
+void MainWindow::searchFinished(bool abort, QVector<int> vFindcnt)
+{
+    if (progressTimer) {
+        progressTimer->stop();
+        delete progressTimer;
+        progressTimer = nullptr;
+    }
+    const bool blocked = resultsEdit->blockSignals(true);
+
+    if (spool) {
+        filecnt = spool->hitFileCount();
+        linecnt = spool->hitLineCount();
+        resultbuf.clear();
+        const int n = spool->takeResults(resultbuf, 0);
+        spoolBar->setRange(0, n);
+        // Appended in chunks with the event loop serviced between them, so a
+        // large result keeps the window alive.
+        for (int i = 0; i < n; i += 1000) {
+            QCoreApplication::processEvents();
+            const int end = qMin(n, i + 1000);
+            appendResultLines(resultbuf.mid(i, end - i));
+            spoolBar->setValue(end);
+            spoolBar->setFormat(QStringLiteral("spool %1 ").arg(end));
+        }
+        resultbuf.clear();
+        spool->abortScan();
+    }
+
+    const QStringList summary =
+        ResultText::summaryLines(abort, searchlist, vFindcnt, filecnt, linecnt, starttime.elapsed());
+    QVector<QString> head, tail;
+    for (int i = 0; i < summary.size(); ++i)
+        (i < summary.size() - 2 ? head : tail).append(summary.at(i));
+    appendResultLines(head);
+    if (!resultsEdit->hasFocus())
+        resultsEdit->ensureCursorVisible();
+    appendResultLines(tail);
+
+    previewflg = true;
+    replaceflg = true;
+    resultsEdit->blockSignals(blocked);
+
+    writeSearchLog();
+
+    if (!pathmask.trimmed().isEmpty()) {
+        QStringList &history = AppSettings::instance().pathhistory;
+        pushHistory(history, pathmask, kPathHistoryLimit);
+        const QString text = form.le_pathmask->currentText();
+        form.le_pathmask->clear();
+        form.le_pathmask->addItems(history);
+        form.le_pathmask->setEditText(text);
+    }
+
+    activateWindow();
+    raise();
+
+    if (workerThread) {
+        if (workerThread->isRunning()) {
+            workerThread->exit(0);
+            workerThread->wait();
+        }
+        delete workerThread;
+        workerThread = nullptr;
+    }
+    delete spool;
+    spool = nullptr;
+
+    spoolBar->hide();
+    fileLoadBar->hide();
+    searcherBar->hide();
+    form.pb_doGrep->setEnabled(true);
+    form.pb_doReplace->setText(QStringLiteral("(&X)置換実行"));
+    form.pb_doReplace->setEnabled(!form.chkSearch->isChecked());
+    runflg = false;
+}
+
+void MainWindow::writeSearchLog()
+{
+    const QString text = resultsEdit->toPlainText();
+    auto write = [&](const QString &path) {
+        if (!ResultText::writeLog(path, text))
+            return;
+        resultsEdit->document()->setModified(false);
+        statusBar()->showMessage(QStringLiteral("セーブしました"), 2000);
+    };
+    write(appdir + QLatin1String("torbalo.log"));
+    if (!curfile.isEmpty())
+        write(ResultText::logPathBeside(curfile));
+}
+
+void MainWindow::abortSearch()
+{
+    if (!runflg && !spool)
+        return;
+    runflg = false;
+    abortflg = true;
+    form.pb_doGrep->setEnabled(false);
+    form.pb_doReplace->setEnabled(false);
+    if (spool)
+        spool->abortScan();
+}
+
+void MainWindow::on_pb_path_clicked()
+{
+    QString text = form.le_pathmask->currentText();
+    text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const int slash = text.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash >= 0 ? text.left(slash) : QString();
+    const QString mask = slash >= 0 ? text.mid(slash + 1) : text;
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("フォルダを選択してください"), folder,
+        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    if (chosen.isEmpty())
+        return;
+    form.le_pathmask->setEditText(chosen + QLatin1Char('/') + mask);
+}

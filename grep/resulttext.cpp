@@ -1,0 +1,86 @@
+#include "grep/resulttext.h"
+
+namespace ResultText {
+
+QString fileLine(const QString &path)
+{
+    return QLatin1String("::") + path;
+}
+
+QString hitLine(int lineno, int column, const QString &text)
+{
+    return QStringLiteral("  %1:%2:").arg(lineno, 5, 10, QLatin1Char(' ')).arg(column + 1, 5, 10, QLatin1Char(' ')) + text;
+}
+
+QString continuationLine(const QString &text)
+{
+    return QLatin1String("             :") + text;
+}
+
+QString reportLine(int index, int lineno, int column, const QString &text)
+{
+    return index == 0 ? hitLine(lineno, column, text) : continuationLine(text);
+}
+
+} // namespace ResultText
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextCodec>
+#include <QTextStream>
+
+namespace ResultText {
+
+QStringList summaryLines(bool aborted, const QStringList &searchlist, const QVector<int> &counts,
+                         int hitFiles, int hitLines, int elapsedMs)
+{
+    QStringList lines;
+    if (aborted) {
+        lines << QStringLiteral("/////////////////////// 中止しました ///////////////////////////");
+    } else {
+        lines << QString(49, QLatin1Char('-'));
+        for (int i = 0; i < searchlist.size(); ++i)
+            lines << QStringLiteral("%1 : %2").arg(searchlist.at(i)).arg(counts.value(i));
+        lines << QString(39, QLatin1Char('-'));
+    }
+    lines << QStringLiteral("該当ファイル数 %1").arg(hitFiles);
+    lines << QStringLiteral("該当行数 %1").arg(hitLines);
+    lines << QStringLiteral("処理時間: %1 秒").arg(elapsedMs / 1000.0, 0, 'f', 2);
+    lines << QString();
+    return lines;
+}
+
+bool writeLog(const QString &path, const QString &text)
+{
+    if (path.isEmpty())
+        return false;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QTextStream out(&f);
+    out.setCodec(QTextCodec::codecForLocale());
+    QString crlf = text;
+    crlf.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    crlf.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    out << crlf;
+    out.flush();
+    f.close();
+    return true;
+}
+
+QString logPathBeside(const QString &document)
+{
+    if (document.isEmpty())
+        return QString();
+    const QFileInfo info(document);
+    const QString name = info.fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot > 0 ? name.left(dot) : name;
+    const QString path = info.path() + QLatin1Char('/') + base + QLatin1String(".log");
+    // A document that is itself a .log file would be overwritten by its results.
+    if (QFileInfo(path).absoluteFilePath() == info.absoluteFilePath())
+        return QString();
+    return path;
+}
+
+} // namespace ResultText

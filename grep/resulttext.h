@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// Lines of the result text: what the results view shows, the log holds and
+// the replace run and the preview read back.
+namespace ResultText {
+
+// "::" + path: starts the results of one file.
+QString fileLine(const QString &path);
+// "  " + line and column + 1, each right-aligned in 5, ":"-separated, then the text.
+QString hitLine(int lineno, int column, const QString &text);
+// 13 blanks + ":" + text: the replaced line or a following line of a hit.
+QString continuationLine(const QString &text);
+// The line for an engine report of the given index (0 hit, 1 replaced, 2 multi-line).
+QString reportLine(int index, int lineno, int column, const QString &text);
+
+// The block appended when a search ends: abort banner or per-pattern counts,
+// then hit files, hit lines, elapsed seconds and an empty line.
+QStringList summaryLines(bool aborted, const QStringList &searchlist, const QVector<int> &counts,
+                         int hitFiles, int hitLines, int elapsedMs);
+
+// Writes text as a log: CR LF line ends, locale encoding, replacing the file.
+bool writeLog(const QString &path, const QString &text);
+// Where the copy of the log beside a document goes: its suffix becomes "log",
+// a document without suffix gets ".log" appended. Empty when that would be
+// the document itself.
+QString logPathBeside(const QString &document);
+
+} // namespace ResultText
