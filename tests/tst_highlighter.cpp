@@ -107,6 +107,8 @@ private slots:
     void longLineOfQuotes();
 
     void langlistSurvivesSave();
+    void shippedLanguages_data();
+    void shippedLanguages();
 
 private:
     void writeLang(const QString &name, const QByteArray &body);
@@ -524,6 +526,51 @@ void TestHighlighter::langlistSurvivesSave()
     s.langlistValues = values;
     for (const Palette &p : kPalette)
         s.*(p.member) = p.colour;
+}
+
+void TestHighlighter::shippedLanguages_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("cpp") << "cpp" << "#include <x> // c\nint f() { return 0x1F; } /* a\n \"s\" */ x->y" << "rrrrrrrr.....cccc\nrrr.......kkkkkk.vvvv....cccc\nccccccc..kk.";
+    QTest::newRow("h") << "h" << "static const char *s = \"a\\\"b\";" << "rrrrrr.rrrrr.rrrr......llllll.";
+    QTest::newRow("py") << "py" << "@dec\ndef f(x): # note\n    return 'a' if x else None" << "rrrr\nrrr.......cccccc\n....kkkkkk.lll.kk...kkkk.rrrr";
+    QTest::newRow("sh") << "sh" << "if [ -n \"$1\" ]; then echo ${HOME} $# # c\nfi" << "kk......llll....kkkk.rrrr.kkkkkkk.kkcccc\nkk";
+    QTest::newRow("ini") << "ini" << "[main]\nkey = 12 ; x\n; comment\nflag=true" << "rrrrrr\nkkkk..vv....\nccccccccc\nkkkk.vvvv";
+    QTest::newRow("sql") << "sql" << "SELECT a FROM t where b = 'x' -- c\n/* d */ insert" << "rrrrrr...kkkk...kkkkk.....lll.cccc\nccccccc.rrrrrr";
+    QTest::newRow("js") << "js" << "const f = (a) => { return null; } // c" << "rrrrr.........kk...kkkkkk.kkkk....cccc";
+    QTest::newRow("json") << "json" << "{\"a\": [1, true]}" << ".lll...v..vvvv..";
+    QTest::newRow("log") << "log" << "2024-01-02 ERROR x INFO 42" << "vvvv.vv.vv.rrrrr...kkkk.vv";
+    QTest::newRow("txt") << "txt" << "plain 3 words" << "......v......";
+}
+
+// The language files and the starter langlist that ship with the program.
+void TestHighlighter::shippedLanguages()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+
+    AppSettings &s = AppSettings::instance();
+    const QString source = QStringLiteral(TESTDATA_DIR "/../../");
+    s.load(source + QLatin1String("resources/"));
+    for (const Palette &p : kPalette)
+        s.*(p.member) = p.colour;
+    QVERIFY(!s.langlistNames.isEmpty());
+    LanguageConfig &lc = LanguageConfig::instance();
+    lc.setListFolder(source + QLatin1String("list/"));
+    lc.clear();
+
+    QTextDocument doc;
+    doc.setPlainText(text);
+    Highlighter hl(&doc);
+    hl.setLanguage(suffix, QString());
+    const QString actual = codes(doc);
+    lc.setListFolder(m_list);
+    lc.clear();
+    QCOMPARE(actual, expected);
 }
 
 QTEST_MAIN(TestHighlighter)
