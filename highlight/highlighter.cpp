@@ -326,9 +326,8 @@ void Highlighter::applyRules(const QString &text, bool withLineComment)
 {
     const int n = text.size();
     for (auto it = rules.begin(); it != rules.end(); ++it) {
+        // The map never holds an empty pattern: addRule removes those.
         HighlightRule &rule = it.value();
-        if (rule.pattern.pattern().isEmpty())
-            continue;
         if (!rule.requiredText.isEmpty() && !text.contains(rule.requiredText))
             continue;
         if (it.key() == QLatin1String("Comment")) {
