@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
+#include "grep/textencoding.h"
 #include "settings/appsettings.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 
 int main(int argc, char *argv[])
 {
+    TextEncoding::initJapaneseCodecs();
     QApplication app(argc, argv);
     const QString appdir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());

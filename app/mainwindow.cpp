@@ -48,12 +48,8 @@ MainWindow::MainWindow(const QString &file, const QString &pathmaskArg, QWidget 
     setWindowTitle(tr("torbalo64"));
     setFont(s.inpFont);
 
-    // The Shift-JIS codec maps the vendor characters only with cp932 listed here.
-    const QByteArray unicodeMap = qgetenv("UNICODEMAP_JP");
-    if (unicodeMap.isEmpty())
-        qputenv("UNICODEMAP_JP", "cp932");
-    else if (!unicodeMap.contains("cp932"))
-        qputenv("UNICODEMAP_JP", unicodeMap + ",cp932");
+    // The Shift-JIS codec maps the vendor characters only with cp932 listed.
+    TextEncoding::initJapaneseCodecs();
 
     resize(s.size);
     move(s.pos);

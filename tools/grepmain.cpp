@@ -1,0 +1,235 @@
+// torbalo-grep: the window's search without a window, for scripts and for
+// measuring the engine. Prints exactly what the results view would hold.
+
+#include "grep/patternline.h"
+#include "grep/resulttext.h"
+#include "grep/signalspool.h"
+#include "grep/textencoding.h"
+#include "grep/textgrepcore.h"
+#include "settings/appsettings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegExp>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+const char *const kUsage =
+    "Usage: torbalo-grep [-i] [-r] [-w] [-R] [-n N [--to-blank]] (-e LINE | -f FILE)... PATHMASK\n"
+    "\n"
+    "  -e LINE      a pattern line as typed in the pattern editor, e.g. '/foo/bar/' (repeatable)\n"
+    "  -f FILE      pattern lines from a UTF-8 file (repeatable)\n"
+    "  -i           ignore case\n"
+    "  -r           search sub-folders\n"
+    "  -w           whole words\n"
+    "  -R           replacement preview: each hit line followed by its replaced line\n"
+    "  -n N         multi-line output: each hit with the N lines that follow it\n"
+    "  --to-blank   with -n, stop the following lines at the first blank line\n"
+    "  PATHMASK     folder and masks (\"/src/*.cpp *.h\"), or \"@\" and a list file\n"
+    "\n"
+    "Output is UTF-8: file lines, hit lines, continuation lines, then the summary.\n"
+    "Exit status: 0 lines were reported, 1 none, 2 usage error or unusable path mask.\n";
+
+void writeOut(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+int usageError(const QString &message)
+{
+    const QByteArray bytes = (QStringLiteral("torbalo-grep: ") + message + QLatin1Char('\n')).toUtf8();
+    fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    return 2;
+}
+
+struct Request {
+    QString patternText;
+    QString pathmask;
+    bool caseflg = false;
+    bool subdir = false;
+    bool wholeWord = false;
+    bool search = true;
+    bool chkLine = false;
+    bool chkRet = false;
+    int nline = 5;
+};
+
+// Returns an empty string on success, else the message for standard error.
+QString parseArguments(const QStringList &args, Request &req, bool &help)
+{
+    QStringList lines;
+    bool havePattern = false;
+    bool toBlank = false;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            help = true;
+            return QString();
+        } else if (a == QLatin1String("-i")) {
+            req.caseflg = true;
+        } else if (a == QLatin1String("-r")) {
+            req.subdir = true;
+        } else if (a == QLatin1String("-w")) {
+            req.wholeWord = true;
+        } else if (a == QLatin1String("-R")) {
+            req.search = false;
+        } else if (a == QLatin1String("--to-blank")) {
+            toBlank = true;
+        } else if (a == QLatin1String("-n") || a == QLatin1String("-e") || a == QLatin1String("-f")) {
+            if (i + 1 >= args.size())
+                return QStringLiteral("%1 には値が必要です").arg(a);
+            const QString value = args.at(++i);
+            if (a == QLatin1String("-n")) {
+                bool ok = false;
+                req.nline = value.toInt(&ok);
+                if (!ok || req.nline < 0)
+                    return QStringLiteral("-n の行数が正しくありません: %1").arg(value);
+                req.chkLine = true;
+            } else if (a == QLatin1String("-e")) {
+                lines << value;
+                havePattern = true;
+            } else {
+                QFile f(value);
+                if (!f.open(QIODevice::ReadOnly))
+                    return QStringLiteral("パターンファイルを開けません: %1").arg(value);
+                QString text = QString::fromUtf8(f.readAll());
+                text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+                lines << text;
+                havePattern = true;
+            }
+        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
+            return QStringLiteral("不明なオプション: %1").arg(a);
+        } else if (req.pathmask.isEmpty()) {
+            req.pathmask = a;
+        } else {
+            return QStringLiteral("パスマスクは１つだけ指定してください: %1").arg(a);
+        }
+    }
+    if (toBlank && !req.chkLine)
+        return QStringLiteral("--to-blank は -n と一緒に指定してください");
+    req.chkRet = toBlank;
+    if (!havePattern)
+        return QStringLiteral("パターンを -e か -f で指定してください");
+    if (req.pathmask.isEmpty())
+        return QStringLiteral("パスマスクを指定してください");
+    req.pathmask.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    req.patternText = lines.join(QLatin1Char('\n'));
+    return QString();
+}
+
+// The folder or list file a path mask names must exist, or nothing would be searched.
+QString checkPathMask(const QString &pathmask)
+{
+    if (pathmask.startsWith(QLatin1Char('@'))) {
+        const QString list = pathmask.mid(1);
+        if (!QFileInfo(list).isFile())
+            return QStringLiteral("リストファイルが見つかりません: %1").arg(list);
+        return QString();
+    }
+    QString folder, maskText;
+    TextGrepCore::splitPathMask(pathmask, folder, maskText);
+    const QFileInfo info(folder.isEmpty() ? QStringLiteral(".") : folder);
+    if (!info.isDir())
+        return QStringLiteral("フォルダが見つかりません: %1").arg(folder.isEmpty() ? pathmask : folder);
+    if (!info.isReadable() || !info.isExecutable())
+        return QStringLiteral("フォルダを読めません: %1").arg(folder);
+    return QString();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    TextEncoding::initJapaneseCodecs();
+    QCoreApplication app(argc, argv);
+    // The engine's trace lines are for developers (QT_LOGGING_RULES turns them back on).
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    AppSettings::instance().load(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+
+    Request req;
+    bool help = false;
+    const QString error = parseArguments(QCoreApplication::arguments(), req, help);
+    if (help) {
+        fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!error.isEmpty())
+        return usageError(error + QStringLiteral("\n(--help で使い方を表示します)"));
+
+    QStringList searchlist, replacelist;
+    PatternLine::parseAll(req.patternText, req.wholeWord, searchlist, replacelist);
+    if (searchlist.isEmpty())
+        return usageError(QStringLiteral("検索パターン(/検索文字列/置換文字列/で)を入力してください"));
+    for (const QString &pattern : qAsConst(searchlist)) {
+        if (!QRegExp(pattern).isValid())
+            return usageError(QStringLiteral("正規表現が正しくありません: %1").arg(pattern));
+    }
+    const QString maskError = checkPathMask(req.pathmask);
+    if (!maskError.isEmpty())
+        return usageError(maskError);
+
+    AppSettings::instance().oneHitPerFile = false;
+    QElapsedTimer elapsed;
+    elapsed.start();
+
+    auto *spool = new SignalSpool(nullptr);
+    QThread worker;
+    worker.start(QThread::InheritPriority);
+    spool->moveToThread(&worker);
+
+    bool aborted = false;
+    QVector<int> counts;
+    QEventLoop loop;
+    QObject::connect(spool, &SignalSpool::finished, &loop,
+                     [&](bool abort, QVector<int> c) {
+                         aborted = abort;
+                         counts = c;
+                         loop.quit();
+                     },
+                     Qt::QueuedConnection);
+
+    int reported = 0;
+    QVector<QString> batch;
+    auto drain = [&] {
+        batch.clear();
+        reported += spool->takeResults(batch, 0);
+        QString text;
+        for (const QString &line : qAsConst(batch))
+            text += line + QLatin1Char('\n');
+        writeOut(text);
+    };
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, drain);
+    tick.start(50);
+
+    QMetaObject::invokeMethod(spool, "scan", Qt::QueuedConnection, Q_ARG(QString, req.pathmask),
+                              Q_ARG(QStringList, searchlist), Q_ARG(QStringList, replacelist),
+                              Q_ARG(bool, req.caseflg), Q_ARG(bool, req.subdir), Q_ARG(bool, req.search),
+                              Q_ARG(bool, req.chkLine), Q_ARG(bool, req.chkRet), Q_ARG(int, req.nline));
+    loop.exec();
+    tick.stop();
+
+    // Every line of the search is in the buffer once finished has passed the relay.
+    drain();
+    const int hitFiles = spool->hitFileCount();
+    const int hitLines = spool->hitLineCount();
+    spool->abortScan();
+    worker.exit(0);
+    worker.wait();
+    delete spool;
+
+    // Joined like the view's paragraphs: the closing empty line ends the text with one line break.
+    writeOut(ResultText::summaryLines(aborted, searchlist, counts, hitFiles, hitLines, int(elapsed.elapsed()))
+                 .join(QLatin1Char('\n')));
+    fflush(stdout);
+    return reported > 0 ? 0 : 1;
+}
