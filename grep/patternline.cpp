@@ -21,6 +21,10 @@ bool parse(const QString &line, bool wholeWord, QString &search, QString &replac
         part.replace(kSlashPlaceholder, QLatin1String("/"));
     search = parts.value(0);
     replacement = parts.value(1);
+    // An empty pattern matches every position of every line: as a replace it
+    // would rewrite every file, so such a line is not a pattern.
+    if (search.isEmpty())
+        return false;
     if (wholeWord)
         search = QLatin1String("\\b") + search + QLatin1String("\\b");
     return true;

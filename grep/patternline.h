@@ -6,7 +6,8 @@
 // One line of the pattern editor: "/search/replacement/" or "s/search/replacement/".
 namespace PatternLine {
 
-// False for lines that are not patterns (empty, or not starting with "/" or "s").
+// False for lines that are not patterns (empty, not starting with "/" or "s",
+// or with an empty search part).
 // "\/" stands for a literal slash; wholeWord wraps the search in "\b".
 bool parse(const QString &line, bool wholeWord, QString &search, QString &replacement);
 

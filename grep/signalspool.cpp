@@ -61,8 +61,14 @@ int SignalSpool::takeResults(QVector<QString> &out, int max)
 void SignalSpool::abortScan()
 {
     QMutexLocker lock(&m_engineLock);
-    if (m_engine)
-        m_engine->abort();
+    if (!m_engine) {
+        m_abortRequested = true;
+        return;
+    }
+    m_engine->abort();
+    // The engine's scan clears its abort flag when it starts; if that scan is
+    // still queued, the queued abort lands after it and is not lost.
+    QMetaObject::invokeMethod(m_engine, "abort", Qt::QueuedConnection);
 }
 
 void SignalSpool::scan(QString pathmask, QStringList searchlist, QStringList replacelist, bool caseflg,
@@ -84,10 +90,6 @@ void SignalSpool::scan(QString pathmask, QStringList searchlist, QStringList rep
     m_engineThread->start(QThread::InheritPriority);
     engine->moveToThread(m_engineThread);
     {
-        QMutexLocker lock(&m_engineLock);
-        m_engine = engine;
-    }
-    {
         QMutexLocker lock(&m_resultLock);
         m_resultBuffer.clear();
     }
@@ -95,6 +97,11 @@ void SignalSpool::scan(QString pathmask, QStringList searchlist, QStringList rep
                               Q_ARG(QString, pathmask), Q_ARG(QStringList, searchlist),
                               Q_ARG(QStringList, replacelist), Q_ARG(bool, caseflg), Q_ARG(bool, subdir),
                               Q_ARG(bool, search), Q_ARG(bool, chkLine), Q_ARG(bool, chkRet), Q_ARG(int, nline));
+    // Published only now, so that an abort from the window is always queued behind the scan.
+    QMutexLocker lock(&m_engineLock);
+    m_engine = engine;
+    if (m_abortRequested)
+        QMetaObject::invokeMethod(engine, "abort", Qt::QueuedConnection);
 }
 
 void SignalSpool::onFileAllCount(int cnt)

@@ -63,5 +63,6 @@ private:
     mutable QMutex m_resultLock;
     QString m_currentFile;                // guarded by m_fileNameLock
     QVector<QString> m_resultBuffer;      // guarded by m_resultLock
-    mutable QMutex m_engineLock;          // guards m_engine against abortScan from the GUI thread
+    mutable QMutex m_engineLock;          // guards m_engine and m_abortRequested
+    bool m_abortRequested = false;        // abort asked for before the engine existed
 };

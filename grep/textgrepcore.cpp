@@ -230,6 +230,7 @@ void TextGrepCore::scan(QString pathmask, QStringList searchlist, QStringList re
 
     const AppSettings &settings = AppSettings::instance();
     m_tabColumns = settings.tabcolm;
+    m_oneHitPerFile = settings.oneHitPerFile;
     m_excludeFiles = settings.excusionfile;
     m_excludeDirs = settings.excusiondir;
 
@@ -703,6 +704,8 @@ void TextGrepCore::searchBlock(const DataBlock &block, QVector<Pattern> &pattern
         } else {
             emit foundAt(0, path, k, column, line);
         }
+        if (m_oneHitPerFile)
+            return;
     }
 }
 

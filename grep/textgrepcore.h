@@ -169,6 +169,7 @@ private:
     QStringList m_replaceList;
     bool m_listMode = false;
     int m_tabColumns = 4;                     // settings copied by scan() for the pool threads
+    bool m_oneHitPerFile = false;             // a file's search ends after its first reported hit
     QStringList m_excludeFiles;
     QStringList m_excludeDirs;
     QStringList m_literals;                   // every pattern, when all are plain case-sensitive text

@@ -1,0 +1,215 @@
+#include "grep/patternline.h"
+#include "grep/resulttext.h"
+#include "grep/signalspool.h"
+#include "settings/appsettings.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+class TestResultText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        static QTemporaryDir dir;
+        AppSettings::instance().load(dir.path() + QLatin1Char('/'));
+    }
+
+    void patternLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("word");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("replacement");
+        QTest::newRow("plain") << QStringLiteral("/abc/xyz/") << false << true << QStringLiteral("abc") << QStringLiteral("xyz");
+        QTest::newRow("s form") << QStringLiteral("s/abc/xyz/") << false << true << QStringLiteral("abc") << QStringLiteral("xyz");
+        QTest::newRow("no closing") << QStringLiteral("/abc/xyz") << false << true << QStringLiteral("abc") << QStringLiteral("xyz");
+        QTest::newRow("search only") << QStringLiteral("/abc") << false << true << QStringLiteral("abc") << QString();
+        QTest::newRow("empty replacement") << QStringLiteral("/abc/") << false << true << QStringLiteral("abc") << QString();
+        QTest::newRow("escaped slashes") << QStringLiteral("/a\\/b/c\\/d/") << false << true << QStringLiteral("a/b") << QStringLiteral("c/d");
+        QTest::newRow("trailing flag ignored") << QStringLiteral("s/foo/bar/g") << false << true << QStringLiteral("foo") << QStringLiteral("bar");
+        QTest::newRow("placeholder literal") << QStringLiteral("/a@\uFF0F@b/") << false << true << QStringLiteral("a/b") << QString();
+        QTest::newRow("s without slash") << QStringLiteral("sample") << false << true << QStringLiteral("ample") << QString();
+        QTest::newRow("whole word") << QStringLiteral("/foo/bar/") << true << true << QStringLiteral("\\bfoo\\b") << QStringLiteral("bar");
+        QTest::newRow("regexp kept") << QStringLiteral("/(a)(b)/$2$1/") << false << true << QStringLiteral("(a)(b)") << QStringLiteral("$2$1");
+        QTest::newRow("comment") << QStringLiteral("# /foo/bar/") << false << false << QString() << QString();
+        QTest::newRow("empty") << QString() << false << false << QString() << QString();
+        QTest::newRow("other letter") << QStringLiteral("x/foo/bar/") << false << false << QString() << QString();
+        QTest::newRow("leading blank") << QStringLiteral(" /foo/") << false << false << QString() << QString();
+        // An empty search would match everywhere and, replaced, rewrite every file.
+        QTest::newRow("empty search") << QStringLiteral("//x/") << false << false << QString() << QString();
+        QTest::newRow("slash only") << QStringLiteral("/") << true << false << QString() << QString();
+    }
+    void patternLine()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, word);
+        QFETCH(bool, accepted);
+        QFETCH(QString, search);
+        QFETCH(QString, replacement);
+        QString s, r;
+        QCOMPARE(PatternLine::parse(line, word, s, r), accepted);
+        if (accepted) {
+            QCOMPARE(s, search);
+            QCOMPARE(r, replacement);
+        }
+    }
+
+    void parseAllKeepsOrder()
+    {
+        QStringList search, replace;
+        PatternLine::parseAll(QStringLiteral("/a/1/\n# note\n\ns/b/2/\n/c"), false, search, replace);
+        QCOMPARE(search, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+        QCOMPARE(replace, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QString()}));
+    }
+
+    void lineFormats_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("lineno");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("hit") << 0 << 12 << 0 << QStringLiteral("abc") << QStringLiteral("     12:    1:abc");
+        QTest::newRow("six digits") << 0 << 123456 << 4 << QStringLiteral("x") << QStringLiteral("  123456:    5:x");
+        QTest::newRow("replaced") << 1 << 3 << 2 << QStringLiteral("new") << QStringLiteral("             :new");
+        QTest::newRow("multi") << 2 << 3 << 2 << QStringLiteral("next") << QStringLiteral("             :next");
+    }
+    void lineFormats()
+    {
+        QFETCH(int, index);
+        QFETCH(int, lineno);
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(ResultText::reportLine(index, lineno, column, text), expected);
+        QCOMPARE(ResultText::fileLine(QStringLiteral("/a/b.txt")), QStringLiteral("::/a/b.txt"));
+    }
+
+    void summary()
+    {
+        const QStringList done = ResultText::summaryLines(false, {QStringLiteral("\\bfoo\\b"), QStringLiteral("bar")},
+                                                          {3, 0}, 2, 3, 1234);
+        QCOMPARE(done, (QStringList{QString(49, QLatin1Char('-')), QStringLiteral("\\bfoo\\b : 3"), QStringLiteral("bar : 0"),
+                                    QString(39, QLatin1Char('-')), QStringLiteral("該当ファイル数 2"),
+                                    QStringLiteral("該当行数 3"), QStringLiteral("処理時間: 1.23 秒"), QString()}));
+        const QStringList aborted = ResultText::summaryLines(true, {QStringLiteral("foo")}, {1}, 1, 1, 50);
+        QCOMPARE(aborted.first(), QStringLiteral("/////////////////////// 中止しました ///////////////////////////"));
+        QCOMPARE(aborted.at(1), QStringLiteral("該当ファイル数 1"));
+        QCOMPARE(aborted.at(3), QStringLiteral("処理時間: 0.05 秒"));
+    }
+
+    void logPathBeside_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("suffix") << QStringLiteral("/pat/rules.txt") << QStringLiteral("/pat/rules.log");
+        QTest::newRow("two dots") << QStringLiteral("/pat/a.b.txt") << QStringLiteral("/pat/a.b.log");
+        QTest::newRow("no suffix") << QStringLiteral("/pat/rules") << QStringLiteral("/pat/rules.log");
+        QTest::newRow("dot folder") << QStringLiteral("/p.d/rules") << QStringLiteral("/p.d/rules.log");
+        // The results must never overwrite the document itself.
+        QTest::newRow("log document") << QStringLiteral("/pat/notes.log") << QString();
+        QTest::newRow("none") << QString() << QString();
+    }
+    void logPathBeside()
+    {
+        QFETCH(QString, document);
+        QFETCH(QString, log);
+        QCOMPARE(ResultText::logPathBeside(document), log);
+    }
+
+    void logIsCrLf()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/x.log");
+        QVERIFY(ResultText::writeLog(path, QStringLiteral("::/a\n     1:    1:あ\n")));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QCOMPARE(bytes.count("\r\n"), 2);
+        QCOMPARE(bytes.count('\n'), 2);
+        QVERIFY(!ResultText::writeLog(dir.path() + QStringLiteral("/missing/x.log"), QStringLiteral("x")));
+        QVERIFY(!ResultText::writeLog(QString(), QStringLiteral("x")));
+    }
+
+    void spoolFormatsAndCounts()
+    {
+        SignalSpool spool(nullptr);
+        spool.showSearchResultFile(QStringLiteral("/a.txt"));
+        spool.showSearchResult(0, QStringLiteral("/a.txt"), 1, 0, QStringLiteral("one"));
+        spool.showSearchResult(0, QStringLiteral("/a.txt"), 5, 3, QStringLiteral("two"));
+        spool.showSearchResult(1, QStringLiteral("/a.txt"), 5, 3, QStringLiteral("TWO"));
+        spool.showSearchResult(2, QStringLiteral("/a.txt"), 6, 0, QStringLiteral("next"));
+        QCOMPARE(spool.hitFileCount(), 1);
+        QCOMPARE(spool.hitLineCount(), 2);
+        QCOMPARE(spool.pendingCount(), 5);
+
+        QVector<QString> out{QStringLiteral("kept")};
+        QCOMPARE(spool.takeResults(out, 2), 2);
+        QCOMPARE(out, (QVector<QString>{QStringLiteral("kept"), QStringLiteral("::/a.txt"), QStringLiteral("      1:    1:one")}));
+        QCOMPARE(spool.takeResults(out, -1), 3);
+        QCOMPARE(out.last(), QStringLiteral("             :next"));
+        QCOMPARE(spool.takeResults(out, 0), 0);
+        QCOMPARE(out.size(), 6);
+        spool.progressFileReport(QStringLiteral("/b.txt"));
+        QCOMPARE(spool.currentFile(), QStringLiteral("/b.txt"));
+    }
+
+    // A search through the relay on its own thread, many times over: every
+    // line arrives before finished, and each relay goes cleanly.
+    void spoolRunsTheEngine()
+    {
+        QTemporaryDir dir;
+        for (int i = 0; i < 20; ++i) {
+            QFile f(dir.path() + QStringLiteral("/f%1.txt").arg(i));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("alpha\nbeta alpha\ngamma\n");
+        }
+        qRegisterMetaType<QVector<int>>("QVector<int>");
+        int earlyAborts = 0;
+        for (int round = 0; round < 25; ++round) {
+            auto *spool = new SignalSpool(nullptr);
+            QThread thread;
+            thread.start();
+            spool->moveToThread(&thread);
+            QSignalSpy finished(spool, &SignalSpool::finished);
+            const bool abortEarly = round % 5 == 4;
+            QMetaObject::invokeMethod(spool, "scan", Qt::QueuedConnection,
+                                      Q_ARG(QString, dir.path() + QStringLiteral("/*.txt")),
+                                      Q_ARG(QStringList, QStringList{QStringLiteral("alpha")}),
+                                      Q_ARG(QStringList, QStringList{QString()}), Q_ARG(bool, false),
+                                      Q_ARG(bool, false), Q_ARG(bool, true), Q_ARG(bool, false),
+                                      Q_ARG(bool, false), Q_ARG(int, 0));
+            if (abortEarly)
+                spool->abortScan();
+            QVERIFY(finished.wait(20000));
+            QCOMPARE(finished.count(), 1);
+            const bool aborted = finished.at(0).at(0).toBool();
+            if (aborted) {
+                QVERIFY(abortEarly);
+                ++earlyAborts;
+            } else {
+                QVERIFY(!aborted);
+                QCOMPARE(spool->hitFileCount(), 20);
+                QCOMPARE(spool->hitLineCount(), 40);
+                QCOMPARE(spool->pendingCount(), 60);
+                QCOMPARE(finished.at(0).at(1).value<QVector<int>>(), QVector<int>{40});
+            }
+            thread.quit();
+            thread.wait();
+            delete spool;
+        }
+        // An abort asked for before the engine started is not lost (a search
+        // that outruns the queued abort may still complete now and then).
+        QVERIFY(earlyAborts >= 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestResultText)
+#include "tst_resulttext.moc"
