@@ -2,6 +2,7 @@
 
 #include "grep/textencoding.h"
 #include "grep/threadpooltask.h"
+#include "grep/tsanannotate.h"
 #include "platform/platform.h"
 #include "settings/appsettings.h"
 
@@ -102,8 +103,43 @@ bool isPlainText(const QString &pattern)
 void drain(QSemaphore &sem)
 {
     int n;
-    while ((n = sem.available()) > 0)
-        sem.tryAcquire(n);
+    while ((n = sem.available()) > 0) {
+        if (sem.tryAcquire(n))
+            tsanAcquire(&sem);
+    }
+}
+
+// Locker that also marks the lock for ThreadSanitizer.
+class Locker
+{
+public:
+    explicit Locker(QMutex *mutex) : m_mutex(mutex)
+    {
+        m_mutex->lock();
+        tsanAcquire(m_mutex);
+    }
+    ~Locker()
+    {
+        tsanRelease(m_mutex);
+        m_mutex->unlock();
+    }
+    Locker(const Locker &) = delete;
+    Locker &operator=(const Locker &) = delete;
+
+private:
+    QMutex *m_mutex;
+};
+
+void post(QSemaphore &sem, int n = 1)
+{
+    tsanRelease(&sem);
+    sem.release(n);
+}
+
+void take(QSemaphore &sem)
+{
+    sem.acquire();
+    tsanAcquire(&sem);
 }
 
 } // namespace
@@ -205,7 +241,7 @@ void TextGrepCore::scan(QString pathmask, QStringList searchlist, QStringList re
 {
     abortBlocking();
 
-    QMutexLocker abortLocker(&m_abortLock);   // an abort() now waits until the run is set up
+    Locker abortLocker(&m_abortLock);   // an abort() now waits until the run is set up
     m_folderQueue.clear();
     m_fileQueue.clear();
     m_dataQueue.clear();
@@ -261,6 +297,9 @@ void TextGrepCore::scan(QString pathmask, QStringList searchlist, QStringList re
 
     // The fan-out task goes last so that its copies cannot take the threads
     // the loader and the searcher need.
+    tsanRelease(this);   // the stages see everything set up above
+    for (ThreadPoolTask *task : {m_walkTask, m_loadTask, m_searchTask, m_subWalkTask})
+        tsanRelease(task);
     m_pool->start(m_walkTask, 0);
     m_pool->start(m_loadTask, 0);
     m_pool->start(m_searchTask, 0);
@@ -270,7 +309,7 @@ void TextGrepCore::scan(QString pathmask, QStringList searchlist, QStringList re
 void TextGrepCore::abort()
 {
     {
-        QMutexLocker locker(&m_abortLock);
+        Locker locker(&m_abortLock);
         if (m_abortFlag.load())
             return;
         m_abortFlag.store(true, std::memory_order_release);
@@ -278,11 +317,11 @@ void TextGrepCore::abort()
         drain(m_fileCount);
         drain(m_dataCount);
         // Wake one blocked worker per count; each passes the permit on as it leaves.
-        m_folderCount.release();
-        m_fileCount.release();
-        m_dataCount.release();
+        post(m_folderCount);
+        post(m_fileCount);
+        post(m_dataCount);
     }
-    QMutexLocker dataLocker(&m_dataLock);
+    Locker dataLocker(&m_dataLock);
     m_dataSpace.wakeAll();
 }
 
@@ -290,7 +329,8 @@ void TextGrepCore::abortBlocking()
 {
     abort();
     m_pool->waitForDone();
-    QMutexLocker locker(&m_abortLock);
+    tsanAcquire(this);   // every stage has returned
+    Locker locker(&m_abortLock);
     m_abortFlag.store(false, std::memory_order_release);
 }
 
@@ -318,29 +358,29 @@ bool TextGrepCore::folderExcluded(const QString &nameOrPath) const
 void TextGrepCore::queueFolder(const QString &folder, const MaskSetPtr &masks)
 {
     {
-        QMutexLocker locker(&m_folderLock);
+        Locker locker(&m_folderLock);
         m_folderQueue.append(FolderItem{folder, masks});
         ++m_folderWork;
     }
-    m_folderCount.release();
+    post(m_folderCount);
 }
 
 void TextGrepCore::queueFile(const QString &path)
 {
     emit progressFileReport(path);
     {
-        QMutexLocker locker(&m_fileLock);
+        Locker locker(&m_fileLock);
         m_fileQueue.append(path);
         emit progressLoadCount();
     }
-    m_fileCount.release();
+    post(m_fileCount);
 }
 
 void TextGrepCore::folderDone()
 {
     bool done;
     {
-        QMutexLocker locker(&m_folderLock);
+        Locker locker(&m_folderLock);
         Q_ASSERT(m_folderWork > 0);
         done = --m_folderWork == 0;
         if (done)
@@ -348,12 +388,12 @@ void TextGrepCore::folderDone()
     }
     if (!done)
         return;
-    m_folderCount.release();   // idle walkers leave one after another
+    post(m_folderCount);   // idle walkers leave one after another
     {
-        QMutexLocker locker(&m_fileLock);
+        Locker locker(&m_fileLock);
         m_filesComplete = true;
     }
-    m_fileCount.release();
+    post(m_fileCount);
 }
 
 void TextGrepCore::processListing(const QString &folder, const MaskSetPtr &masks, bool topLevel,
@@ -403,6 +443,7 @@ void TextGrepCore::processListing(const QString &folder, const MaskSetPtr &masks
 
 void TextGrepCore::doWalkDirs()
 {
+    tsanAcquire(this);
     QString folder;
     splitPathMask(m_pathMask, folder, m_maskText);
     if (m_listMode) {
@@ -425,6 +466,7 @@ void TextGrepCore::doWalkDirs()
     if (aborted())
         wakeAll();
     qCDebug(lcGrepEngine) << "-----doDirwalk End----";
+    tsanRelease(this);
 }
 
 // List-file mode: plain file entries are filtered by the masks of the last
@@ -469,15 +511,16 @@ void TextGrepCore::walkList(const QString &listFile)
 
 void TextGrepCore::doWalkSubDirs()
 {
+    tsanAcquire(this);
     m_busyWorkers.fetch_add(1);
     MaskMatcher matcher;
     for (;;) {
         if (aborted())
             break;
-        m_folderCount.acquire();
+        take(m_folderCount);
         FolderItem item;
         {
-            QMutexLocker locker(&m_folderLock);
+            Locker locker(&m_folderLock);
             if (aborted())
                 break;
             if (m_folderQueue.isEmpty()) {
@@ -494,12 +537,14 @@ void TextGrepCore::doWalkSubDirs()
         }
         folderDone();
     }
-    m_folderCount.release();   // pass the wake-up on
+    post(m_folderCount);   // pass the wake-up on
     m_busyWorkers.fetch_sub(1);
+    tsanRelease(this);
 }
 
 void TextGrepCore::doLoadFile()
 {
+    tsanAcquire(this);
     QVector<QStringMatcher> literals;
     for (const QString &l : m_literals)
         literals.append(QStringMatcher(l, Qt::CaseSensitive));
@@ -507,10 +552,10 @@ void TextGrepCore::doLoadFile()
     for (;;) {
         if (aborted())
             break;
-        m_fileCount.acquire();
+        take(m_fileCount);
         QString path;
         {
-            QMutexLocker locker(&m_fileLock);
+            Locker locker(&m_fileLock);
             if (aborted())
                 break;
             if (m_fileQueue.isEmpty()) {
@@ -523,14 +568,15 @@ void TextGrepCore::doLoadFile()
         loadFile(path, literals);
         Platform::yieldThread();
     }
-    m_fileCount.release();
+    post(m_fileCount);
     {
-        QMutexLocker locker(&m_dataLock);
+        Locker locker(&m_dataLock);
         m_dataComplete = true;
     }
-    m_dataCount.release();
+    post(m_dataCount);
     m_busyWorkers.fetch_sub(1);
     qCDebug(lcGrepEngine) << "-----load file End----";
+    tsanRelease(this);
 }
 
 void TextGrepCore::loadFile(const QString &path, const QVector<QStringMatcher> &literals)
@@ -569,22 +615,27 @@ void TextGrepCore::loadFile(const QString &path, const QVector<QStringMatcher> &
     block.cost = 2 * qint64(block.text.size() + block.path.size()) + 64;
 
     {
-        QMutexLocker locker(&m_dataLock);
+        Locker locker(&m_dataLock);
         // Bounded memory: wait while the searcher is behind (one block always fits).
         while (!aborted() && !m_dataQueue.empty()
                && (m_dataBytes + block.cost > DataQueueByteLimit
                    || int(m_dataQueue.size()) >= DataQueueBlockLimit))
+        {
+            tsanRelease(&m_dataLock);
             m_dataSpace.wait(&m_dataLock);
+            tsanAcquire(&m_dataLock);
+        }
         if (aborted())
             return;
         m_dataBytes += block.cost;
         m_dataQueue.push_back(std::move(block));
     }
-    m_dataCount.release();
+    post(m_dataCount);
 }
 
 void TextGrepCore::doSearch()
 {
+    tsanAcquire(this);
     // Compiled once per run; QRegExp keeps match state, so only this thread uses them.
     QVector<Pattern> patterns;
     for (const QString &p : qAsConst(m_searchList)) {
@@ -599,10 +650,10 @@ void TextGrepCore::doSearch()
     for (;;) {
         if (aborted())
             break;
-        m_dataCount.acquire();
+        take(m_dataCount);
         DataBlock block;
         {
-            QMutexLocker locker(&m_dataLock);
+            Locker locker(&m_dataLock);
             if (aborted())
                 break;
             if (m_dataQueue.empty()) {
@@ -619,13 +670,14 @@ void TextGrepCore::doSearch()
         searchBlock(block, patterns);
         Platform::yieldThread();
     }
-    m_dataCount.release();
+    post(m_dataCount);
 
     qCDebug(lcGrepEngine) << "-----doSearch End---- loop start ----";
     runMonitor(true);
     qCDebug(lcGrepEngine) << "-----search End----";
     wakeAll();
     emit finished(aborted(), m_hitCounts);
+    tsanRelease(this);
 }
 
 void TextGrepCore::searchBlock(const DataBlock &block, QVector<Pattern> &patterns)
@@ -713,21 +765,21 @@ void TextGrepCore::searchBlock(const DataBlock &block, QVector<Pattern> &pattern
 
 TextGrepCore::Snapshot TextGrepCore::snapshot()
 {
-    QMutexLocker monitorLocker(&m_monitorLock);
+    Locker monitorLocker(&m_monitorLock);
     Snapshot s{};
     s.F = m_folderCount.available();
     s.L = m_fileCount.available();
     s.D = m_dataCount.available();
     {
-        QMutexLocker locker(&m_folderLock);
+        Locker locker(&m_folderLock);
         s.FN = m_folderQueue.size();
     }
     {
-        QMutexLocker locker(&m_fileLock);
+        Locker locker(&m_fileLock);
         s.LN = m_fileQueue.size();
     }
     {
-        QMutexLocker locker(&m_dataLock);
+        Locker locker(&m_dataLock);
         s.DN = int(m_dataQueue.size());
     }
     s.A = m_pool->activeThreadCount();
@@ -774,7 +826,7 @@ void TextGrepCore::wakeAll()
             const int active = m_pool->activeThreadCount();
             if (active <= 2)
                 break;
-            sem->release(active);
+            post(*sem, active);
             for (int ms = 0; ms < 10 && m_pool->activeThreadCount() >= active; ++ms)
                 Platform::sleepOneMs();
         }

@@ -1,4 +1,5 @@
 #include "grep/threadpooltask.h"
+#include "grep/tsanannotate.h"
 
 #include <QThreadPool>
 
@@ -22,11 +23,13 @@ bool ThreadPoolTask::setStage(QObject *receiver, const char *slotSignature)
 
 void ThreadPoolTask::run()
 {
+    tsanAcquire(this);
     // A copy rather than tryStart(this): Qt 5's pool may delete an
     // auto-deleting task when its first run returns while another still runs.
     if (m_fanOut && m_receiver) {
         auto *copy = new ThreadPoolTask(m_pool, true);
         copy->setStage(m_receiver, m_slot.methodSignature().constData());
+        tsanRelease(copy);
         if (!m_pool->tryStart(copy))
             delete copy;
     }

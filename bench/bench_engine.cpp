@@ -1,0 +1,52 @@
+// Headless engine runner: one search, prints hit count and wall time.
+//   bench_engine <pathmask> <literal pattern> [bigsize MB]
+#include "grep/textencoding.h"
+#include "grep/textgrepcore.h"
+#include "settings/appsettings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QRegExp>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    TextEncoding::initJapaneseCodecs();
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: %s <pathmask> <literal> [bigsize MB]\n", argv[0]);
+        return 2;
+    }
+    QLoggingCategory::setFilterRules(QStringLiteral("torbalo.engine.debug=false"));
+    AppSettings &s = AppSettings::instance();
+    s.tabcolm = 4;
+    s.bigsize = args.size() > 3 ? args[3].toInt() : 64;
+    s.codechksize = 8192;
+    s.newfile_detectsize = 2048;
+
+    TextGrepCore engine;
+    long long lines = 0;
+    int files = 0;
+    int searched = 0;
+    QObject::connect(&engine, &TextGrepCore::foundAt, &app, [&](int index) {
+        if (index == 0)
+            ++lines;
+    });
+    QObject::connect(&engine, &TextGrepCore::foundAtFile, &app, [&] { ++files; });
+    QObject::connect(&engine, &TextGrepCore::progressSrchCount, &app, [&] { ++searched; });
+    QElapsedTimer timer;
+    QObject::connect(&engine, &TextGrepCore::finished, &app, [&](bool aborted) {
+        const double secs = timer.nsecsElapsed() / 1e9;
+        std::printf("engine hits=%lld files_with_hits=%d files_searched=%d aborted=%d wall_s=%.3f\n",
+                    lines, files, searched, int(aborted), secs);
+        app.quit();
+    });
+    timer.start();
+    engine.scan(args[1], QStringList{QRegExp::escape(args[2])}, QStringList{QString()}, false,
+                true, true, false, false, 0);
+    return app.exec();
+}
