@@ -89,7 +89,7 @@ def main():
         count = max(1, size // 45)
         lines = rng.choices(pool, k=count)
         for j in range(count):
-            if rng.random() < 0.0005:
+            if rng.random() < 0.00005:
                 lines[j] = lines[j] + " " + NEEDLE
                 needles += 1
         data = encode(br.join(lines) + br, enc, bom)

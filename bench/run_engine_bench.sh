@@ -13,6 +13,7 @@ RUNNER=$(find "$BUILD" -name bench_engine -type f -perm -u+x | head -n 1)
 need() { command -v "$1" >/dev/null 2>&1 || { apt-get update -qq && apt-get install -y -qq "$2" >/dev/null; }; }
 need rg ripgrep
 need hyperfine hyperfine
+need bc bc
 [ -x /usr/bin/time ] || { apt-get update -qq && apt-get install -y -qq time >/dev/null; }
 [ -n "$RUNNER" ] || { echo "bench_engine not built in $BUILD" >&2; exit 1; }
 [ -d "$CORPUS" ] || python3 "$HERE/gen_corpus.py" --out "$CORPUS"
@@ -24,11 +25,11 @@ find "$CORPUS" -type f -exec cat {} + >/dev/null
 
 # Every tool searches the same files: all of them, recursively, literal pattern.
 ENGINE="$RUNNER '$CORPUS/*.*' '$PATTERN' 1024"
-GREP="grep -rnF '$PATTERN' '$CORPUS'"
+GREP="env LC_ALL=C grep -rnF '$PATTERN' '$CORPUS'"
 RG="rg -nF --no-config -uuu '$PATTERN' '$CORPUS'"
 
 echo "corpus: $CORPUS $(find "$CORPUS" -type f | wc -l) files, $(printf '%.1f' "$MB") MB; pattern '$PATTERN'; $(nproc) cores"
-echo "hits: engine $(sh -c "$ENGINE" | sed -n 's/.*hits=\([0-9]*\).*/\1/p'), grep $(sh -c "$GREP" | wc -l), rg $(sh -c "$RG" | wc -l)"
+echo "hits: engine $(sh -c "$ENGINE" | sed -n 's/^engine hits=\([0-9]*\).*/\1/p'), grep $(sh -c "$GREP" | wc -l), rg $(sh -c "$RG" | wc -l)"
 
 JSON=$(mktemp)
 hyperfine -N --warmup 1 --runs 5 --export-json "$JSON" -n engine "$ENGINE" -n grep "$GREP" -n rg "$RG" >/dev/null 2>&1 \

@@ -545,9 +545,6 @@ void TextGrepCore::doWalkSubDirs()
 void TextGrepCore::doLoadFile()
 {
     tsanAcquire(this);
-    QVector<QStringMatcher> literals;
-    for (const QString &l : m_literals)
-        literals.append(QStringMatcher(l, Qt::CaseSensitive));
 
     for (;;) {
         if (aborted())
@@ -565,7 +562,7 @@ void TextGrepCore::doLoadFile()
             }
             path = m_fileQueue.takeFirst();
         }
-        loadFile(path, literals);
+        loadFile(path);
         Platform::yieldThread();
     }
     post(m_fileCount);
@@ -579,7 +576,7 @@ void TextGrepCore::doLoadFile()
     tsanRelease(this);
 }
 
-void TextGrepCore::loadFile(const QString &path, const QVector<QStringMatcher> &literals)
+void TextGrepCore::loadFile(const QString &path)
 {
     // Only regular files: opening a FIFO or a device would block or never end.
     if (!Platform::isRegularFile(path))
@@ -591,36 +588,20 @@ void TextGrepCore::loadFile(const QString &path, const QVector<QStringMatcher> &
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QByteArray raw = file.readAll();
-    file.close();
 
     DataBlock block;
     block.path = path;
-    // Decoded as a whole: line breaks are found afterwards in the text, so
-    // CR-only files and wide encodings split correctly. A BOM is dropped.
-    block.text = TextEncoding::codecForIndex(encoding)->toUnicode(raw);
-    if (!literals.isEmpty()) {
-        bool possible = false;
-        for (const QStringMatcher &m : literals) {
-            if (m.indexIn(block.text) >= 0) {
-                possible = true;
-                break;
-            }
-        }
-        if (!possible) {
-            block.noHits = true;
-            block.text.clear();
-        }
-    }
-    block.cost = 2 * qint64(block.text.size() + block.path.size()) + 64;
+    block.encoding = encoding;
+    block.raw = file.readAll();
+    file.close();
+    block.cost = qint64(block.raw.size()) + 2 * block.path.size() + 64;
 
     {
         Locker locker(&m_dataLock);
         // Bounded memory: wait while the searcher is behind (one block always fits).
         while (!aborted() && !m_dataQueue.empty()
                && (m_dataBytes + block.cost > DataQueueByteLimit
-                   || int(m_dataQueue.size()) >= DataQueueBlockLimit))
-        {
+                   || int(m_dataQueue.size()) >= DataQueueBlockLimit)) {
             tsanRelease(&m_dataLock);
             m_dataSpace.wait(&m_dataLock);
             tsanAcquire(&m_dataLock);
@@ -636,6 +617,25 @@ void TextGrepCore::loadFile(const QString &path, const QVector<QStringMatcher> &
 void TextGrepCore::doSearch()
 {
     tsanAcquire(this);
+    QVector<ByteLiteral> literals;
+    for (const QString &l : qAsConst(m_literals)) {
+        ByteLiteral b;
+        b.utf8 = l.toUtf8();
+        // Printable ASCII except "\\" and "~" (which some Shift-JIS tables
+        // map elsewhere) is the same byte in Shift-JIS and EUC-JP, and no
+        // other byte sequence decodes to it.
+        b.asciiSafe = true;
+        b.utf8Safe = true;
+        for (const QChar c : l) {
+            const ushort u = c.unicode();
+            if (u < 0x20 || u > 0x7d || u == '\\')
+                b.asciiSafe = false;
+            if (u == 0xfffd || c.isSurrogate())
+                b.utf8Safe = false;
+        }
+        literals.append(b);
+    }
+
     // Compiled once per run; QRegExp keeps match state, so only this thread uses them.
     QVector<Pattern> patterns;
     for (const QString &p : qAsConst(m_searchList)) {
@@ -667,7 +667,7 @@ void TextGrepCore::doSearch()
             m_dataSpace.wakeOne();
         }
         emit progressSrchCount();
-        searchBlock(block, patterns);
+        searchBlock(block, patterns, literals);
         Platform::yieldThread();
     }
     post(m_dataCount);
@@ -680,15 +680,53 @@ void TextGrepCore::doSearch()
     tsanRelease(this);
 }
 
-void TextGrepCore::searchBlock(const DataBlock &block, QVector<Pattern> &patterns)
+bool TextGrepCore::ByteLiteral::occursIn(const QByteArray &bytes) const
+{
+    // The C library's memmem is much faster than a byte-wise Boyer-Moore here.
+    return ::memmem(bytes.constData(), size_t(bytes.size()), utf8.constData(), size_t(utf8.size()))
+           != nullptr;
+}
+
+bool TextGrepCore::mayHold(const DataBlock &block, const QVector<ByteLiteral> &literals)
+{
+    // Byte pre-check: in UTF-8, Shift-JIS and EUC-JP a literal can only be in
+    // the text if its bytes are in the file.
+    const bool utf8 = block.encoding == 4;
+    const bool ascii = block.encoding == 1 || block.encoding == 2;
+    if (!literals.isEmpty() && (utf8 || ascii)) {
+        bool possible = false;
+        for (const ByteLiteral &l : literals) {
+            const bool checkable = ascii ? l.asciiSafe : l.utf8Safe;
+            if (!checkable || l.occursIn(block.raw)) {
+                possible = true;
+                break;
+            }
+        }
+        return possible;
+    }
+    return true;
+}
+
+void TextGrepCore::searchBlock(const DataBlock &block, QVector<Pattern> &patterns,
+                               const QVector<ByteLiteral> &literals)
 {
     const QString &path = block.path;
     emit progressFileReport(path);
-    if (block.noHits)
+    if (!mayHold(block, literals))
         return;
 
-    const QChar *data = block.text.constData();
-    LineCursor cursor(data, block.text.size());
+    // Decoded as a whole: line breaks are found afterwards in the text, so
+    // CR-only files and wide encodings split correctly. A BOM is dropped.
+    const QString text = TextEncoding::codecForIndex(block.encoding)->toUnicode(block.raw);
+    if (!m_literals.isEmpty()) {
+        bool possible = false;
+        for (const Pattern &p : qAsConst(patterns))
+            possible = possible || p.literal.indexIn(text) >= 0;
+        if (!possible)
+            return;
+    }
+    const QChar *data = text.constData();
+    LineCursor cursor(data, text.size());
     bool reported = false;
     int start = 0;
     int end = 0;

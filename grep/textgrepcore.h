@@ -32,10 +32,10 @@ public:
     explicit TextGrepCore(QObject *mainWindow = nullptr);
     ~TextGrepCore() override;
 
-    // Decoded text held by the data queue before the loader waits for the
+    // File bytes held by the data queue before the loader waits for the
     // searcher (one file larger than this still passes alone).
-    static constexpr qint64 DataQueueByteLimit = 32 * 1024 * 1024;
-    static constexpr int DataQueueBlockLimit = 256;
+    static constexpr qint64 DataQueueByteLimit = 8 * 1024 * 1024;
+    static constexpr int DataQueueBlockLimit = 64;
 
 signals:
     // Declared for receivers that expect it; never emitted.
@@ -86,14 +86,21 @@ private:
         QString folder;
         MaskSetPtr masks;
     };
-    // Loader to searcher: the file's path and decoded text. noHits: every
-    // pattern is a literal that does not occur in the file, so its lines
-    // need not be matched.
+    // Loader to searcher: the file's path, bytes and encoding; the searcher
+    // checks and decodes, so reading and searching overlap.
     struct DataBlock {
         QString path;
-        QString text;
-        bool noHits = false;
+        QByteArray raw;
+        int encoding = 0;
         qint64 cost = 0;       // bytes counted against the queue limit
+    };
+    // A literal pattern as the bytes it must appear as in a file of an
+    // encoding that keeps those characters byte for byte.
+    struct ByteLiteral {
+        QByteArray utf8;           // the literal's bytes in a UTF-8 file
+        bool utf8Safe = false;     // no U+FFFD or surrogate, which bad bytes could yield
+        bool asciiSafe = false;    // the same bytes in Shift-JIS and EUC-JP
+        bool occursIn(const QByteArray &bytes) const;
     };
     // Per-thread compiled masks (QRegExp keeps match state, so each walker
     // matches with its own copies).
@@ -122,8 +129,11 @@ private:
     struct Snapshot { int F, FN, L, LN, D, DN, A, M; };
     Snapshot snapshot();
     void wakeAll();
-    void loadFile(const QString &path, const QVector<QStringMatcher> &literals);
-    void searchBlock(const DataBlock &block, QVector<Pattern> &patterns);
+    void loadFile(const QString &path);
+    // False when no pattern can occur in the block (literal bytes absent).
+    static bool mayHold(const DataBlock &block, const QVector<ByteLiteral> &literals);
+    void searchBlock(const DataBlock &block, QVector<Pattern> &patterns,
+                     const QVector<ByteLiteral> &literals);
 
     ThreadPoolTask *m_walkTask = nullptr;     // owned by the pool once started
     ThreadPoolTask *m_subWalkTask = nullptr;

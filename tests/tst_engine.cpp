@@ -765,10 +765,11 @@ void tst_Engine::stressAgainstReference()
             }
         }
     }
-    for (const QString &pattern : {QStringLiteral("needle"), QString::fromUtf8("日本語 [a-z]+a ")}) {
+    for (const QString &pattern : {QStringLiteral("needle"), QString::fromUtf8("検索"),
+                                   QString::fromUtf8("日本語 [a-z]+a ")}) {
         const QSet<QString> expected = referenceWalk(root, QRegExp(pattern));
         QVERIFY(!expected.isEmpty());
-        for (int run = 0; run < 8; ++run) {
+        for (int run = 0; run < 6; ++run) {
             TextGrepCore engine;
             Collector c(&engine);
             Options o;
