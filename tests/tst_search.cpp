@@ -1,0 +1,244 @@
+#include "app/mainwindow.h"
+#include "editor/codeedit.h"
+#include "settings/appsettings.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+// The window's search from the pattern editor to the results view and the log.
+class TestSearch : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString appdir;
+    QTemporaryDir tree;
+    QTemporaryDir bigTree;
+
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    // Runs one search the way the user does and waits for its end.
+    static bool runSearch(MainWindow &w, const QString &patterns, const QString &mask)
+    {
+        w.patternEditor()->setPlainText(patterns);
+        w.patternEditor()->document()->setModified(false);
+        w.findChild<QComboBox *>(QStringLiteral("le_pathmask"))->setEditText(mask);
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("pb_doGrep")), Qt::LeftButton);
+        return QTest::qWaitFor([&] { return !w.runflg; }, 30000);
+    }
+
+    static QStringList resultLines(MainWindow &w)
+    {
+        return w.resultsEditor()->toPlainText().split(QLatin1Char('\n'));
+    }
+
+    template <typename T> T *child(MainWindow &w, const char *name)
+    {
+        return w.findChild<T *>(QLatin1String(name));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        appdir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        QFile::remove(appdir + QStringLiteral("torbalo.ini"));
+        AppSettings::instance().load(appdir);
+        writeFile(tree.path() + QStringLiteral("/a.txt"), "first line\n\tfoo here\nnothing\nfoo and foo\n");
+        writeFile(tree.path() + QStringLiteral("/b.cpp"), "int foo = 1;\r\nint bar;\r\n");
+        writeFile(tree.path() + QStringLiteral("/sub/c.txt"), "deep foo\n");
+        // Shift-JIS with LF: the Japanese hit must be found and shown decoded.
+        writeFile(tree.path() + QStringLiteral("/sjis.txt"),
+                  QTextCodec::codecForName("Shift-JIS")->fromUnicode(QStringLiteral("日本語の行\nfoo 表示\n")));
+        writeFile(tree.path() + QStringLiteral("/multi.log"), "foo 10\nline 11\n\nline 13\nline 14\n");
+        // Enough work that an abort lands while the search still runs.
+        QByteArray body;
+        for (int i = 0; i < 2000; ++i)
+            body += "some text foo more text " + QByteArray::number(i) + "\n";
+        for (int i = 0; i < 1500; ++i)
+            writeFile(bigTree.path() + QStringLiteral("/f%1.txt").arg(i), body);
+    }
+
+    void searchOnlyResults()
+    {
+        MainWindow w{QString(), QString()};
+        child<QGroupBox>(w, "chkSearch")->setChecked(true);
+        QVERIFY(runSearch(w, QStringLiteral("# comment\n/foo/\n"), tree.path() + QStringLiteral("/*.txt")));
+        const QStringList lines = resultLines(w);
+        const QString a = QStringLiteral("::") + tree.path() + QStringLiteral("/a.txt");
+        const int at = lines.indexOf(a);
+        QVERIFY2(at >= 0, qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(lines.at(at + 1), QStringLiteral("      2:    5:\tfoo here"));
+        QCOMPARE(lines.at(at + 2), QStringLiteral("      4:    1:foo and foo"));
+        const int s = lines.indexOf(QStringLiteral("::") + tree.path() + QStringLiteral("/sjis.txt"));
+        QVERIFY(s >= 0);
+        QCOMPARE(lines.at(s + 1), QStringLiteral("      2:    1:foo 表示"));
+        QVERIFY(!lines.contains(QStringLiteral("::") + tree.path() + QStringLiteral("/sub/c.txt")));
+        QVERIFY(lines.contains(QStringLiteral("foo : 3")));
+        QVERIFY(lines.contains(QStringLiteral("該当ファイル数 2")));
+        QVERIFY(lines.contains(QStringLiteral("該当行数 3")));
+        QVERIFY(lines.at(lines.size() - 2).startsWith(QStringLiteral("処理時間: ")));
+        QCOMPARE(lines.last(), QString());
+
+        QVERIFY(w.previewflg);
+        QVERIFY(w.replaceflg);
+        QVERIFY(child<QPushButton>(w, "pb_doGrep")->isEnabled());
+        QVERIFY(!child<QPushButton>(w, "pb_doReplace")->isEnabled());
+        QCOMPARE(child<QPushButton>(w, "pb_doReplace")->text(), QStringLiteral("(&X)置換実行"));
+        QCOMPARE(child<QTabWidget>(w, "tabWidget")->currentIndex(), 1);
+
+        QFile log(appdir + QStringLiteral("torbalo.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray bytes = log.readAll();
+        QVERIFY(bytes.contains("\r\n"));
+        QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+        QVERIFY(QString::fromLocal8Bit(bytes).contains(QStringLiteral("foo 表示")));
+        w.resultsEditor()->document()->setModified(false);
+    }
+
+    void replaceModeAndSubfolders()
+    {
+        MainWindow w{QString(), QString()};
+        child<QCheckBox>(w, "chk_subdir")->setChecked(true);
+        child<QCheckBox>(w, "chk_word")->setChecked(true);
+        QVERIFY(runSearch(w, QStringLiteral("s/foo/baz/\n"), tree.path() + QStringLiteral("/*.txt *.cpp")));
+        const QStringList lines = resultLines(w);
+        const int c = lines.indexOf(QStringLiteral("::") + tree.path() + QStringLiteral("/sub/c.txt"));
+        QVERIFY(c >= 0);
+        QCOMPARE(lines.at(c + 1), QStringLiteral("      1:    6:deep foo"));
+        QCOMPARE(lines.at(c + 2), QStringLiteral("             :deep baz"));
+        const int b = lines.indexOf(QStringLiteral("::") + tree.path() + QStringLiteral("/b.cpp"));
+        QCOMPARE(lines.at(b + 2), QStringLiteral("             :int baz = 1;"));
+        QVERIFY(lines.contains(QStringLiteral("\\bfoo\\b : 5")));
+        QVERIFY(lines.contains(QStringLiteral("該当行数 5")));
+        QVERIFY(child<QPushButton>(w, "pb_doReplace")->isEnabled());
+        w.resultsEditor()->document()->setModified(false);
+    }
+
+    void multiLineOutput()
+    {
+        MainWindow w{QString(), QString()};
+        child<QGroupBox>(w, "chkSearch")->setChecked(true);
+        child<QGroupBox>(w, "chkLine")->setChecked(true);
+        child<QSpinBox>(w, "spnLine")->setValue(3);
+        child<QCheckBox>(w, "chkRetLine")->setChecked(true);
+        QVERIFY(runSearch(w, QStringLiteral("/foo 10/"), tree.path() + QStringLiteral("/*.log")));
+        const QStringList lines = resultLines(w);
+        const int m = lines.indexOf(QStringLiteral("::") + tree.path() + QStringLiteral("/multi.log"));
+        QVERIFY(m >= 0);
+        QCOMPARE(lines.mid(m + 1, 4), (QStringList{QStringLiteral("             :foo 10"),
+                                                   QStringLiteral("             :line 11"),
+                                                   QStringLiteral("             :"),
+                                                   QString(49, QLatin1Char('-'))}));
+        // Multi-line reports are not counted as hit lines.
+        QVERIFY(lines.contains(QStringLiteral("該当行数 0")));
+        w.resultsEditor()->document()->setModified(false);
+    }
+
+    void noPatternShowsMessageOnly()
+    {
+        MainWindow w{QString(), QString()};
+        w.resultsEditor()->setPlainText(QStringLiteral("old results"));
+        QString shown;
+        // The parse services the event loop, so wait for the box to appear.
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        closer.start(20);
+        QVERIFY(runSearch(w, QStringLiteral("# nothing\n\nabc\n"), tree.path() + QStringLiteral("/*.txt")));
+        QCOMPARE(shown, QStringLiteral("検索パターン(/検索文字列/置換文字列/で)を入力してください"));
+        QCOMPARE(w.resultsEditor()->toPlainText(), QStringLiteral("old results"));
+        QCOMPARE(child<QTabWidget>(w, "tabWidget")->currentIndex(), 0);
+        QVERIFY(child<QPushButton>(w, "pb_doGrep")->isEnabled());
+        QCOMPARE(child<QPushButton>(w, "pb_doReplace")->text(), QStringLiteral("(&X)置換実行"));
+        w.resultsEditor()->document()->setModified(false);
+    }
+
+    void abortGivesBanner_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("escape") << true;
+        QTest::newRow("abort button") << false;
+    }
+    void abortGivesBanner()
+    {
+        QFETCH(bool, byEscape);
+        MainWindow w{QString(), QString()};
+        w.show();
+        w.patternEditor()->setPlainText(QStringLiteral("/foo/"));
+        w.patternEditor()->document()->setModified(false);
+        child<QComboBox>(w, "le_pathmask")->setEditText(bigTree.path() + QStringLiteral("/*.*"));
+        QTest::mouseClick(child<QPushButton>(w, "pb_doGrep"), Qt::LeftButton);
+        QVERIFY(w.runflg);
+        QCOMPARE(child<QPushButton>(w, "pb_doReplace")->text(), QStringLiteral("中止"));
+        if (byEscape)
+            QTest::keyClick(&w, Qt::Key_Escape);
+        else
+            QTest::mouseClick(child<QPushButton>(w, "pb_doReplace"), Qt::LeftButton);
+        QVERIFY(w.abortflg);
+        QVERIFY(QTest::qWaitFor([&] { return child<QPushButton>(w, "pb_doGrep")->isEnabled(); }, 30000));
+        const QStringList lines = resultLines(w);
+        QVERIFY(lines.contains(QStringLiteral("/////////////////////// 中止しました ///////////////////////////")));
+        QVERIFY(!lines.contains(QString(49, QLatin1Char('-'))));
+        QVERIFY(lines.at(lines.size() - 4).startsWith(QStringLiteral("該当ファイル数 ")));
+        QVERIFY(!w.runflg);
+        w.resultsEditor()->document()->setModified(false);
+    }
+
+    void pathHistoryIsBoundedAndUnique()
+    {
+        AppSettings &s = AppSettings::instance();
+        s.pathhistory.clear();
+        for (int i = 0; i < 60; ++i)
+            s.pathhistory << QStringLiteral("/old/%1/*.txt").arg(i);
+        MainWindow w{QString(), QString()};
+        child<QGroupBox>(w, "chkSearch")->setChecked(true);
+        const QString mask = tree.path() + QStringLiteral("/*.cpp");
+        QVERIFY(runSearch(w, QStringLiteral("/foo/"), QStringLiteral("/old/7/*.txt")));
+        QVERIFY(runSearch(w, QStringLiteral("/foo/"), mask));
+        QVERIFY(runSearch(w, QStringLiteral("/foo/"), mask));
+        QCOMPARE(s.pathhistory.first(), mask);
+        QCOMPARE(s.pathhistory.at(1), QStringLiteral("/old/7/*.txt"));
+        QCOMPARE(s.pathhistory.count(mask), 1);
+        QVERIFY(s.pathhistory.size() <= 50);
+        auto *combo = child<QComboBox>(w, "le_pathmask");
+        QCOMPARE(combo->count(), s.pathhistory.size());
+        QCOMPARE(combo->itemText(0), mask);
+        w.resultsEditor()->document()->setModified(false);
+    }
+
+    void logCopyBesideDocument()
+    {
+        QTemporaryDir docs;
+        const QString doc = docs.path() + QStringLiteral("/rules.txt");
+        writeFile(doc, "/foo/\n");
+        MainWindow w{doc, QString()};
+        child<QGroupBox>(w, "chkSearch")->setChecked(true);
+        w.findChild<QComboBox *>(QStringLiteral("le_pathmask"))->setEditText(tree.path() + QStringLiteral("/*.cpp"));
+        QTest::mouseClick(child<QPushButton>(w, "pb_doGrep"), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !w.runflg; }, 30000));
+        QFile copy(docs.path() + QStringLiteral("/rules.log"));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QVERIFY(copy.readAll().contains("int foo = 1;\r\n"));
+        QFile original(doc);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), QByteArray("/foo/\n"));
+        w.resultsEditor()->document()->setModified(false);
+    }
+};
+
+QTEST_MAIN(TestSearch)
+#include "tst_search.moc"
