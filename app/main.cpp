@@ -15,6 +15,7 @@ int main(int argc, char *argv[])
     const QString appdir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
     QTextCodec *localCodec = QTextCodec::codecForLocale();
+    Startup::installFontSubstitutes();
 
     AppSettings::instance().load(appdir);
 

@@ -51,6 +51,9 @@ MainWindow::MainWindow(const QString &file, const QString &pathmaskArg, QWidget 
     // The Shift-JIS codec maps the vendor characters only with cp932 listed.
     TextEncoding::initJapaneseCodecs();
 
+    // The form's fixed widths need more room than the window's nominal
+    // minimum with these fonts; narrower, its rows would overlap.
+    setMinimumWidth(qMax(minimumWidth(), centralWidget()->minimumSizeHint().width()));
     resize(s.size);
     move(s.pos);
     if (s.geometry.size() > 1)

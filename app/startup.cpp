@@ -3,6 +3,7 @@
 #include "settings/appsettings.h"
 
 #include <QFile>
+#include <QFont>
 #include <QTextCodec>
 
 namespace Startup {
@@ -61,6 +62,16 @@ QString loadStyleSheet(const QString &appdir)
     QString sheet = QString::fromUtf8(bytes);
     sheet.replace(QLatin1String("url("), QLatin1String("url(") + appdir);
     return sheet;
+}
+
+void installFontSubstitutes()
+{
+    QFont::insertSubstitution(QStringLiteral("MS UI Gothic"), QStringLiteral("IPAPGothic"));
+    QFont::insertSubstitution(QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"));
+    QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+    QFont::insertSubstitution(QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"));
+    QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
+    QFont::insertSubstitution(QStringLiteral("Meiryo"), QStringLiteral("IPAPGothic"));
 }
 
 } // namespace Startup

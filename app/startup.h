@@ -20,4 +20,7 @@ QPalette settingsPalette();
 // empty when there is none.
 QString loadStyleSheet(const QString &appdir);
 
+// Windows font names the settings may hold, mapped to the IPA fonts.
+void installFontSubstitutes();
+
 } // namespace Startup
