@@ -1,0 +1,101 @@
+// Window responsiveness during a search with many hits.
+//
+// Builds a corpus that yields about 100,000 hit lines, runs the search from
+// the window (offscreen) and reports:
+//  - the longest gap between two ticks of a 10 ms timer on the GUI thread
+//    while the search runs (the window's freeze),
+//  - the time from the end of the engine's work (the progress timer going
+//    away) to all lines shown,
+//  - the total time.
+//
+// Usage: QT_QPA_PLATFORM=offscreen bench_window [files] [hits-per-file]
+
+#include "app/mainwindow.h"
+#include "editor/codeedit.h"
+#include "grep/textencoding.h"
+#include "settings/appsettings.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    TextEncoding::initJapaneseCodecs();
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    const int files = argc > 1 ? atoi(argv[1]) : 400;
+    const int hitsPerFile = argc > 2 ? atoi(argv[2]) : 250;
+
+    QTemporaryDir corpus;
+    QByteArray body;
+    for (int i = 0; i < hitsPerFile; ++i) {
+        body += "    value = compute_needle(" + QByteArray::number(i) + ");  // 日本語のコメント\n";
+        body += "    other = unrelated(" + QByteArray::number(i) + ");\n";
+    }
+    for (int f = 0; f < files; ++f) {
+        QFile out(corpus.path() + QStringLiteral("/f%1.cpp").arg(f));
+        out.open(QIODevice::WriteOnly);
+        out.write(body);
+    }
+
+    QTemporaryDir settings;
+    AppSettings::instance().load(settings.path() + QLatin1Char('/'));
+    MainWindow w{QString(), QString()};
+    w.resize(1200, 800);
+    w.show();
+    w.patternEditor()->setPlainText(QStringLiteral("/needle/"));
+    w.patternEditor()->document()->setModified(false);
+    w.findChild<QComboBox *>(QStringLiteral("le_pathmask"))->setEditText(corpus.path() + QStringLiteral("/*.cpp"));
+    w.findChild<QGroupBox *>(QStringLiteral("chkSearch"))->setChecked(true);
+
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 maxGapRunning = 0;
+    qint64 maxGapDraining = 0;
+    qint64 drainStart = -1;
+    qint64 end = -1;
+
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        const qint64 gap = now - lastTick;
+        lastTick = now;
+        (drainStart < 0 ? maxGapRunning : maxGapDraining) = qMax(drainStart < 0 ? maxGapRunning : maxGapDraining, gap);
+        if (w.findChild<QPushButton *>(QStringLiteral("pb_doGrep"))->isEnabled() && !w.runflg && end < 0) {
+            end = now;
+            app.quit();
+        }
+    });
+
+    QTimer::singleShot(0, [&] {
+        clock.start();
+        lastTick = 0;
+        ticker.start(10);
+        QMetaObject::invokeMethod(w.findChild<QPushButton *>(QStringLiteral("pb_doGrep")), "click");
+        // The progress timer goes away when the search's end arrives.
+        if (auto *progress = w.findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly)) {
+            QObject::connect(progress, &QObject::destroyed, [&] {
+                drainStart = clock.elapsed();
+            });
+        }
+    });
+    app.exec();
+
+    const int shown = w.resultsEditor()->document()->blockCount();
+    printf("hit lines expected      %d\n", files * hitsPerFile);
+    printf("result view lines       %d\n", shown);
+    printf("max GUI gap, running    %lld ms\n", maxGapRunning);
+    printf("max GUI gap, draining   %lld ms\n", maxGapDraining);
+    printf("end of search -> shown  %lld ms\n", drainStart >= 0 ? end - drainStart : -1);
+    printf("total                   %lld ms\n", end);
+    w.resultsEditor()->document()->setModified(false);
+    return 0;
+}
