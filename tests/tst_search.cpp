@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
@@ -217,6 +218,45 @@ private slots:
         auto *combo = child<QComboBox>(w, "le_pathmask");
         QCOMPARE(combo->count(), s.pathhistory.size());
         QCOMPARE(combo->itemText(0), mask);
+        w.resultsEditor()->document()->setModified(false);
+    }
+
+    // The headless front end prints what the view holds for the same search.
+    void headlessFrontEndMatchesView()
+    {
+        MainWindow w{QString(), QString()};
+        child<QCheckBox>(w, "chk_subdir")->setChecked(true);
+        const QString mask = tree.path() + QStringLiteral("/*.txt *.cpp");
+        QVERIFY(runSearch(w, QStringLiteral("/foo/bar/\n/int/"), mask));
+        QProcess grep;
+        grep.start(QStringLiteral(TORBALO_GREP), {QStringLiteral("-r"), QStringLiteral("-R"), QStringLiteral("-e"),
+                                                   QStringLiteral("/foo/bar/"), QStringLiteral("-e"),
+                                                   QStringLiteral("/int/"), mask});
+        QVERIFY(grep.waitForFinished(60000));
+        QCOMPARE(grep.exitCode(), 0);
+        auto withoutTime = [](QStringList lines) {
+            QStringList kept;
+            for (const QString &l : lines) {
+                if (!l.startsWith(QStringLiteral("処理時間: ")))
+                    kept << l;
+            }
+            return kept;
+        };
+        // Files are walked in parallel, so compare each file's block, not the order of files.
+        auto blocks = [](const QStringList &lines) {
+            QMap<QString, QStringList> map;
+            QString file;
+            for (const QString &l : lines) {
+                if (l.startsWith(QStringLiteral("::")) || l == QString(49, QLatin1Char('-')))
+                    file = l;
+                map[file] << l;
+            }
+            return map;
+        };
+        const QStringList view = withoutTime(resultLines(w));
+        const QStringList printed = withoutTime(QString::fromUtf8(grep.readAllStandardOutput()).split(QLatin1Char('\n')));
+        QCOMPARE(blocks(printed), blocks(view));
+        QCOMPARE(printed.size(), view.size());
         w.resultsEditor()->document()->setModified(false);
     }
 

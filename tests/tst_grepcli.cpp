@@ -1,0 +1,155 @@
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The headless front end as a script sees it: output, exit status, messages.
+class TestGrepCli : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir tree;
+
+    struct Run {
+        int status = -1;
+        QString out;
+        QString err;
+    };
+    static Run run(const QStringList &args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TORBALO_GREP), args);
+        Run r;
+        if (!p.waitForFinished(60000))
+            return r;
+        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // The view's text without the elapsed-time line.
+    static QStringList stable(const QString &out)
+    {
+        QStringList lines = out.split(QLatin1Char('\n'));
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [](const QString &l) { return l.startsWith(QStringLiteral("処理時間: ")); }),
+                    lines.end());
+        return lines;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        writeFile(tree.path() + QStringLiteral("/a.txt"), "alpha\nbeta foo\n\ngamma foo foo\ntail\n");
+        writeFile(tree.path() + QStringLiteral("/b.txt"), "nothing here\n");
+        writeFile(tree.path() + QStringLiteral("/rules.txt"), "# rules\n/foo/bar/\n");
+    }
+
+    void searchOutput()
+    {
+        const Run r = run({QStringLiteral("-e"), QStringLiteral("/foo/"), tree.path() + QStringLiteral("/a.txt")});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(stable(r.out), (QStringList{QStringLiteral("::") + tree.path() + QStringLiteral("/a.txt"),
+                                             QStringLiteral("      2:    6:beta foo"),
+                                             QStringLiteral("      4:    7:gamma foo foo"),
+                                             QString(49, QLatin1Char('-')), QStringLiteral("foo : 2"),
+                                             QString(39, QLatin1Char('-')), QStringLiteral("該当ファイル数 1"),
+                                             QStringLiteral("該当行数 2"), QString()}));
+        QVERIFY(r.err.isEmpty());
+    }
+
+    void replacePreviewAndMultiLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("replace") << QStringList{QStringLiteral("-R"), QStringLiteral("-f"), QStringLiteral("RULES")}
+                                 << QStringList{QStringLiteral("      2:    6:beta foo"),
+                                                QStringLiteral("             :beta bar"),
+                                                QStringLiteral("      4:    7:gamma foo foo"),
+                                                QStringLiteral("             :gamma bar bar")};
+        QTest::newRow("to blank") << QStringList{QStringLiteral("-n"), QStringLiteral("3"), QStringLiteral("--to-blank"),
+                                                 QStringLiteral("-e"), QStringLiteral("/beta/")}
+                                  << QStringList{QStringLiteral("             :beta foo"), QStringLiteral("             :"),
+                                                 QString(49, QLatin1Char('-'))};
+        QTest::newRow("ignore case word") << QStringList{QStringLiteral("-i"), QStringLiteral("-w"), QStringLiteral("-e"),
+                                                         QStringLiteral("/GAMMA/")}
+                                          << QStringList{QStringLiteral("      4:    1:gamma foo foo"),
+                                                         QString(49, QLatin1Char('-')), QStringLiteral("\\bGAMMA\\b : 1")};
+    }
+    void replacePreviewAndMultiLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, expected);
+        args.replaceInStrings(QStringLiteral("RULES"), tree.path() + QStringLiteral("/rules.txt"));
+        args << tree.path() + QStringLiteral("/a.txt");
+        const Run r = run(args);
+        QCOMPARE(r.status, expected.first().startsWith(QStringLiteral("  ")) ? 0 : 1);
+        const QStringList lines = stable(r.out);
+        QCOMPARE(lines.mid(1, expected.size()), expected);
+    }
+
+    void exitStatus_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no hits") << QStringList{QStringLiteral("-e"), QStringLiteral("/zzz/"), QStringLiteral("TREE/*.txt")} << 1 << QString();
+        QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << QString();
+        QTest::newRow("no arguments") << QStringList() << 2 << QStringLiteral("パターン");
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("-x"), QStringLiteral("-e"), QStringLiteral("/a/"), QStringLiteral("TREE")} << 2 << QStringLiteral("-x");
+        QTest::newRow("missing value") << QStringList{QStringLiteral("-e")} << 2 << QStringLiteral("-e");
+        QTest::newRow("bad line count") << QStringList{QStringLiteral("-n"), QStringLiteral("x"), QStringLiteral("-e"), QStringLiteral("/a/"), QStringLiteral("TREE")} << 2 << QStringLiteral("-n");
+        QTest::newRow("to-blank alone") << QStringList{QStringLiteral("--to-blank"), QStringLiteral("-e"), QStringLiteral("/a/"), QStringLiteral("TREE")} << 2 << QStringLiteral("--to-blank");
+        QTest::newRow("no pattern line") << QStringList{QStringLiteral("-e"), QStringLiteral("# x"), QStringLiteral("TREE")} << 2 << QStringLiteral("検索パターン");
+        QTest::newRow("bad regexp") << QStringList{QStringLiteral("-e"), QStringLiteral("/a(/"), QStringLiteral("TREE")} << 2 << QStringLiteral("正規表現");
+        QTest::newRow("missing folder") << QStringList{QStringLiteral("-e"), QStringLiteral("/a/"), QStringLiteral("TREE/none/*.txt")} << 2 << QStringLiteral("フォルダが見つかりません");
+        QTest::newRow("missing list") << QStringList{QStringLiteral("-e"), QStringLiteral("/a/"), QStringLiteral("@TREE/none.ini")} << 2 << QStringLiteral("リストファイル");
+        QTest::newRow("missing pattern file") << QStringList{QStringLiteral("-f"), QStringLiteral("TREE/none"), QStringLiteral("TREE")} << 2 << QStringLiteral("パターンファイル");
+        QTest::newRow("two masks") << QStringList{QStringLiteral("-e"), QStringLiteral("/a/"), QStringLiteral("TREE"), QStringLiteral("TREE")} << 2 << QStringLiteral("パスマスク");
+    }
+    void exitStatus()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        args.replaceInStrings(QStringLiteral("TREE"), tree.path());
+        const Run r = run(args);
+        QCOMPARE(r.status, status);
+        if (status == 2) {
+            QVERIFY2(r.err.startsWith(QStringLiteral("torbalo-grep: ")), qPrintable(r.err));
+            QVERIFY2(r.err.contains(message), qPrintable(r.err));
+            QVERIFY(r.out.isEmpty());
+        }
+    }
+
+    void manyPatternLinesAndLongLine()
+    {
+        QTemporaryDir dir;
+        QByteArray patterns;
+        for (int i = 0; i < 3000; ++i)
+            patterns += "/word" + QByteArray::number(i) + "x/\n";
+        patterns += "/needle/\n";
+        writeFile(dir.path() + QStringLiteral("/p.txt"), patterns);
+        // One line of 10 MB with the hit at its very end.
+        writeFile(dir.path() + QStringLiteral("/long.txt"), QByteArray(10 * 1024 * 1024, 'a') + "needle\n");
+        writeFile(dir.path() + QStringLiteral("/torbalo-size.txt"), "needle\n");
+        const Run r = run({QStringLiteral("-f"), dir.path() + QStringLiteral("/p.txt"), dir.path() + QStringLiteral("/*.txt")});
+        // The long file is over the size limit (1 MB) and skipped; the small one is found.
+        QCOMPARE(r.status, 0);
+        QVERIFY(r.out.contains(QStringLiteral("::") + dir.path() + QStringLiteral("/torbalo-size.txt")));
+        QVERIFY(r.out.contains(QStringLiteral("needle : 1\n")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGrepCli)
+#include "tst_grepcli.moc"
