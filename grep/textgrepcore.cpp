@@ -245,6 +245,7 @@ void TextGrepCore::scan(QString pathmask, QStringList searchlist, QStringList re
     m_folderQueue.clear();
     m_fileQueue.clear();
     m_dataQueue.clear();
+    m_spareBuffers.clear();
     drain(m_folderCount);
     drain(m_fileCount);
     drain(m_dataCount);
@@ -266,6 +267,8 @@ void TextGrepCore::scan(QString pathmask, QStringList searchlist, QStringList re
 
     const AppSettings &settings = AppSettings::instance();
     m_tabColumns = settings.tabcolm;
+    m_bigBytes = qint64(settings.bigsize) * 1048576;
+    m_sampleBytes = qMax(0, settings.codechksize);
     m_oneHitPerFile = settings.oneHitPerFile;
     m_excludeFiles = settings.excusionfile;
     m_excludeDirs = settings.excusiondir;
@@ -545,6 +548,7 @@ void TextGrepCore::doWalkSubDirs()
 void TextGrepCore::doLoadFile()
 {
     tsanAcquire(this);
+    QByteArray buffer;   // reused from file to file
 
     for (;;) {
         if (aborted())
@@ -562,7 +566,7 @@ void TextGrepCore::doLoadFile()
             }
             path = m_fileQueue.takeFirst();
         }
-        loadFile(path);
+        loadFile(path, buffer);
         Platform::yieldThread();
     }
     post(m_fileCount);
@@ -576,24 +580,65 @@ void TextGrepCore::doLoadFile()
     tsanRelease(this);
 }
 
-void TextGrepCore::loadFile(const QString &path)
+// Sniffs and reads a file through one open: the sample is the start of the
+// buffer the whole file is read into, so nothing is read twice.
+bool TextGrepCore::readFile(const QString &path, QByteArray &buffer, int &encoding) const
 {
     // Only regular files: opening a FIFO or a device would block or never end.
-    if (!Platform::isRegularFile(path))
-        return;
-    int lineBreak = 0;
-    const int encoding = sniffFileEncoding(path, lineBreak);
-    if (encoding < 0)
-        return;   // too large or binary
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
+    Platform::ReadOnlyFile file(path);
+    if (!file.isOpen())
+        return false;
+    const qint64 size = file.size();
+    if (size > m_bigBytes)
+        return false;   // too large
 
+    // The encoding is guessed from the first codechksize bytes only.
+    const qint64 want = qMin(size, m_sampleBytes);
+    buffer.resize(int(want));
+    const qint64 got = file.read(buffer.data(), want);
+    if (got < 0)
+        return false;   // a failed read is an unreadable file, never a guess
+    if (got > 3 && ::memmem(buffer.constData(), size_t(got), "\0\0\0\0", 4) != nullptr)
+        return false;   // binary
+    int lineBreak = 0;
+    bool bom = false;
+    encoding = detectTextEncoding(buffer.constData(), uint32_t(got), lineBreak, bom);
+
+    if (got < want) {
+        buffer.truncate(int(got));   // the file shrank since it was opened
+    } else if (size > 0) {
+        buffer.resize(int(size));
+        const qint64 rest = file.read(buffer.data() + got, size - got);
+        if (rest < 0)
+            return false;
+        buffer.truncate(int(got + rest));
+    } else {
+        // No size known (a file of some pseudo file system): read to the end,
+        // but never more than a file may hold.
+        const int chunk = 64 * 1024;
+        for (;;) {
+            const int have = buffer.size();
+            if (have > m_bigBytes)
+                return false;
+            buffer.resize(have + chunk);
+            const qint64 n = file.read(buffer.data() + have, chunk);
+            if (n < 0)
+                return false;
+            buffer.truncate(int(have + n));
+            if (n < chunk)
+                break;
+        }
+    }
+    return true;
+}
+
+void TextGrepCore::loadFile(const QString &path, QByteArray &buffer)
+{
     DataBlock block;
+    if (!readFile(path, buffer, block.encoding))
+        return;
     block.path = path;
-    block.encoding = encoding;
-    block.raw = file.readAll();
-    file.close();
+    block.raw = std::move(buffer);
     block.cost = qint64(block.raw.size()) + 2 * block.path.size() + 64;
 
     {
@@ -610,6 +655,12 @@ void TextGrepCore::loadFile(const QString &path)
             return;
         m_dataBytes += block.cost;
         m_dataQueue.push_back(std::move(block));
+        // The next file goes into a buffer the searcher is done with, so
+        // reading does not allocate (and fault in) fresh memory every time.
+        if (!m_spareBuffers.empty()) {
+            buffer = std::move(m_spareBuffers.back());
+            m_spareBuffers.pop_back();
+        }
     }
     post(m_dataCount);
 }
@@ -668,6 +719,11 @@ void TextGrepCore::doSearch()
         }
         emit progressSrchCount();
         searchBlock(block, patterns, literals);
+        if (block.raw.capacity() <= SpareBufferMaxBytes) {
+            Locker locker(&m_dataLock);
+            if (int(m_spareBuffers.size()) < SpareBufferLimit)
+                m_spareBuffers.push_back(std::move(block.raw));
+        }
         Platform::yieldThread();
     }
     post(m_dataCount);

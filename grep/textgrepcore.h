@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <deque>
+#include <vector>
 
 class QThreadPool;
 class ThreadPoolTask;
@@ -36,6 +37,9 @@ public:
     // searcher (one file larger than this still passes alone).
     static constexpr qint64 DataQueueByteLimit = 8 * 1024 * 1024;
     static constexpr int DataQueueBlockLimit = 64;
+    // Read buffers handed back by the searcher for the loader to fill again.
+    static constexpr int SpareBufferLimit = 4;
+    static constexpr int SpareBufferMaxBytes = 1024 * 1024;
 
 signals:
     // Declared for receivers that expect it; never emitted.
@@ -129,7 +133,8 @@ private:
     struct Snapshot { int F, FN, L, LN, D, DN, A, M; };
     Snapshot snapshot();
     void wakeAll();
-    void loadFile(const QString &path);
+    bool readFile(const QString &path, QByteArray &buffer, int &encoding) const;
+    void loadFile(const QString &path, QByteArray &buffer);
     // False when no pattern can occur in the block (literal bytes absent).
     static bool mayHold(const DataBlock &block, const QVector<ByteLiteral> &literals);
     void searchBlock(const DataBlock &block, QVector<Pattern> &patterns,
@@ -154,6 +159,7 @@ private:
     QSemaphore m_dataCount;
 
     std::deque<DataBlock> m_dataQueue;        // guarded by m_dataLock
+    std::vector<QByteArray> m_spareBuffers;   // guarded by m_dataLock
 
     // Written under m_abortLock; read by every stage without a lock.
     std::atomic<bool> m_abortFlag{false};
@@ -179,6 +185,8 @@ private:
     QStringList m_replaceList;
     bool m_listMode = false;
     int m_tabColumns = 4;                     // settings copied by scan() for the pool threads
+    qint64 m_bigBytes = 0;                    // larger files are skipped
+    qint64 m_sampleBytes = 0;                 // bytes the encoding is guessed from
     bool m_oneHitPerFile = false;             // a file's search ends after its first reported hit
     QStringList m_excludeFiles;
     QStringList m_excludeDirs;

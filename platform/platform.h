@@ -43,6 +43,26 @@ QVector<FolderEntry> listFolderEntries(const QString &folder,
 // True for a regular file or a link to one.
 bool isRegularFile(const QString &path);
 
+// A regular file (or a link to one) opened for reading with one system call,
+// closed on destruction. Opening never blocks: a FIFO or a device is refused.
+class ReadOnlyFile
+{
+public:
+    explicit ReadOnlyFile(const QString &path);
+    ~ReadOnlyFile();
+    ReadOnlyFile(const ReadOnlyFile &) = delete;
+    ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    qint64 size() const { return m_size; }     // when it was opened
+    // Reads until max bytes or the end; the count read, or -1 on an error.
+    qint64 read(char *data, qint64 max);
+
+private:
+    int m_fd = -1;
+    qint64 m_size = 0;
+};
+
 // File permissions stand in for Windows attributes.
 struct FileAttributes {
     bool valid = false;
