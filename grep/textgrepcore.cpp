@@ -14,7 +14,9 @@
 #include <QTextCodec>
 #include <QThread>
 #include <QThreadPool>
+#include <QVarLengthArray>
 
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -286,6 +288,7 @@ void TextGrepCore::scan(QString pathmask, QStringList searchlist, QStringList re
     m_foldersDone = false;
     m_filesComplete = false;
     m_dataComplete = false;
+    m_loaderWaiting = false;
     m_dataBytes = 0;
     m_busyWorkers.store(2);    // top-level walk and loader, counted before they start
 
@@ -592,20 +595,26 @@ bool TextGrepCore::readFile(const QString &path, QByteArray &buffer, int &encodi
     if (size > m_bigBytes)
         return false;   // too large
 
-    // The encoding is guessed from the first codechksize bytes only.
+    // The encoding is guessed from the first codechksize bytes only. A small
+    // file is read whole at once (one system call); a large one sample first,
+    // so a large binary file is not read in vain.
     const qint64 want = qMin(size, m_sampleBytes);
-    buffer.resize(int(want));
-    const qint64 got = file.read(buffer.data(), want);
+    const qint64 first = size <= WholeReadBytes ? size : want;
+    buffer.resize(int(first));
+    const qint64 got = file.read(buffer.data(), first);
     if (got < 0)
         return false;   // a failed read is an unreadable file, never a guess
-    if (got > 3 && ::memmem(buffer.constData(), size_t(got), "\0\0\0\0", 4) != nullptr)
+    const qint64 sample = qMin(got, want);
+    if (sample > 3 && ::memmem(buffer.constData(), size_t(sample), "\0\0\0\0", 4) != nullptr)
         return false;   // binary
     int lineBreak = 0;
     bool bom = false;
-    encoding = detectTextEncoding(buffer.constData(), uint32_t(got), lineBreak, bom);
+    encoding = detectTextEncoding(buffer.constData(), uint32_t(sample), lineBreak, bom);
 
-    if (got < want) {
+    if (got < first) {
         buffer.truncate(int(got));   // the file shrank since it was opened
+    } else if (got == size && size > 0) {
+        // read whole
     } else if (size > 0) {
         buffer.resize(int(size));
         const qint64 rest = file.read(buffer.data() + got, size - got);
@@ -647,10 +656,12 @@ void TextGrepCore::loadFile(const QString &path, QByteArray &buffer)
         while (!aborted() && !m_dataQueue.empty()
                && (m_dataBytes + block.cost > DataQueueByteLimit
                    || int(m_dataQueue.size()) >= DataQueueBlockLimit)) {
+            m_loaderWaiting = true;
             tsanRelease(&m_dataLock);
             m_dataSpace.wait(&m_dataLock);
             tsanAcquire(&m_dataLock);
         }
+        m_loaderWaiting = false;
         if (aborted())
             return;
         m_dataBytes += block.cost;
@@ -672,6 +683,13 @@ void TextGrepCore::doSearch()
     for (const QString &l : qAsConst(m_literals)) {
         ByteLiteral b;
         b.utf8 = l.toUtf8();
+        b.utf16be.resize(2 * l.size());
+        b.utf16le.resize(2 * l.size());
+        for (int i = 0; i < l.size(); ++i) {
+            const ushort u = l.at(i).unicode();
+            b.utf16be[2 * i] = b.utf16le[2 * i + 1] = char(u >> 8);
+            b.utf16be[2 * i + 1] = b.utf16le[2 * i] = char(u & 0xff);
+        }
         // Printable ASCII except "\\" and "~" (which some Shift-JIS tables
         // map elsewhere) is the same byte in Shift-JIS and EUC-JP, and no
         // other byte sequence decodes to it.
@@ -715,7 +733,13 @@ void TextGrepCore::doSearch()
             block = std::move(m_dataQueue.front());
             m_dataQueue.pop_front();
             m_dataBytes -= block.cost;
-            m_dataSpace.wakeOne();
+            // The loader, when full, sleeps until half the queue is free, so
+            // that it reads a run of files per wake-up rather than one.
+            if (m_loaderWaiting
+                && (m_dataQueue.empty()
+                    || (m_dataBytes <= DataQueueByteLimit / 2
+                        && int(m_dataQueue.size()) <= DataQueueBlockLimit / 2)))
+                m_dataSpace.wakeOne();
         }
         emit progressSrchCount();
         searchBlock(block, patterns, literals);
@@ -743,24 +767,47 @@ bool TextGrepCore::ByteLiteral::occursIn(const QByteArray &bytes) const
            != nullptr;
 }
 
+bool TextGrepCore::ByteLiteral::occursAtEvenIn(const QByteArray &bytes, const QByteArray &unit)
+{
+    // A UTF-16 text holds the literal only where its code units start at an
+    // even byte offset (a BOM is two bytes, so it keeps the parity).
+    const char *base = bytes.constData();
+    const size_t size = size_t(bytes.size());
+    size_t from = 0;
+    while (from + size_t(unit.size()) <= size) {
+        const void *hit = ::memmem(base + from, size - from, unit.constData(), size_t(unit.size()));
+        if (!hit)
+            return false;
+        const size_t at = size_t(static_cast<const char *>(hit) - base);
+        if (at % 2 == 0)
+            return true;
+        from = at + 1;
+    }
+    return false;
+}
+
 bool TextGrepCore::mayHold(const DataBlock &block, const QVector<ByteLiteral> &literals)
 {
-    // Byte pre-check: in UTF-8, Shift-JIS and EUC-JP a literal can only be in
-    // the text if its bytes are in the file.
+    // Byte pre-check: in UTF-8, Shift-JIS, EUC-JP and UTF-16 a literal can
+    // only be in the text if its bytes are in the file. The UTF-16 codecs
+    // pass code units through unchanged (only a leading BOM is dropped).
     const bool utf8 = block.encoding == 4;
     const bool ascii = block.encoding == 1 || block.encoding == 2;
-    if (!literals.isEmpty() && (utf8 || ascii)) {
-        bool possible = false;
-        for (const ByteLiteral &l : literals) {
-            const bool checkable = ascii ? l.asciiSafe : l.utf8Safe;
-            if (!checkable || l.occursIn(block.raw)) {
-                possible = true;
-                break;
-            }
+    const bool utf16be = block.encoding == 5;
+    const bool utf16le = block.encoding == 6;
+    if (literals.isEmpty() || !(utf8 || ascii || utf16be || utf16le))
+        return true;
+    for (const ByteLiteral &l : literals) {
+        if (ascii ? !l.asciiSafe : !l.utf8Safe)
+            return true;   // cannot be ruled out by bytes
+        if (utf8 || ascii) {
+            if (l.occursIn(block.raw))
+                return true;
+        } else if (ByteLiteral::occursAtEvenIn(block.raw, utf16be ? l.utf16be : l.utf16le)) {
+            return true;
         }
-        return possible;
     }
-    return true;
+    return false;
 }
 
 void TextGrepCore::searchBlock(const DataBlock &block, QVector<Pattern> &patterns,
@@ -774,15 +821,22 @@ void TextGrepCore::searchBlock(const DataBlock &block, QVector<Pattern> &pattern
     // Decoded as a whole: line breaks are found afterwards in the text, so
     // CR-only files and wide encodings split correctly. A BOM is dropped.
     const QString text = TextEncoding::codecForIndex(block.encoding)->toUnicode(block.raw);
-    if (!m_literals.isEmpty()) {
-        bool possible = false;
-        for (const Pattern &p : qAsConst(patterns))
-            possible = possible || p.literal.indexIn(text) >= 0;
-        if (!possible)
-            return;
-    }
     const QChar *data = text.constData();
-    LineCursor cursor(data, text.size());
+    const int size = text.size();
+
+    // When every pattern is plain text, a line in which none of them starts
+    // cannot match: such lines are only counted, and the walk ends after the
+    // last place one occurs. nextAt[p] is where pattern p next occurs at or
+    // after the current line's start (INT_MAX: nowhere).
+    const bool jump = !m_literals.isEmpty();
+    QVarLengthArray<int, 8> nextAt(jump ? patterns.size() : 0);
+    int nextHit = -1;
+    if (jump) {
+        for (int &at : nextAt)
+            at = -1;   // looked up below, at the first line
+    }
+
+    LineCursor cursor(data, size);
     bool reported = false;
     int start = 0;
     int end = 0;
@@ -797,6 +851,22 @@ void TextGrepCore::searchBlock(const DataBlock &block, QVector<Pattern> &pattern
             Platform::yieldThread();
         if (aborted())
             return;
+        if (jump) {
+            if (nextHit < start) {
+                nextHit = INT_MAX;
+                for (int p = 0; p < patterns.size(); ++p) {
+                    if (nextAt[p] < start) {
+                        const int at = patterns[p].literal.indexIn(data, size, start);
+                        nextAt[p] = at < 0 ? INT_MAX : at;
+                    }
+                    nextHit = qMin(nextHit, nextAt[p]);
+                }
+            }
+            if (nextHit == INT_MAX)
+                return;
+            if (nextHit >= end)
+                continue;
+        }
 
         const int len = end - start;
         bool haveLine = false;

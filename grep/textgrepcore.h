@@ -40,6 +40,8 @@ public:
     // Read buffers handed back by the searcher for the loader to fill again.
     static constexpr int SpareBufferLimit = 4;
     static constexpr int SpareBufferMaxBytes = 1024 * 1024;
+    // Files up to this size are read in one go, sample included.
+    static constexpr qint64 WholeReadBytes = 1024 * 1024;
 
 signals:
     // Declared for receivers that expect it; never emitted.
@@ -102,9 +104,12 @@ private:
     // encoding that keeps those characters byte for byte.
     struct ByteLiteral {
         QByteArray utf8;           // the literal's bytes in a UTF-8 file
+        QByteArray utf16be;        // ... and in UTF-16 files
+        QByteArray utf16le;
         bool utf8Safe = false;     // no U+FFFD or surrogate, which bad bytes could yield
         bool asciiSafe = false;    // the same bytes in Shift-JIS and EUC-JP
         bool occursIn(const QByteArray &bytes) const;
+        static bool occursAtEvenIn(const QByteArray &bytes, const QByteArray &unit);
     };
     // Per-thread compiled masks (QRegExp keeps match state, so each walker
     // matches with its own copies).
@@ -199,5 +204,6 @@ private:
     bool m_dataComplete = false;              // guarded by m_dataLock
     qint64 m_dataBytes = 0;                   // guarded by m_dataLock
     QWaitCondition m_dataSpace;               // with m_dataLock: loader waits for room
+    bool m_loaderWaiting = false;             // guarded by m_dataLock
     std::atomic<int> m_busyWorkers{0};        // walkers and loader inside their loops
 };
