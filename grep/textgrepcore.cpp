@@ -102,6 +102,16 @@ bool isPlainText(const QString &pattern)
     return true;
 }
 
+// Gives up the processor after every 64th folder entry or file of a stage.
+// Every one was a system call each, several thousand per search, and the
+// scheduler keeps the main thread responsive with far fewer.
+void pace()
+{
+    static thread_local unsigned count = 0;
+    if ((++count & 63) == 0)
+        Platform::yieldThread();
+}
+
 void drain(QSemaphore &sem)
 {
     int n;
@@ -419,7 +429,7 @@ void TextGrepCore::processListing(const QString &folder, const MaskSetPtr &masks
 
     for (const Platform::FolderEntry &e : entries) {
         emit progressFileCount();
-        Platform::yieldThread();
+        pace();
         if (aborted())
             return;
         if (e.name == QLatin1String(".") || e.name == QLatin1String(".."))
@@ -493,7 +503,7 @@ void TextGrepCore::walkList(const QString &listFile)
     MaskMatcher matcher;
     for (const QString &entry : entries) {
         emit progressFileCount();
-        Platform::yieldThread();
+        pace();
         if (aborted())
             return;
         if (!entry.contains(QLatin1Char('*'))) {
@@ -570,7 +580,7 @@ void TextGrepCore::doLoadFile()
             path = m_fileQueue.takeFirst();
         }
         loadFile(path, buffer);
-        Platform::yieldThread();
+        pace();
     }
     post(m_fileCount);
     {
@@ -581,6 +591,17 @@ void TextGrepCore::doLoadFile()
     m_busyWorkers.fetch_sub(1);
     qCDebug(lcGrepEngine) << "-----load file End----";
     tsanRelease(this);
+}
+
+// Growing a used buffer would copy its old bytes (realloc); a buffer that is
+// too small is replaced instead, with some room for the next files.
+static void reserveFresh(QByteArray &buffer, qint64 size)
+{
+    if (size < buffer.capacity() || size > TextGrepCore::WholeReadBytes)
+        return;
+    QByteArray fresh;
+    fresh.reserve(int(size + size / 4));
+    buffer.swap(fresh);
 }
 
 // Sniffs and reads a file through one open: the sample is the start of the
@@ -600,6 +621,7 @@ bool TextGrepCore::readFile(const QString &path, QByteArray &buffer, int &encodi
     // so a large binary file is not read in vain.
     const qint64 want = qMin(size, m_sampleBytes);
     const qint64 first = size <= WholeReadBytes ? size : want;
+    reserveFresh(buffer, size);
     buffer.resize(int(first));
     const qint64 got = file.read(buffer.data(), first);
     if (got < 0)
@@ -748,7 +770,7 @@ void TextGrepCore::doSearch()
             if (int(m_spareBuffers.size()) < SpareBufferLimit)
                 m_spareBuffers.push_back(std::move(block.raw));
         }
-        Platform::yieldThread();
+        pace();
     }
     post(m_dataCount);
 
