@@ -594,13 +594,15 @@ void TextGrepCore::doLoadFile()
 }
 
 // Growing a used buffer would copy its old bytes (realloc); a buffer that is
-// too small is replaced instead, with some room for the next files.
+// too small is replaced instead. Buffers have at least ReadBufferBytes, so
+// that most files fit any buffer in circulation and reading rarely touches
+// new memory (each new page costs a fault in the kernel's copy).
 static void reserveFresh(QByteArray &buffer, qint64 size)
 {
     if (size < buffer.capacity() || size > TextGrepCore::WholeReadBytes)
         return;
     QByteArray fresh;
-    fresh.reserve(int(size + size / 4));
+    fresh.reserve(int(qMax(size + size / 4, qint64(TextGrepCore::ReadBufferBytes))));
     buffer.swap(fresh);
 }
 
@@ -670,7 +672,8 @@ void TextGrepCore::loadFile(const QString &path, QByteArray &buffer)
         return;
     block.path = path;
     block.raw = std::move(buffer);
-    block.cost = qint64(block.raw.size()) + 2 * block.path.size() + 64;
+    // The memory held, not the bytes read, counts against the queue's limit.
+    block.cost = qint64(block.raw.capacity()) + 2 * block.path.size() + 64;
 
     {
         Locker locker(&m_dataLock);

@@ -42,6 +42,8 @@ public:
     static constexpr int SpareBufferMaxBytes = 1024 * 1024;
     // Files up to this size are read in one go, sample included.
     static constexpr qint64 WholeReadBytes = 1024 * 1024;
+    // Smallest read buffer (see reserveFresh()).
+    static constexpr qint64 ReadBufferBytes = 256 * 1024;
 
 signals:
     // Declared for receivers that expect it; never emitted.
