@@ -151,14 +151,7 @@ MainWindow::~MainWindow()
 
     // A search still running ends here: the relay's destructor waits for the engine.
     abortSearch();
-    if (workerThread) {
-        workerThread->exit(0);
-        workerThread->wait();
-        delete workerThread;
-        workerThread = nullptr;
-    }
-    delete spool;
-    spool = nullptr;
+    releaseSearch();
 
     AppSettings &s = AppSettings::instance();
     s.geometry = saveGeometry();

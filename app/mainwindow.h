@@ -119,6 +119,7 @@ private:
     void appendResultLines(const QVector<QString> &lines);
     void writeSearchLog();
     void abortSearch();
+    void releaseSearch();
     bool askToSave(CodeEdit *editor);
 
     MainWindowForm form;

@@ -82,15 +82,7 @@ void MainWindow::startSearch()
 
     qRegisterMetaType<QVector<int>>("QVector<int>");
 
-    if (workerThread) {
-        if (workerThread->isRunning()) {
-            workerThread->exit(0);
-            workerThread->wait();
-        }
-        delete workerThread;
-        workerThread = nullptr;
-    }
-    delete spool;
+    releaseSearch();
     spool = new SignalSpool(this);
     // The relay lives on the worker thread; its end of search comes back queued.
     connect(spool, &SignalSpool::finished, this, &MainWindow::searchFinished, Qt::QueuedConnection);
@@ -233,16 +225,7 @@ void MainWindow::searchFinished(bool abort, QVector<int> vFindcnt)
     activateWindow();
     raise();
 
-    if (workerThread) {
-        if (workerThread->isRunning()) {
-            workerThread->exit(0);
-            workerThread->wait();
-        }
-        delete workerThread;
-        workerThread = nullptr;
-    }
-    delete spool;
-    spool = nullptr;
+    releaseSearch();
 
     spoolBar->hide();
     fileLoadBar->hide();
@@ -265,6 +248,22 @@ void MainWindow::writeSearchLog()
     write(appdir + QLatin1String("torbalo.log"));
     if (!curfile.isEmpty())
         write(ResultText::logPathBeside(curfile));
+}
+
+void MainWindow::releaseSearch()
+{
+    // The relay goes only after its thread has ended: that thread may still
+    // deliver queued signals to it. Its destructor waits for the engine.
+    if (workerThread) {
+        if (workerThread->isRunning()) {
+            workerThread->exit(0);
+            workerThread->wait();
+        }
+        delete workerThread;
+        workerThread = nullptr;
+    }
+    delete spool;
+    spool = nullptr;
 }
 
 void MainWindow::abortSearch()
