@@ -163,6 +163,7 @@ TextGrepCore::TextGrepCore(QObject *mainWindow)
     qRegisterMetaType<QVector<int>>("QVector<int>");   // finished crosses threads queued
     m_pool = new QThreadPool(this);
     const int n = QThread::idealThreadCount();
+    m_idealThreads = n;   // the monitor's snapshot reads it every millisecond; Qt asks the kernel each time
     m_pool->setMaxThreadCount(n + 2 + (n == 1 ? 1 : 0));
 }
 
@@ -381,7 +382,11 @@ void TextGrepCore::queueFolder(const QString &folder, const MaskSetPtr &masks)
     post(m_folderCount);
 }
 
-void TextGrepCore::queueFile(const QString &path)
+// A walker releases the file permits of a listing in batches: each release
+// of a semaphore that still holds permits is a system call, and the loader
+// is seldom waiting for them. Every batch is released before the walker
+// reports its folder done (folderDone()), so the loader never misses a file.
+void TextGrepCore::queueFile(const QString &path, int &unposted)
 {
     emit progressFileReport(path);
     {
@@ -389,7 +394,15 @@ void TextGrepCore::queueFile(const QString &path)
         m_fileQueue.append(path);
         emit progressLoadCount();
     }
-    post(m_fileCount);
+    if (++unposted >= FilePermitBatch)
+        postFiles(unposted);
+}
+
+void TextGrepCore::postFiles(int &unposted)
+{
+    if (unposted > 0)
+        post(m_fileCount, unposted);
+    unposted = 0;
 }
 
 void TextGrepCore::folderDone()
@@ -427,6 +440,13 @@ void TextGrepCore::processListing(const QString &folder, const MaskSetPtr &masks
             absFolder += QLatin1Char('/');
     }
 
+    // Releases the file permits still held back, however the loop ends.
+    struct Batch {
+        TextGrepCore *core;
+        int unposted = 0;
+        ~Batch() { core->postFiles(unposted); }
+    } batch{this};
+
     for (const Platform::FolderEntry &e : entries) {
         emit progressFileCount();
         pace();
@@ -445,7 +465,7 @@ void TextGrepCore::processListing(const QString &folder, const MaskSetPtr &masks
             break;
         case Platform::EntryKind::File:
             if (matcher.takes(masks, e.name) && !fileExcluded(e.name))
-                queueFile(absFolder + e.name);
+                queueFile(absFolder + e.name, batch.unposted);
             break;
         default:
             // Links to folders are never followed (no cycles); FIFOs, sockets,
@@ -501,6 +521,11 @@ void TextGrepCore::walkList(const QString &listFile)
     all.any = true;
     MaskSetPtr current = MaskSetPtr::create(all);
     MaskMatcher matcher;
+    struct Batch {
+        TextGrepCore *core;
+        int unposted = 0;
+        ~Batch() { core->postFiles(unposted); }
+    } batch{this};
     for (const QString &entry : entries) {
         emit progressFileCount();
         pace();
@@ -511,7 +536,7 @@ void TextGrepCore::walkList(const QString &listFile)
             normal.replace(QLatin1Char('\\'), QLatin1Char('/'));
             const QString name = normal.mid(normal.lastIndexOf(QLatin1Char('/')) + 1);
             if (matcher.takes(current, name) && !fileExcluded(name))
-                queueFile(entry);
+                queueFile(entry, batch.unposted);
         } else if (m_subdir) {
             QString folder;
             splitPathMask(entry, folder, m_maskText);
@@ -707,14 +732,16 @@ void TextGrepCore::doSearch()
     QVector<ByteLiteral> literals;
     for (const QString &l : qAsConst(m_literals)) {
         ByteLiteral b;
-        b.utf8 = l.toUtf8();
-        b.utf16be.resize(2 * l.size());
-        b.utf16le.resize(2 * l.size());
+        b.utf8 = Needle(l.toUtf8());
+        QByteArray be(2 * l.size(), Qt::Uninitialized);
+        QByteArray le(2 * l.size(), Qt::Uninitialized);
         for (int i = 0; i < l.size(); ++i) {
             const ushort u = l.at(i).unicode();
-            b.utf16be[2 * i] = b.utf16le[2 * i + 1] = char(u >> 8);
-            b.utf16be[2 * i + 1] = b.utf16le[2 * i] = char(u & 0xff);
+            be[2 * i] = le[2 * i + 1] = char(u >> 8);
+            be[2 * i + 1] = le[2 * i] = char(u & 0xff);
         }
+        b.utf16be = Needle(be);
+        b.utf16le = Needle(le);
         // Printable ASCII except "\\" and "~" (which some Shift-JIS tables
         // map elsewhere) is the same byte in Shift-JIS and EUC-JP, and no
         // other byte sequence decodes to it.
@@ -785,28 +812,81 @@ void TextGrepCore::doSearch()
     tsanRelease(this);
 }
 
-bool TextGrepCore::ByteLiteral::occursIn(const QByteArray &bytes) const
+namespace {
+
+// A rough guess how common a byte is in source code and in Japanese or
+// Western text (higher is more common); only the order matters.
+int textFrequency(unsigned char c)
 {
-    // The C library's memmem is much faster than a byte-wise Boyer-Moore here.
-    return ::memmem(bytes.constData(), size_t(bytes.size()), utf8.constData(), size_t(utf8.size()))
-           != nullptr;
+    if (c >= 0x80 || c == 0)
+        return 200;   // multibyte characters; zero bytes of UTF-16 text
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+        return 250;
+    if (c >= 'a' && c <= 'z') {
+        static const char byUse[] = "etaoinsrhldcumfpgwybvkxjqz";
+        return 230 - int(std::strchr(byUse, c) - byUse) * 4;
+    }
+    if (c >= '0' && c <= '9')
+        return 120;
+    if (c >= 'A' && c <= 'Z')
+        return 110;
+    if (std::strchr(".,;:()=\"'-/", c))
+        return 100;
+    return 50;
 }
 
-bool TextGrepCore::ByteLiteral::occursAtEvenIn(const QByteArray &bytes, const QByteArray &unit)
+} // namespace
+
+TextGrepCore::Needle::Needle(const QByteArray &b) : bytes(b)
+{
+    for (int i = 1; i < bytes.size(); ++i) {
+        if (textFrequency(uchar(bytes[i])) < textFrequency(uchar(bytes[rare])))
+            rare = i;
+    }
+}
+
+const char *TextGrepCore::Needle::find(const char *from, const char *end) const
+{
+    const int m = bytes.size();
+    if (m == 0 || end - from < m)
+        return m == 0 ? from : nullptr;
+    const char *n = bytes.constData();
+    const char *last = end - m;   // the last place the needle can start
+    int misses = 0;
+    for (const char *p = from; p <= last;) {
+        const void *hit = std::memchr(p + rare, n[rare], size_t(last - p) + 1);
+        if (!hit)
+            return nullptr;
+        const char *start = static_cast<const char *>(hit) - rare;
+        if (std::memcmp(start, n, size_t(m)) == 0)
+            return start;
+        p = start + 1;
+        // The byte is not rare in this text after all: the C library's
+        // memmem does better from here on.
+        if (++misses > 16 && (p - from) < misses * 256LL)
+            return static_cast<const char *>(::memmem(p, size_t(end - p), n, size_t(m)));
+    }
+    return nullptr;
+}
+
+bool TextGrepCore::ByteLiteral::occursIn(const QByteArray &bytes) const
+{
+    return utf8.find(bytes.constData(), bytes.constData() + bytes.size()) != nullptr;
+}
+
+bool TextGrepCore::ByteLiteral::occursAtEvenIn(const QByteArray &bytes, const Needle &unit)
 {
     // A UTF-16 text holds the literal only where its code units start at an
     // even byte offset (a BOM is two bytes, so it keeps the parity).
     const char *base = bytes.constData();
-    const size_t size = size_t(bytes.size());
-    size_t from = 0;
-    while (from + size_t(unit.size()) <= size) {
-        const void *hit = ::memmem(base + from, size - from, unit.constData(), size_t(unit.size()));
+    const char *end = base + bytes.size();
+    for (const char *from = base; from < end;) {
+        const char *hit = unit.find(from, end);
         if (!hit)
             return false;
-        const size_t at = size_t(static_cast<const char *>(hit) - base);
-        if (at % 2 == 0)
+        if ((hit - base) % 2 == 0)
             return true;
-        from = at + 1;
+        from = hit + 1;
     }
     return false;
 }
@@ -972,7 +1052,7 @@ TextGrepCore::Snapshot TextGrepCore::snapshot()
         s.DN = int(m_dataQueue.size());
     }
     s.A = m_pool->activeThreadCount();
-    s.M = QThread::idealThreadCount() + 1;
+    s.M = m_idealThreads + 1;
     return s;
 }
 

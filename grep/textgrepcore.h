@@ -42,6 +42,8 @@ public:
     static constexpr int SpareBufferMaxBytes = 1024 * 1024;
     // Files up to this size are read in one go, sample included.
     static constexpr qint64 WholeReadBytes = 1024 * 1024;
+    // File permits a walker may hold back while it queues a listing.
+    static constexpr int FilePermitBatch = 64;
     // Smallest read buffer (see reserveFresh()).
     static constexpr qint64 ReadBufferBytes = 256 * 1024;
 
@@ -104,14 +106,22 @@ private:
     };
     // A literal pattern as the bytes it must appear as in a file of an
     // encoding that keeps those characters byte for byte.
+    // Bytes to look for. The search runs memchr over the byte of the needle
+    // least likely in text and compares around each place it is found.
+    struct Needle {
+        QByteArray bytes;
+        int rare = 0;              // index of that byte
+        explicit Needle(const QByteArray &b = QByteArray());
+        const char *find(const char *from, const char *end) const;
+    };
     struct ByteLiteral {
-        QByteArray utf8;           // the literal's bytes in a UTF-8 file
-        QByteArray utf16be;        // ... and in UTF-16 files
-        QByteArray utf16le;
+        Needle utf8;               // the literal's bytes in a UTF-8 file
+        Needle utf16be;            // ... and in UTF-16 files
+        Needle utf16le;
         bool utf8Safe = false;     // no U+FFFD or surrogate, which bad bytes could yield
         bool asciiSafe = false;    // the same bytes in Shift-JIS and EUC-JP
         bool occursIn(const QByteArray &bytes) const;
-        static bool occursAtEvenIn(const QByteArray &bytes, const QByteArray &unit);
+        static bool occursAtEvenIn(const QByteArray &bytes, const Needle &unit);
     };
     // Per-thread compiled masks (QRegExp keeps match state, so each walker
     // matches with its own copies).
@@ -133,7 +143,8 @@ private:
     void processListing(const QString &folder, const MaskSetPtr &masks, bool topLevel,
                         MaskMatcher &matcher);
     void queueFolder(const QString &folder, const MaskSetPtr &masks);
-    void queueFile(const QString &path);
+    void queueFile(const QString &path, int &unposted);
+    void postFiles(int &unposted);
     void folderDone();
     void walkList(const QString &listFile);
     void runMonitor(bool searcherLoop);
@@ -172,6 +183,7 @@ private:
     std::atomic<bool> m_abortFlag{false};
 
     QThreadPool *m_pool;
+    int m_idealThreads = 1;                   // QThread::idealThreadCount() at construction
 
     // The list of the current walk (list-file mode keeps one per folder entry).
     QStringList m_maskList;                   // top-level walker only
