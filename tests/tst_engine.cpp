@@ -40,6 +40,7 @@ public:
     int loadCount = 0;
     int srchCount = 0;
     int allCount = 0;
+    QStringList reports;   // progressFileReport: queued, then searched
 
     explicit Collector(TextGrepCore *engine)
     {
@@ -50,6 +51,7 @@ public:
         connect(engine, &TextGrepCore::progressLoadCount, this, [this] { ++loadCount; });
         connect(engine, &TextGrepCore::progressSrchCount, this, [this] { ++srchCount; });
         connect(engine, &TextGrepCore::progressFileAllCount, this, [this](int n) { allCount += n; });
+        connect(engine, &TextGrepCore::progressFileReport, this, [this](const QString &f) { reports << f; });
     }
 
     // "relative/path:line:column:index:text", one per reported line.
@@ -149,6 +151,9 @@ private slots:
     void columns();
     void patterns_data();
     void patterns();
+    void utf16Literals_data();
+    void utf16Literals();
+    void searchOrderFollowsQueue();
     void multiLine_data();
     void multiLine();
     void lineBreaksMatchEditor_data();
@@ -390,6 +395,18 @@ void tst_Engine::patterns_data()
     QTest::newRow("literal-not-in-file")
         << QByteArray("nothing here\n") << QStringList{"zzz", "qqq"} << QStringList{"", ""} << true
         << false << QStringList{} << QVector<int>{0, 0};
+    QTest::newRow("literal-later-pattern-earlier-line")
+        << QByteArray("b\nx\na b\n") << QStringList{"a", "b"} << QStringList{"", ""} << true
+        << false << QStringList{"1:0:0:b", "3:2:0:a b"} << QVector<int>{1, 2};
+    QTest::newRow("literal-last-line-without-break")
+        << QByteArray("x\r\ny\rzz hit") << QStringList{"hit"} << QStringList{""} << true << false
+        << QStringList{"3:3:0:zz hit"} << QVector<int>{1};
+    QTest::newRow("literal-on-many-lines")
+        << QByteArray("hit\nhit hit\n\nno\nhit\n") << QStringList{"hit"} << QStringList{""} << true
+        << false << QStringList{"1:0:0:hit", "2:0:0:hit hit", "5:0:0:hit"} << QVector<int>{3};
+    QTest::newRow("literal-across-line-break-no-hit")
+        << QByteArray("ab\ncd\n") << QStringList{"b\nc"} << QStringList{""} << true << false
+        << QStringList{} << QVector<int>{0};
     QTest::newRow("regex-and-literal")
         << QByteArray("a1\nb\n") << QStringList{"zzz", "[0-9]"} << QStringList{"", ""} << true
         << false << QStringList{"1:1:0:a1"} << QVector<int>{0, 1};
@@ -420,6 +437,88 @@ void tst_Engine::patterns()
     QCOMPARE(got, expected);
     QCOMPARE(c.counts, counts);
     QCOMPARE(c.hitFiles.size(), expected.isEmpty() ? 0 : 1);
+}
+
+void tst_Engine::utf16Literals_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("expected");   // line:column:text
+    QTextCodec *le = QTextCodec::codecForName("UTF-16LE");
+    QTextCodec *be = QTextCodec::codecForName("UTF-16BE");
+    const QByteArray bomLe("\xff\xfe", 2);
+    const QByteArray bomBe("\xfe\xff", 2);
+    const QString ja = QString::fromUtf8("日本");
+    QTest::newRow("le-hit") << bomLe + le->fromUnicode("x\nAB hit\n") << QStringLiteral("AB")
+                            << QStringList{"2:0:AB hit"};
+    QTest::newRow("be-hit") << bomBe + be->fromUnicode("x\n" + ja + "AB\n") << QStringLiteral("AB")
+                            << QStringList{"2:4:" + ja + "AB"};
+    QTest::newRow("be-japanese") << bomBe + be->fromUnicode("x\n" + ja + "\n") << ja
+                                 << QStringList{"2:0:" + ja};
+    // The bytes of "AB" occur, but only at an odd offset: no such text.
+    QTest::newRow("le-odd-offset-only") << bomLe + le->fromUnicode(QString(QChar(0x4100)) + QChar(0x4200) + QChar(0x3000) + "\n")
+                                        << QStringLiteral("AB") << QStringList{};
+    QTest::newRow("be-odd-offset-only") << bomBe + be->fromUnicode(QString(QChar(0x3000)) + QChar(0x4100) + QChar(0x42ff) + "\n")
+                                        << QStringLiteral("AB") << QStringList{};
+}
+
+// Literals are looked for in the bytes of a UTF-16 file before it is decoded.
+void tst_Engine::utf16Literals()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, expected);
+    QTemporaryDir tmp;
+    writeFile(tmp.filePath("a.txt"), bytes);
+    TextGrepCore engine;
+    Collector c(&engine);
+    Options o;
+    o.search = QStringList{pattern};
+    QVERIFY(runScan(engine, c, tmp.path() + "/*.txt", o));
+    QStringList got;
+    for (const auto &h : c.hits)
+        got << QStringLiteral("%1:%2:%3").arg(h.line).arg(h.column).arg(h.text);
+    QCOMPARE(got, expected);
+    QCOMPARE(c.counts, QVector<int>{int(expected.size())});
+}
+
+// Files reach the searcher in the order they were queued, skipped files left out.
+void tst_Engine::searchOrderFollowsQueue()
+{
+    QTemporaryDir tmp;
+    QRandomGenerator rng(99);
+    QSet<QString> skipped;
+    for (int i = 0; i < 300; ++i) {
+        const QString path = tmp.filePath(QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0')));
+        QByteArray bytes(int(rng.bounded(0, 300000)), 'x');
+        bytes += "\nhit\n";
+        if (i % 37 == 5) {
+            bytes += QByteArray(4, '\0');   // binary
+            bytes = bytes.right(100);
+            skipped << path;
+        }
+        writeFile(path, bytes);
+    }
+    TextGrepCore engine;
+    Collector c(&engine);
+    Options o;
+    o.subdir = false;   // one walker: the report order is the queue order
+    QVERIFY(runScan(engine, c, tmp.path() + "/*.txt", o));
+    QStringList queued, searched;
+    QSet<QString> seen;
+    for (const QString &f : qAsConst(c.reports)) {
+        if (seen.contains(f)) {
+            searched << f;
+        } else {
+            seen << f;
+            if (!skipped.contains(f))
+                queued << f;
+        }
+    }
+    QCOMPARE(queued.size(), 300 - skipped.size());
+    QCOMPARE(searched, queued);
+    QCOMPARE(c.srchCount, searched.size());
+    QCOMPARE(c.counts, QVector<int>{int(searched.size())});
 }
 
 void tst_Engine::multiLine_data()
