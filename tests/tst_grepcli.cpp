@@ -139,15 +139,15 @@ private slots:
         for (int i = 0; i < 3000; ++i)
             patterns += "/word" + QByteArray::number(i) + "x/\n";
         patterns += "/needle/\n";
-        writeFile(dir.path() + QStringLiteral("/p.txt"), patterns);
+        writeFile(dir.path() + QStringLiteral("/p.pat"), patterns);
         // One line of 10 MB with the hit at its very end.
         writeFile(dir.path() + QStringLiteral("/long.txt"), QByteArray(10 * 1024 * 1024, 'a') + "needle\n");
         writeFile(dir.path() + QStringLiteral("/torbalo-size.txt"), "needle\n");
-        const Run r = run({QStringLiteral("-f"), dir.path() + QStringLiteral("/p.txt"), dir.path() + QStringLiteral("/*.txt")});
+        const Run r = run({QStringLiteral("-f"), dir.path() + QStringLiteral("/p.pat"), dir.path() + QStringLiteral("/*.txt")});
         // The long file is over the size limit (1 MB) and skipped; the small one is found.
         QCOMPARE(r.status, 0);
         QVERIFY(r.out.contains(QStringLiteral("::") + dir.path() + QStringLiteral("/torbalo-size.txt")));
-        QVERIFY(r.out.contains(QStringLiteral("needle : 1\n")));
+        QVERIFY2(r.out.contains(QStringLiteral("needle : 1\n")), qPrintable(r.out.right(300)));
     }
 };
 

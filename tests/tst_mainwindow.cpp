@@ -145,9 +145,9 @@ private slots:
         QFETCH(QByteArray, stored);
         AppSettings &s = AppSettings::instance();
         s.geometry = stored;
-        s.size = QSize(1000, 600);
+        s.size = QSize(1200, 600);
         MainWindow w{QString(), QString()};
-        QCOMPARE(w.size(), QSize(1000, 600));
+        QCOMPARE(w.size(), QSize(1200, 600));
     }
 
     void closeStoresGeometryAndSavesWithBom()
