@@ -259,6 +259,7 @@ void TextGrepCore::scan(QString pathmask, QStringList searchlist, QStringList re
     m_fileQueue.clear();
     m_dataQueue.clear();
     m_spareBuffers.clear();
+    m_spareBytes = 0;
     drain(m_folderCount);
     drain(m_fileCount);
     drain(m_dataCount);
@@ -721,6 +722,7 @@ void TextGrepCore::loadFile(const QString &path, QByteArray &buffer)
         if (!m_spareBuffers.empty()) {
             buffer = std::move(m_spareBuffers.back());
             m_spareBuffers.pop_back();
+            m_spareBytes -= buffer.capacity();
         }
     }
     post(m_dataCount);
@@ -795,10 +797,14 @@ void TextGrepCore::doSearch()
         }
         emit progressSrchCount();
         searchBlock(block, patterns, literals);
+        // Kept unless the spares already hold enough: a buffer freed here
+        // would only be allocated, and faulted in, again for a later file.
         if (block.raw.capacity() <= SpareBufferMaxBytes) {
             Locker locker(&m_dataLock);
-            if (int(m_spareBuffers.size()) < SpareBufferLimit)
+            if (m_spareBytes + block.raw.capacity() <= SpareBytesLimit) {
+                m_spareBytes += block.raw.capacity();
                 m_spareBuffers.push_back(std::move(block.raw));
+            }
         }
         pace();
     }

@@ -38,7 +38,7 @@ public:
     static constexpr qint64 DataQueueByteLimit = 8 * 1024 * 1024;
     static constexpr int DataQueueBlockLimit = 64;
     // Read buffers handed back by the searcher for the loader to fill again.
-    static constexpr int SpareBufferLimit = 4;
+    static constexpr qint64 SpareBytesLimit = 4 * 1024 * 1024;
     static constexpr int SpareBufferMaxBytes = 1024 * 1024;
     // Files up to this size are read in one go, sample included.
     static constexpr qint64 WholeReadBytes = 1024 * 1024;
@@ -178,6 +178,7 @@ private:
 
     std::deque<DataBlock> m_dataQueue;        // guarded by m_dataLock
     std::vector<QByteArray> m_spareBuffers;   // guarded by m_dataLock
+    qint64 m_spareBytes = 0;                  // their capacity; guarded by m_dataLock
 
     // Written under m_abortLock; read by every stage without a lock.
     std::atomic<bool> m_abortFlag{false};
