@@ -201,11 +201,24 @@ int detectTextEncoding(const char *data, uint32_t length, int &lineBreak, bool &
         return 1;
     const uchar *p = reinterpret_cast<const uchar *>(data);
 
-    uint32_t histogram[256] = {};
+    // Four partial tables let consecutive equal bytes count without waiting
+    // on each other; every file's sample passes through here.
+    uint32_t partial[4][256] = {};
+    uint32_t i = 0;
+    for (; i + 4 <= length; i += 4) {
+        ++partial[0][p[i]];
+        ++partial[1][p[i + 1]];
+        ++partial[2][p[i + 2]];
+        ++partial[3][p[i + 3]];
+    }
+    for (; i < length; ++i)
+        ++partial[0][p[i]];
+    uint32_t histogram[256];
     bool highBytes = false;
-    for (uint32_t i = 0; i < length; ++i) {
-        ++histogram[p[i]];
-        highBytes |= p[i] >= 0x80;
+    for (int b = 0; b < 256; ++b) {
+        histogram[b] = partial[0][b] + partial[1][b] + partial[2][b] + partial[3][b];
+        if (b >= 0x80 && histogram[b])
+            highBytes = true;
     }
 
     // Compared in 64 bits so that no count can wrap.
