@@ -62,8 +62,11 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int lines = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
-    const QString listFolder = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                        : Platform::programFolder() + QLatin1String("list/");
+    // Default: the language files the build puts beside the program.
+    QString listFolder = argc > 2 ? QString::fromLocal8Bit(argv[2])
+                                  : Platform::programFolder() + QLatin1String("../bin/list/");
+    if (!listFolder.endsWith(QLatin1Char('/')))
+        listFolder += QLatin1Char('/');
     if (!QFileInfo::exists(listFolder + QLatin1String("cpp.lst"))) {
         std::fprintf(stderr, "no cpp.lst in %s\n", qPrintable(listFolder));
         return 1;
