@@ -619,6 +619,22 @@ void TextGrepCore::doLoadFile()
     tsanRelease(this);
 }
 
+// Four zero bytes in a row mark a binary file. Text seldom holds a zero byte
+// at all, so memchr skips over it much faster than a search for all four.
+static bool hasFourZeros(const char *data, qint64 size)
+{
+    const char *end = data + size;
+    for (const char *p = data; end - p >= 4;) {
+        p = static_cast<const char *>(std::memchr(p, 0, size_t(end - p - 3)));
+        if (!p)
+            return false;
+        if (p[1] == 0 && p[2] == 0 && p[3] == 0)
+            return true;
+        ++p;
+    }
+    return false;
+}
+
 // Growing a used buffer would copy its old bytes (realloc); a buffer that is
 // too small is replaced instead. Buffers have at least ReadBufferBytes, so
 // that most files fit any buffer in circulation and reading rarely touches
@@ -634,7 +650,7 @@ static void reserveFresh(QByteArray &buffer, qint64 size)
 
 // Sniffs and reads a file through one open: the sample is the start of the
 // buffer the whole file is read into, so nothing is read twice.
-bool TextGrepCore::readFile(const QString &path, QByteArray &buffer, int &encoding) const
+bool TextGrepCore::readFile(const QString &path, QByteArray &buffer, int &sampleBytes) const
 {
     // Only regular files: opening a FIFO or a device would block or never end.
     Platform::ReadOnlyFile file(path);
@@ -655,11 +671,11 @@ bool TextGrepCore::readFile(const QString &path, QByteArray &buffer, int &encodi
     if (got < 0)
         return false;   // a failed read is an unreadable file, never a guess
     const qint64 sample = qMin(got, want);
-    if (sample > 3 && ::memmem(buffer.constData(), size_t(sample), "\0\0\0\0", 4) != nullptr)
+    if (hasFourZeros(buffer.constData(), sample))
         return false;   // binary
-    int lineBreak = 0;
-    bool bom = false;
-    encoding = detectTextEncoding(buffer.constData(), uint32_t(sample), lineBreak, bom);
+    // The encoding is guessed by the searcher: the loader, which reads every
+    // byte, is the slower of the two.
+    sampleBytes = int(sample);
 
     if (got < first) {
         buffer.truncate(int(got));   // the file shrank since it was opened
@@ -694,7 +710,7 @@ bool TextGrepCore::readFile(const QString &path, QByteArray &buffer, int &encodi
 void TextGrepCore::loadFile(const QString &path, QByteArray &buffer)
 {
     DataBlock block;
-    if (!readFile(path, buffer, block.encoding))
+    if (!readFile(path, buffer, block.sample))
         return;
     block.path = path;
     block.raw = std::move(buffer);
@@ -770,10 +786,17 @@ void TextGrepCore::doSearch()
         patterns.append(pat);
     }
 
+    m_unreportedFiles.clear();
     for (;;) {
         if (aborted())
             break;
-        take(m_dataCount);
+        // About to wait for the loader: whatever progress is held back goes out first.
+        if (!m_dataCount.tryAcquire()) {
+            flushSearchProgress();
+            take(m_dataCount);
+        } else {
+            tsanAcquire(&m_dataCount);
+        }
         DataBlock block;
         {
             Locker locker(&m_dataLock);
@@ -795,7 +818,13 @@ void TextGrepCore::doSearch()
                         && int(m_dataQueue.size()) <= DataQueueBlockLimit / 2)))
                 m_dataSpace.wakeOne();
         }
-        emit progressSrchCount();
+        // Announced in runs rather than one by one (see flushSearchProgress()).
+        m_unreportedFiles.append(block.path);
+        if (m_unreportedFiles.size() >= SearchProgressBatch || block.raw.size() > WholeReadBytes)
+            flushSearchProgress();
+        int lineBreak = 0;
+        bool bom = false;
+        block.encoding = detectTextEncoding(block.raw.constData(), uint32_t(block.sample), lineBreak, bom);
         searchBlock(block, patterns, literals);
         // Kept unless the spares already hold enough: a buffer freed here
         // would only be allocated, and faulted in, again for a later file.
@@ -809,6 +838,7 @@ void TextGrepCore::doSearch()
         pace();
     }
     post(m_dataCount);
+    flushSearchProgress();
 
     qCDebug(lcGrepEngine) << "-----doSearch End---- loop start ----";
     runMonitor(true);
@@ -816,6 +846,22 @@ void TextGrepCore::doSearch()
     wakeAll();
     emit finished(aborted(), m_hitCounts);
     tsanRelease(this);
+}
+
+// Every file the searcher takes is announced with progressSrchCount and
+// progressFileReport, in that order and before any hit of the file. Emitting
+// them as the files are taken would wake the receiving thread for almost every
+// file (each wake-up is a system call and a switch of threads); they are held
+// back instead and emitted together: before a hit, before the searcher waits
+// for the loader, after SearchProgressBatch files, before a large file and at
+// the end. What the receiver sees, and in which order, stays the same.
+void TextGrepCore::flushSearchProgress()
+{
+    for (const QString &path : qAsConst(m_unreportedFiles)) {
+        emit progressSrchCount();
+        emit progressFileReport(path);
+    }
+    m_unreportedFiles.clear();
 }
 
 namespace {
@@ -925,7 +971,6 @@ void TextGrepCore::searchBlock(const DataBlock &block, QVector<Pattern> &pattern
                                const QVector<ByteLiteral> &literals)
 {
     const QString &path = block.path;
-    emit progressFileReport(path);
     if (!mayHold(block, literals))
         return;
 
@@ -1010,6 +1055,7 @@ void TextGrepCore::searchBlock(const DataBlock &block, QVector<Pattern> &pattern
             continue;
 
         if (!reported) {
+            flushSearchProgress();   // this file's progress comes before its hits
             emit foundAtFile(path);
             reported = true;
         }

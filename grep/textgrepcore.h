@@ -35,15 +35,17 @@ public:
 
     // File bytes held by the data queue before the loader waits for the
     // searcher (one file larger than this still passes alone).
-    static constexpr qint64 DataQueueByteLimit = 8 * 1024 * 1024;
+    static constexpr qint64 DataQueueByteLimit = 2 * 1024 * 1024;
     static constexpr int DataQueueBlockLimit = 64;
     // Read buffers handed back by the searcher for the loader to fill again.
-    static constexpr qint64 SpareBytesLimit = 4 * 1024 * 1024;
+    static constexpr qint64 SpareBytesLimit = 2 * 1024 * 1024;
     static constexpr int SpareBufferMaxBytes = 1024 * 1024;
     // Files up to this size are read in one go, sample included.
     static constexpr qint64 WholeReadBytes = 1024 * 1024;
     // File permits a walker may hold back while it queues a listing.
     static constexpr int FilePermitBatch = 64;
+    // Files the searcher may take before it announces them (see flushSearchProgress()).
+    static constexpr int SearchProgressBatch = 32;
     // Smallest read buffer (see reserveFresh()).
     static constexpr qint64 ReadBufferBytes = 256 * 1024;
 
@@ -101,7 +103,8 @@ private:
     struct DataBlock {
         QString path;
         QByteArray raw;
-        int encoding = 0;
+        int sample = 0;        // leading bytes of raw the encoding is guessed from
+        int encoding = 0;      // set by the searcher
         qint64 cost = 0;       // bytes counted against the queue limit
     };
     // A literal pattern as the bytes it must appear as in a file of an
@@ -151,12 +154,13 @@ private:
     struct Snapshot { int F, FN, L, LN, D, DN, A, M; };
     Snapshot snapshot();
     void wakeAll();
-    bool readFile(const QString &path, QByteArray &buffer, int &encoding) const;
+    bool readFile(const QString &path, QByteArray &buffer, int &sample) const;
     void loadFile(const QString &path, QByteArray &buffer);
     // False when no pattern can occur in the block (literal bytes absent).
     static bool mayHold(const DataBlock &block, const QVector<ByteLiteral> &literals);
     void searchBlock(const DataBlock &block, QVector<Pattern> &patterns,
                      const QVector<ByteLiteral> &literals);
+    void flushSearchProgress();
 
     ThreadPoolTask *m_walkTask = nullptr;     // owned by the pool once started
     ThreadPoolTask *m_subWalkTask = nullptr;
@@ -221,4 +225,7 @@ private:
     QWaitCondition m_dataSpace;               // with m_dataLock: loader waits for room
     bool m_loaderWaiting = false;             // guarded by m_dataLock
     std::atomic<int> m_busyWorkers{0};        // walkers and loader inside their loops
+    // Files taken by the searcher whose progressSrchCount and progressFileReport
+    // are still to be emitted; searcher only (see flushSearchProgress()).
+    QStringList m_unreportedFiles;
 };

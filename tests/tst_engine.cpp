@@ -159,6 +159,7 @@ private slots:
     void lineBreaksMatchEditor_data();
     void lineBreaksMatchEditor();
     void progressSignals();
+    void searchProgressBeforeHits();
     void abortEndsOnce();
     void badInput_data();
     void badInput();
@@ -638,6 +639,52 @@ void tst_Engine::progressSignals()
     QVERIFY(runScan(engine, again, tmp.path() + "/*.txt"));
     QCOMPARE(again.counts, QVector<int>{2});
     QCOMPARE(again.finishedCount, 1);
+}
+
+// The searcher announces files in runs; each file's progressSrchCount and
+// progressFileReport must still come before its hits, and all before finished.
+void tst_Engine::searchProgressBeforeHits()
+{
+    QTemporaryDir tmp;
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray text = i % 7 == 3 ? "a\nhit\n" : "miss\n";
+        writeFile(tmp.filePath(QStringLiteral("d%1/f%2.txt").arg(i % 5).arg(i)), text);
+    }
+    TextGrepCore engine;
+    QStringList log;
+    connect(&engine, &TextGrepCore::progressSrchCount, this, [&] { log << QStringLiteral("S"); });
+    connect(&engine, &TextGrepCore::progressFileReport, this, [&](const QString &f) { log << "R" + f; });
+    connect(&engine, &TextGrepCore::foundAtFile, this, [&](const QString &f) { log << "F" + f; });
+    connect(&engine, &TextGrepCore::foundAt, this,
+            [&](int, const QString &f, int line) { log << QStringLiteral("L%1:").arg(line) + f; });
+    Collector c(&engine);
+    QVERIFY(runScan(engine, c, tmp.path() + "/*.txt"));
+    QStringList searched;   // a path's second report is the searcher's
+    QSet<QString> queued;
+    int srch = 0;
+    int hitLines = 0;
+    for (const QString &e : qAsConst(log)) {
+        if (e == QLatin1String("S")) {
+            ++srch;
+        } else if (e.startsWith(QLatin1Char('R'))) {
+            const QString f = e.mid(1);
+            if (queued.contains(f))
+                searched << f;
+            queued << f;
+        } else if (e.startsWith(QLatin1Char('F'))) {
+            QVERIFY(!searched.isEmpty());
+            QCOMPARE(searched.last(), e.mid(1));
+            QCOMPARE(srch, searched.size());
+        } else {
+            QCOMPARE(QStringLiteral("L2:") + searched.last(), e);
+            ++hitLines;
+        }
+    }
+    QCOMPARE(queued.size(), 200);
+    QCOMPARE(searched.size(), 200);
+    QCOMPARE(srch, 200);
+    QCOMPARE(hitLines, 29);
+    QCOMPARE(c.hitFiles.size(), 29);
 }
 
 void tst_Engine::abortEndsOnce()
