@@ -9,7 +9,12 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace TextEncoding {
 
@@ -125,6 +130,15 @@ bool looksLikeUtf8(const uchar *p, uint32_t length)
 {
     uint32_t i = 0;
     while (i < length) {
+        // Runs of ASCII, common even in Japanese text, pass eight bytes at a time.
+        if (length - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const uchar b = p[i++];
         uint32_t follow;
         if (b < 0x80)
@@ -182,6 +196,89 @@ bool openRegularFile(QFile &file)
     return file.open(QIODevice::ReadOnly);
 }
 
+// What the detector needs to know about the bytes of a sample. It once kept
+// a histogram of all 256 byte values; every file's sample passes through
+// here, and these few facts are gathered much faster.
+struct SampleStats {
+    uint32_t lf = 0;
+    uint32_t cr = 0;
+    bool highBytes = false;      // a byte of 0x80 or above
+    bool escape = false;         // 0x1B
+    bool zero = false;           // 0x00
+    bool occurs80orFD = false;   // 0x80, 0xFD, 0xFE or 0xFF
+    bool outsideEuc = false;     // a byte of 0x7F-0xA0 other than 0x8E and 0x8F
+};
+
+inline void addByte(SampleStats &st, uchar b)
+{
+    st.lf += b == 0x0A;
+    st.cr += b == 0x0D;
+    st.escape |= b == 0x1B;
+    st.zero |= b == 0x00;
+    if (b >= 0x7F) {
+        st.highBytes |= b >= 0x80;
+        st.occurs80orFD |= b == 0x80 || b >= 0xFD;
+        st.outsideEuc |= b <= 0xA0 && b != 0x8E && b != 0x8F;
+    }
+}
+
+SampleStats sampleStats(const uchar *p, uint32_t length)
+{
+    SampleStats st;
+    uint32_t i = 0;
+#ifdef __SSE2__
+    // Sixteen bytes at a time: line breaks are counted in byte lanes (summed
+    // before a lane can overflow), the rest are flags gathered with OR.
+    const __m128i lfByte = _mm_set1_epi8(0x0A);
+    const __m128i crByte = _mm_set1_epi8(0x0D);
+    const __m128i escByte = _mm_set1_epi8(0x1B);
+    const __m128i zeroes = _mm_setzero_si128();
+    const __m128i b80 = _mm_set1_epi8(char(0x80));
+    const __m128i bFD = _mm_set1_epi8(char(0xFD));
+    const __m128i b7F = _mm_set1_epi8(0x7F);
+    const __m128i span = _mm_set1_epi8(0xA0 - 0x7F);
+    const __m128i b8E = _mm_set1_epi8(char(0x8E));
+    const __m128i b8F = _mm_set1_epi8(char(0x8F));
+    __m128i high = zeroes, esc = zeroes, zero = zeroes, rare = zeroes, outside = zeroes;
+    uint64_t lf = 0;
+    uint64_t cr = 0;
+    while (length - i >= 16) {
+        __m128i lfLanes = zeroes;
+        __m128i crLanes = zeroes;
+        for (int round = 0; round < 255 && length - i >= 16; ++round, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            lfLanes = _mm_sub_epi8(lfLanes, _mm_cmpeq_epi8(v, lfByte));
+            crLanes = _mm_sub_epi8(crLanes, _mm_cmpeq_epi8(v, crByte));
+            high = _mm_or_si128(high, v);
+            esc = _mm_or_si128(esc, _mm_cmpeq_epi8(v, escByte));
+            zero = _mm_or_si128(zero, _mm_cmpeq_epi8(v, zeroes));
+            // v >= 0xFD unsigned: max(v, 0xFD) == v.
+            rare = _mm_or_si128(rare, _mm_or_si128(_mm_cmpeq_epi8(v, b80),
+                                                   _mm_cmpeq_epi8(_mm_max_epu8(v, bFD), v)));
+            // 0x7F <= v <= 0xA0: v - 0x7F (wrapping) is at most 0x21.
+            const __m128i d = _mm_sub_epi8(v, b7F);
+            const __m128i inSpan = _mm_cmpeq_epi8(_mm_min_epu8(d, span), d);
+            const __m128i shift = _mm_or_si128(_mm_cmpeq_epi8(v, b8E), _mm_cmpeq_epi8(v, b8F));
+            outside = _mm_or_si128(outside, _mm_andnot_si128(shift, inSpan));
+        }
+        const __m128i lfSum = _mm_sad_epu8(lfLanes, zeroes);
+        const __m128i crSum = _mm_sad_epu8(crLanes, zeroes);
+        lf += uint64_t(_mm_cvtsi128_si32(lfSum)) + uint64_t(_mm_cvtsi128_si32(_mm_srli_si128(lfSum, 8)));
+        cr += uint64_t(_mm_cvtsi128_si32(crSum)) + uint64_t(_mm_cvtsi128_si32(_mm_srli_si128(crSum, 8)));
+    }
+    st.lf = uint32_t(lf);
+    st.cr = uint32_t(cr);
+    st.highBytes = _mm_movemask_epi8(high) != 0;
+    st.escape = _mm_movemask_epi8(esc) != 0;
+    st.zero = _mm_movemask_epi8(zero) != 0;
+    st.occurs80orFD = _mm_movemask_epi8(rare) != 0;
+    st.outsideEuc = _mm_movemask_epi8(outside) != 0;
+#endif
+    for (; i < length; ++i)
+        addByte(st, p[i]);
+    return st;
+}
+
 } // namespace
 
 bool isUnlistedCodePoint(uint32_t codePoint)
@@ -201,29 +298,12 @@ int detectTextEncoding(const char *data, uint32_t length, int &lineBreak, bool &
         return 1;
     const uchar *p = reinterpret_cast<const uchar *>(data);
 
-    // Four partial tables let consecutive equal bytes count without waiting
-    // on each other; every file's sample passes through here.
-    uint32_t partial[4][256] = {};
-    uint32_t i = 0;
-    for (; i + 4 <= length; i += 4) {
-        ++partial[0][p[i]];
-        ++partial[1][p[i + 1]];
-        ++partial[2][p[i + 2]];
-        ++partial[3][p[i + 3]];
-    }
-    for (; i < length; ++i)
-        ++partial[0][p[i]];
-    uint32_t histogram[256];
-    bool highBytes = false;
-    for (int b = 0; b < 256; ++b) {
-        histogram[b] = partial[0][b] + partial[1][b] + partial[2][b] + partial[3][b];
-        if (b >= 0x80 && histogram[b])
-            highBytes = true;
-    }
+    const SampleStats st = sampleStats(p, length);
+    const bool highBytes = st.highBytes;
 
     // Compared in 64 bits so that no count can wrap.
-    const uint64_t lf = histogram[0x0A];
-    const uint64_t cr = histogram[0x0D];
+    const uint64_t lf = st.lf;
+    const uint64_t cr = st.cr;
     if (cr > 2 * lf)
         lineBreak = 0;
     else if (lf > 2 * cr)
@@ -244,10 +324,10 @@ int detectTextEncoding(const char *data, uint32_t length, int &lineBreak, bool &
         return 6;
     bom = false;
 
-    if (!highBytes && histogram[0x1B] > 0)
+    if (!highBytes && st.escape)
         return 3;
 
-    if (histogram[0x00] > 0) {
+    if (st.zero) {
         if (utf16Trial(p, length, 0))
             return 6;
         if (utf16Trial(p, length, 1))
@@ -261,7 +341,7 @@ int detectTextEncoding(const char *data, uint32_t length, int &lineBreak, bool &
     if (!highBytes)
         return lineBreak == 1 ? 4 : 1;
 
-    const bool occurs80orFD = histogram[0x80] || histogram[0xFD] || histogram[0xFE] || histogram[0xFF];
+    const bool occurs80orFD = st.occurs80orFD;
     const bool worthTesting = int64_t(length) > int64_t(AppSettings::instance().newfile_detectsize)
         || lineBreak == 1 || occurs80orFD;
     if (!worthTesting)
@@ -269,12 +349,7 @@ int detectTextEncoding(const char *data, uint32_t length, int &lineBreak, bool &
 
     // EUC-JP uses no byte of 0x7F-0x8D or 0x90-0xA0 (0x8E and 0x8F are its
     // single-shift bytes); Shift-JIS and UTF-8 text almost always does.
-    bool outsideEuc = false;
-    for (int b = 0x7F; b <= 0xA0 && !outsideEuc; ++b) {
-        if (b != 0x8E && b != 0x8F)
-            outsideEuc = histogram[b] > 0;
-    }
-    if (!outsideEuc)
+    if (!st.outsideEuc)
         return 2;
 
     if (looksLikeUtf8(p, length))
