@@ -303,6 +303,10 @@ void TextGrepCore::scan(QString pathmask, QStringList searchlist, QStringList re
     m_loaderWaiting = false;
     m_dataBytes = 0;
     m_busyWorkers.store(2);    // top-level walk and loader, counted before they start
+    {
+        Locker locker(&m_monitorWakeLock);
+        m_searchLoopDone = false;
+    }
 
     m_walkTask = new ThreadPoolTask(m_pool, false);
     m_subWalkTask = new ThreadPoolTask(m_pool, true);
@@ -339,8 +343,11 @@ void TextGrepCore::abort()
         post(m_fileCount);
         post(m_dataCount);
     }
-    Locker dataLocker(&m_dataLock);
-    m_dataSpace.wakeAll();
+    {
+        Locker dataLocker(&m_dataLock);
+        m_dataSpace.wakeAll();
+    }
+    wakeMonitor();
 }
 
 void TextGrepCore::abortBlocking()
@@ -496,7 +503,7 @@ void TextGrepCore::doWalkDirs()
         processListing(folder, MaskSetPtr::create(set), true, matcher);
     }
     folderDone();
-    m_busyWorkers.fetch_sub(1);
+    workerLeft();
 
     qCDebug(lcGrepEngine) << "-----doDirwak End---- loop start ----";
     runMonitor(false);
@@ -580,7 +587,7 @@ void TextGrepCore::doWalkSubDirs()
         folderDone();
     }
     post(m_folderCount);   // pass the wake-up on
-    m_busyWorkers.fetch_sub(1);
+    workerLeft();
     tsanRelease(this);
 }
 
@@ -614,7 +621,7 @@ void TextGrepCore::doLoadFile()
         m_dataComplete = true;
     }
     post(m_dataCount);
-    m_busyWorkers.fetch_sub(1);
+    workerLeft();
     qCDebug(lcGrepEngine) << "-----load file End----";
     tsanRelease(this);
 }
@@ -765,8 +772,11 @@ void TextGrepCore::doSearch()
         // other byte sequence decodes to it.
         b.asciiSafe = true;
         b.utf8Safe = true;
+        b.breakFree = true;
         for (const QChar c : l) {
             const ushort u = c.unicode();
+            if (isLineBreak(u))
+                b.breakFree = false;
             if (u < 0x20 || u > 0x7d || u == '\\')
                 b.asciiSafe = false;
             if (u == 0xfffd || c.isSurrogate())
@@ -839,6 +849,11 @@ void TextGrepCore::doSearch()
     }
     post(m_dataCount);
     flushSearchProgress();
+    {
+        Locker locker(&m_monitorWakeLock);
+        m_searchLoopDone = true;
+    }
+    wakeMonitor();
 
     qCDebug(lcGrepEngine) << "-----doSearch End---- loop start ----";
     runMonitor(true);
@@ -921,6 +936,37 @@ const char *TextGrepCore::Needle::find(const char *from, const char *end) const
     return nullptr;
 }
 
+const char *TextGrepCore::Needle::findLast(const char *from, const char *end) const
+{
+    const int m = bytes.size();
+    if (m == 0 || end - from < m)
+        return nullptr;
+    const char *n = bytes.constData();
+    int misses = 0;
+    for (const char *p = end - m; p >= from;) {   // p: the last place still possible
+        const void *hit = ::memrchr(from + rare, n[rare], size_t(p - from) + 1);
+        if (!hit)
+            return nullptr;
+        const char *start = static_cast<const char *>(hit) - rare;
+        if (std::memcmp(start, n, size_t(m)) == 0)
+            return start;
+        p = start - 1;
+        // Not rare here after all: walk forward with memmem instead.
+        if (++misses > 16 && (end - p) < misses * 256LL) {
+            const char *last = nullptr;
+            for (const char *q = from; q <= p;) {
+                const void *h = ::memmem(q, size_t(p - q) + size_t(m), n, size_t(m));
+                if (!h)
+                    break;
+                last = static_cast<const char *>(h);
+                q = last + 1;
+            }
+            return last;
+        }
+    }
+    return nullptr;
+}
+
 bool TextGrepCore::ByteLiteral::occursIn(const QByteArray &bytes) const
 {
     return utf8.find(bytes.constData(), bytes.constData() + bytes.size()) != nullptr;
@@ -967,6 +1013,43 @@ bool TextGrepCore::mayHold(const DataBlock &block, const QVector<ByteLiteral> &l
     return false;
 }
 
+// When every pattern is a literal whose bytes can be looked for, no line
+// after the one holding the last place those bytes occur can match, and with
+// no following lines to report nothing after it is needed: only the bytes up
+// to and including that line's break are decoded. In UTF-8, Shift-JIS and
+// EUC-JP a CR or LF byte is always a line break of its own, and decoding
+// stops cleanly after it, so the text of the shorter run is exactly the
+// start of the whole file's text, with the same lines.
+int TextGrepCore::decodeLength(const DataBlock &block, const QVector<ByteLiteral> &literals) const
+{
+    const int size = block.raw.size();
+    const bool utf8 = block.encoding == 4;
+    const bool ascii = block.encoding == 1 || block.encoding == 2;
+    if (literals.isEmpty() || m_chkLine || !(utf8 || ascii))
+        return size;
+    const char *base = block.raw.constData();
+    const char *end = base + size;
+    const char *after = nullptr;   // end of the last place any literal occurs
+    for (const ByteLiteral &l : literals) {
+        if ((ascii ? !l.asciiSafe : !l.utf8Safe) || !l.breakFree)
+            return size;
+        const char *last = l.utf8.findLast(base, end);
+        if (last && (!after || last + l.utf8.bytes.size() > after))
+            after = last + l.utf8.bytes.size();
+    }
+    if (!after)
+        return size;
+    for (const char *p = after; p < end; ++p) {
+        if (*p == '\n' || *p == '\r') {
+            const char *cut = p + 1;
+            if (*p == '\r' && cut < end && *cut == '\n')
+                ++cut;
+            return int(cut - base);
+        }
+    }
+    return size;
+}
+
 void TextGrepCore::searchBlock(const DataBlock &block, QVector<Pattern> &patterns,
                                const QVector<ByteLiteral> &literals)
 {
@@ -974,9 +1057,11 @@ void TextGrepCore::searchBlock(const DataBlock &block, QVector<Pattern> &pattern
     if (!mayHold(block, literals))
         return;
 
-    // Decoded as a whole: line breaks are found afterwards in the text, so
+    // Decoded in one piece (the whole file, or its start when that is all a
+    // match can need): line breaks are found afterwards in the text, so
     // CR-only files and wide encodings split correctly. A BOM is dropped.
-    const QString text = TextEncoding::codecForIndex(block.encoding)->toUnicode(block.raw);
+    const QString text = TextEncoding::codecForIndex(block.encoding)
+                             ->toUnicode(block.raw.constData(), decodeLength(block, literals));
     const QChar *data = text.constData();
     const int size = text.size();
 
@@ -1108,15 +1193,42 @@ TextGrepCore::Snapshot TextGrepCore::snapshot()
     return s;
 }
 
+void TextGrepCore::workerLeft()
+{
+    if (m_busyWorkers.fetch_sub(1) == 1)
+        wakeMonitor();   // the searcher may be waiting for the last one
+}
+
+void TextGrepCore::wakeMonitor()
+{
+    Locker locker(&m_monitorWakeLock);
+    ++m_monitorWakes;
+    m_monitorWake.wakeAll();
+}
+
 // The top-level walker watches the run until the pool is idle (searcherLoop
 // false); the searcher waits until the walkers and the loader have left their
 // loops (searcherLoop true). Neither has to decide when the queues are drained:
 // the stages do that themselves (see the top of this file). The snapshot line
-// is written when it changes, not every millisecond.
+// is written when it changes.
+//
+// Instead of waking every millisecond for the whole run (each wake-up takes
+// the processor from a working stage), the loops wait to be woken: by the
+// last walker or loader leaving, by the searcher leaving its main loop and by
+// abort(). The pool's active thread count falls only after a stage has
+// returned, which nobody can announce, so from the searcher's end on the
+// top-level loop looks again every millisecond; the time-out is a safety net.
 void TextGrepCore::runMonitor(bool searcherLoop)
 {
     Snapshot last{-1, -1, -1, -1, -1, -1, -1, -1};
     for (;;) {
+        quint64 seen;
+        bool poll;
+        {
+            Locker locker(&m_monitorWakeLock);
+            seen = m_monitorWakes;
+            poll = m_searchLoopDone;
+        }
         if (searcherLoop) {
             if (m_busyWorkers.load() <= 0)
                 break;
@@ -1124,7 +1236,16 @@ void TextGrepCore::runMonitor(bool searcherLoop)
             if (m_pool->activeThreadCount() <= 1 || aborted())
                 break;
         }
-        Platform::sleepOneMs();
+        if (poll && !searcherLoop) {
+            Platform::sleepOneMs();
+        } else {
+            Locker locker(&m_monitorWakeLock);
+            if (m_monitorWakes == seen) {
+                tsanRelease(&m_monitorWakeLock);
+                m_monitorWake.wait(&m_monitorWakeLock, MonitorWaitMs);
+                tsanAcquire(&m_monitorWakeLock);
+            }
+        }
         const Snapshot s = snapshot();
         if (memcmp(&s, &last, sizeof s) != 0) {
             qCDebug(lcGrepEngine) << "dir_semCount=" << s.F << "dirNames=" << s.FN

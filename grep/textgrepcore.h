@@ -46,6 +46,8 @@ public:
     static constexpr int FilePermitBatch = 64;
     // Files the searcher may take before it announces them (see flushSearchProgress()).
     static constexpr int SearchProgressBatch = 32;
+    // Longest the monitor loops sleep without being woken (see runMonitor()).
+    static constexpr unsigned long MonitorWaitMs = 20;
     // Smallest read buffer (see reserveFresh()).
     static constexpr qint64 ReadBufferBytes = 256 * 1024;
 
@@ -116,6 +118,7 @@ private:
         int rare = 0;              // index of that byte
         explicit Needle(const QByteArray &b = QByteArray());
         const char *find(const char *from, const char *end) const;
+        const char *findLast(const char *from, const char *end) const;
     };
     struct ByteLiteral {
         Needle utf8;               // the literal's bytes in a UTF-8 file
@@ -123,6 +126,7 @@ private:
         Needle utf16le;
         bool utf8Safe = false;     // no U+FFFD or surrogate, which bad bytes could yield
         bool asciiSafe = false;    // the same bytes in Shift-JIS and EUC-JP
+        bool breakFree = false;    // holds no character that ends a line
         bool occursIn(const QByteArray &bytes) const;
         static bool occursAtEvenIn(const QByteArray &bytes, const Needle &unit);
     };
@@ -151,6 +155,8 @@ private:
     void folderDone();
     void walkList(const QString &listFile);
     void runMonitor(bool searcherLoop);
+    void workerLeft();
+    void wakeMonitor();
     struct Snapshot { int F, FN, L, LN, D, DN, A, M; };
     Snapshot snapshot();
     void wakeAll();
@@ -158,6 +164,9 @@ private:
     void loadFile(const QString &path, QByteArray &buffer);
     // False when no pattern can occur in the block (literal bytes absent).
     static bool mayHold(const DataBlock &block, const QVector<ByteLiteral> &literals);
+    // How many leading bytes of the block must be decoded to see every line
+    // a pattern can match (all of them unless that can be told from bytes).
+    int decodeLength(const DataBlock &block, const QVector<ByteLiteral> &literals) const;
     void searchBlock(const DataBlock &block, QVector<Pattern> &patterns,
                      const QVector<ByteLiteral> &literals);
     void flushSearchProgress();
@@ -228,4 +237,9 @@ private:
     // Files taken by the searcher whose progressSrchCount and progressFileReport
     // are still to be emitted; searcher only (see flushSearchProgress()).
     QStringList m_unreportedFiles;
+    // Wakes the monitor loops (see runMonitor()).
+    QMutex m_monitorWakeLock;
+    QWaitCondition m_monitorWake;             // with m_monitorWakeLock
+    quint64 m_monitorWakes = 0;               // guarded by m_monitorWakeLock
+    bool m_searchLoopDone = false;            // guarded by m_monitorWakeLock
 };
