@@ -158,6 +158,8 @@ private slots:
     void multiLine();
     void lineBreaksMatchEditor_data();
     void lineBreaksMatchEditor();
+    void partialDecodeSameLines_data();
+    void partialDecodeSameLines();
     void progressSignals();
     void searchProgressBeforeHits();
     void abortEndsOnce();
@@ -609,6 +611,51 @@ void tst_Engine::lineBreaksMatchEditor()
         if (b.text().contains("hit"))
             expected << QString::number(k) + ":" + b.text();
     }
+    TextGrepCore engine;
+    Collector c(&engine);
+    QVERIFY(runScan(engine, c, tmp.path() + "/*.txt"));
+    QStringList got;
+    for (const auto &h : c.hits)
+        got << QString::number(h.line) + ":" + h.text;
+    QCOMPARE(got, expected);
+}
+
+void tst_Engine::partialDecodeSameLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray eucJa = QTextCodec::codecForName("EUC-JP")->fromUnicode(QStringLiteral("日本語 hit 表示\n終わり\n"));
+    const QByteArray sjisJa = TextEncoding::codecForIndex(1)->fromUnicode(QStringLiteral("日本語 hit 表示\r\n終わり\r\n"));
+    QTest::newRow("lf-tail") << QByteArray("one hit\ntwo\n\xe6\x97\xa5\xe6\x9c\xac\nthree\n");
+    QTest::newRow("crlf-tail") << QByteArray("hit\r\nrest\r\nmore");
+    QTest::newRow("cr-only") << QByteArray("a\rhit b\rc hit\rd\r");
+    QTest::newRow("hit-last-line") << QByteArray("hit\nno\nhit hit");
+    QTest::newRow("utf8-cut-sequence") << QByteArray("\xe6\x97\xa5 hit \xe3\x81\nhit\xe3\n\xe6\x97 tail\n");
+    QTest::newRow("utf8-separators") << QByteArray("hit\xe2\x80\xa9more hit\xe2\x80\xa8x\nend\n");
+    QTest::newRow("sjis-lead-before-lf") << sjisJa + QByteArray("hit \x82\nnext \x82\xa0 hit\x81\r\ntail\r\n");
+    QTest::newRow("euc-shift-before-lf") << eucJa + QByteArray("hit \x8e\nnext \xa4\xa2 hit\x8f\ntail\n") + eucJa;
+}
+
+// A file is decoded only up to the line of the last literal; the lines and
+// their text must be those of the whole file decoded, broken into lines as
+// the editor does, also where a broken sequence stands right before a break.
+void tst_Engine::partialDecodeSameLines()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir tmp;
+    writeFile(tmp.filePath("a.txt"), bytes);
+    int lineBreak = 0;
+    bool bom = false;
+    const int encoding = detectTextEncoding(bytes.constData(), uint32_t(bytes.size()), lineBreak, bom);
+    QTextDocument doc;
+    doc.setPlainText(TextEncoding::codecForIndex(encoding)->toUnicode(bytes));
+    QStringList expected;
+    int k = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        ++k;
+        if (b.text().contains("hit"))
+            expected << QString::number(k) + ":" + b.text();
+    }
+    QVERIFY(!expected.isEmpty());
     TextGrepCore engine;
     Collector c(&engine);
     QVERIFY(runScan(engine, c, tmp.path() + "/*.txt"));
