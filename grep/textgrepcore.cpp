@@ -18,6 +18,10 @@
 
 #include <climits>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcGrepEngine, "torbalo.engine")
@@ -61,6 +65,33 @@ inline bool isLineBreak(ushort c)
     return c == '\n' || c == '\r' || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
 }
 
+// Index of the first line break at or after from, or size.
+inline int findLineBreak(const QChar *data, int from, int size)
+{
+    int i = from;
+#ifdef __SSE2__
+    // Eight code units at a time; most lines are longer than that.
+    const __m128i lf = _mm_set1_epi16('\n');
+    const __m128i cr = _mm_set1_epi16('\r');
+    const __m128i ps = _mm_set1_epi16(short(0x2029));
+    const __m128i f0 = _mm_set1_epi16(short(0xFDD0));
+    const __m128i f1 = _mm_set1_epi16(short(0xFDD1));
+    for (; size - i >= 8; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        const __m128i hit = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr)),
+            _mm_or_si128(_mm_cmpeq_epi16(v, ps),
+                         _mm_or_si128(_mm_cmpeq_epi16(v, f0), _mm_cmpeq_epi16(v, f1))));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0)
+            return i + __builtin_ctz(unsigned(mask)) / 2;
+    }
+#endif
+    while (i < size && !isLineBreak(data[i].unicode()))
+        ++i;
+    return i;
+}
+
 struct LineCursor {
     const QChar *data;
     int size;
@@ -74,9 +105,7 @@ struct LineCursor {
         if (done)
             return false;
         start = pos;
-        int i = pos;
-        while (i < size && !isLineBreak(data[i].unicode()))
-            ++i;
+        int i = findLineBreak(data, pos, size);
         end = i;
         if (i == size) {
             done = true;
