@@ -126,39 +126,69 @@ bool utf32Trial(const uchar *p, uint32_t length, bool bigEndian)
 
 // Structural UTF-8 check: overlong forms pass, and so does a sequence cut
 // off by the end of the sample (the sample is only a prefix of the file).
+//
+// Read left to right, a lead byte of 0xC0-0xFD announces 1 to 5 bytes of
+// 0x80-0xBF; any other use of those bytes, or a byte 0xFE or 0xFF, fails.
+// The same holds when every byte is looked at on its own: byte j must be a
+// continuation byte exactly when one of the five bytes before it is a lead
+// whose sequence reaches j (a lead at j - k with at least k followers) and
+// none of them may be 0xFE or 0xFF. That form needs no state, so sixteen
+// bytes are checked at a time.
+inline int followers(uchar b)
+{
+    return b < 0xC0 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : b < 0xF8 ? 3 : b < 0xFC ? 4 : 5;
+}
+
+inline bool byteFits(const uchar *p, uint32_t j)
+{
+    const uchar b = p[j];
+    if (b >= 0xFE)
+        return false;
+    bool reached = false;
+    for (uint32_t k = 1; k <= 5 && k <= j; ++k)
+        reached |= followers(p[j - k]) >= int(k);
+    return reached == ((b & 0xC0) == 0x80);
+}
+
 bool looksLikeUtf8(const uchar *p, uint32_t length)
 {
-    uint32_t i = 0;
-    while (i < length) {
-        // Runs of ASCII, common even in Japanese text, pass eight bytes at a time.
-        if (length - i >= 8) {
-            uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
-                i += 8;
-                continue;
-            }
-        }
-        const uchar b = p[i++];
-        uint32_t follow;
-        if (b < 0x80)
-            continue;
-        if (b < 0xC0 || b >= 0xFE)
+    uint32_t j = 0;
+    // The first bytes have fewer than five before them.
+    for (; j < length && j < 16; ++j) {
+        if (!byteFits(p, j))
             return false;
-        if (b < 0xE0)
-            follow = 1;
-        else if (b < 0xF0)
-            follow = 2;
-        else if (b < 0xF8)
-            follow = 3;
-        else if (b < 0xFC)
-            follow = 4;
-        else
-            follow = 5;
-        for (; follow > 0 && i < length; --follow, ++i) {
-            if (p[i] < 0x80 || p[i] > 0xBF)
-                return false;
-        }
+    }
+#ifdef __SSE2__
+    // x >= t for unsigned bytes: max(x, t) == x.
+    const auto atLeast = [](__m128i x, __m128i t) { return _mm_cmpeq_epi8(_mm_max_epu8(x, t), x); };
+    const __m128i lead1 = _mm_set1_epi8(char(0xC0));
+    const __m128i lead2 = _mm_set1_epi8(char(0xE0));
+    const __m128i lead3 = _mm_set1_epi8(char(0xF0));
+    const __m128i lead4 = _mm_set1_epi8(char(0xF8));
+    const __m128i lead5 = _mm_set1_epi8(char(0xFC));
+    const __m128i topTwo = _mm_set1_epi8(char(0xC0));
+    const __m128i follow = _mm_set1_epi8(char(0x80));
+    const __m128i never = _mm_set1_epi8(char(0xFE));
+    __m128i bad = _mm_setzero_si128();
+    for (; length - j >= 16; j += 16) {
+        const uchar *q = p + j;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
+        __m128i reached = atLeast(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q - 1)), lead1);
+        reached = _mm_or_si128(reached, atLeast(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q - 2)), lead2));
+        reached = _mm_or_si128(reached, atLeast(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q - 3)), lead3));
+        reached = _mm_or_si128(reached, atLeast(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q - 4)), lead4));
+        reached = _mm_or_si128(reached, atLeast(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q - 5)), lead5));
+        const __m128i isFollow = _mm_cmpeq_epi8(_mm_and_si128(v, topTwo), follow);
+        bad = _mm_or_si128(bad, _mm_or_si128(_mm_xor_si128(reached, isFollow), atLeast(v, never)));
+        if ((j & 1023) == 0 && _mm_movemask_epi8(bad) != 0)
+            return false;   // not UTF-8: most such samples show it early
+    }
+    if (_mm_movemask_epi8(bad) != 0)
+        return false;
+#endif
+    for (; j < length; ++j) {
+        if (!byteFits(p, j))
+            return false;
     }
     return true;
 }
