@@ -332,6 +332,7 @@ void TextGrepCore::scan(QString pathmask, QStringList searchlist, QStringList re
     m_loaderWaiting = false;
     m_dataBytes = 0;
     m_busyWorkers.store(2);    // top-level walk and loader, counted before they start
+    m_unpostedData = 0;
     {
         Locker locker(&m_monitorWakeLock);
         m_searchLoopDone = false;
@@ -628,7 +629,13 @@ void TextGrepCore::doLoadFile()
     for (;;) {
         if (aborted())
             break;
-        take(m_fileCount);
+        // About to wait for the walkers: the searcher gets what is loaded first.
+        if (!m_fileCount.tryAcquire()) {
+            postData();
+            take(m_fileCount);
+        } else {
+            tsanAcquire(&m_fileCount);
+        }
         QString path;
         {
             Locker locker(&m_fileLock);
@@ -644,6 +651,7 @@ void TextGrepCore::doLoadFile()
         loadFile(path, buffer);
         pace();
     }
+    postData();
     post(m_fileCount);
     {
         Locker locker(&m_dataLock);
@@ -686,7 +694,7 @@ static void reserveFresh(QByteArray &buffer, qint64 size)
 
 // Sniffs and reads a file through one open: the sample is the start of the
 // buffer the whole file is read into, so nothing is read twice.
-bool TextGrepCore::readFile(const QString &path, QByteArray &buffer, int &sampleBytes) const
+bool TextGrepCore::readFile(const QString &path, QByteArray &buffer, int &sampleBytes)
 {
     // Only regular files: opening a FIFO or a device would block or never end.
     Platform::ReadOnlyFile file(path);
@@ -718,6 +726,7 @@ bool TextGrepCore::readFile(const QString &path, QByteArray &buffer, int &sample
     } else if (got == size && size > 0) {
         // read whole
     } else if (size > 0) {
+        postData();   // reading the rest takes a while
         buffer.resize(int(size));
         const qint64 rest = file.read(buffer.data() + got, size - got);
         if (rest < 0)
@@ -760,6 +769,7 @@ void TextGrepCore::loadFile(const QString &path, QByteArray &buffer)
                && (m_dataBytes + block.cost > DataQueueByteLimit
                    || int(m_dataQueue.size()) >= DataQueueBlockLimit)) {
             m_loaderWaiting = true;
+            postData();   // the searcher must see every queued block to make room
             tsanRelease(&m_dataLock);
             m_dataSpace.wait(&m_dataLock);
             tsanAcquire(&m_dataLock);
@@ -777,7 +787,20 @@ void TextGrepCore::loadFile(const QString &path, QByteArray &buffer)
             m_spareBytes -= buffer.capacity();
         }
     }
-    post(m_dataCount);
+    if (++m_unpostedData >= DataPermitBatch)
+        postData();
+}
+
+// The loader releases data permits in small batches: the searcher is mostly
+// faster and waiting, and each release that wakes it is a system call and a
+// switch of threads. Held-back permits are released before the loader waits
+// (for files or for room in the queue), before it reads a large file and
+// when it ends, so the searcher never waits for a block that is queued.
+void TextGrepCore::postData()
+{
+    if (m_unpostedData > 0)
+        post(m_dataCount, m_unpostedData);
+    m_unpostedData = 0;
 }
 
 void TextGrepCore::doSearch()

@@ -44,6 +44,8 @@ public:
     static constexpr qint64 WholeReadBytes = 1024 * 1024;
     // File permits a walker may hold back while it queues a listing.
     static constexpr int FilePermitBatch = 64;
+    // Loaded files the loader may queue before it releases their data permits.
+    static constexpr int DataPermitBatch = 4;
     // Files the searcher may take before it announces them (see flushSearchProgress()).
     static constexpr int SearchProgressBatch = 32;
     // Longest the monitor loops sleep without being woken (see runMonitor()).
@@ -160,8 +162,9 @@ private:
     struct Snapshot { int F, FN, L, LN, D, DN, A, M; };
     Snapshot snapshot();
     void wakeAll();
-    bool readFile(const QString &path, QByteArray &buffer, int &sample) const;
+    bool readFile(const QString &path, QByteArray &buffer, int &sample);
     void loadFile(const QString &path, QByteArray &buffer);
+    void postData();
     // False when no pattern can occur in the block (literal bytes absent).
     static bool mayHold(const DataBlock &block, const QVector<ByteLiteral> &literals);
     // How many leading bytes of the block must be decoded to see every line
@@ -237,6 +240,7 @@ private:
     // Files taken by the searcher whose progressSrchCount and progressFileReport
     // are still to be emitted; searcher only (see flushSearchProgress()).
     QStringList m_unreportedFiles;
+    int m_unpostedData = 0;                   // loader only (see postData())
     // Wakes the monitor loops (see runMonitor()).
     QMutex m_monitorWakeLock;
     QWaitCondition m_monitorWake;             // with m_monitorWakeLock
