@@ -15,6 +15,10 @@
 int main(int argc, char *argv[])
 {
     TextEncoding::initJapaneseCodecs();
+    // Without widgets nothing needs the glib event loop, and Qt's own one wakes a
+    // thread once per batch of queued signals instead of once per signal.
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {

@@ -150,6 +150,10 @@ QString checkPathMask(const QString &pathmask)
 int main(int argc, char *argv[])
 {
     TextEncoding::initJapaneseCodecs();
+    // Without widgets nothing needs the glib event loop, and Qt's own one wakes a
+    // thread once per batch of queued signals instead of once per signal.
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     // The engine's trace lines are for developers (QT_LOGGING_RULES turns them back on).
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
