@@ -17,7 +17,7 @@
 
 namespace {
 
-struct ActionSpec {
+struct ActionEntry {
     const char *name;       // object name, for tests and look-ups
     const char *text;
     const char *icon;       // file under :/icon/, or null
@@ -27,7 +27,7 @@ struct ActionSpec {
 
 // In ActionId order. The jump actions keep their operation number as the
 // second character of the text: jumpCursor() reads it from there.
-const ActionSpec actionSpecs[] = {
+const ActionEntry actionTable[] = {
     {"actExit", "(&X) 終了", "exit.png", "Ctrl+Q", "終了します"},
     {"actNew", "(&N) 新規作成", "document-new-4.png", "Ctrl+N", "ファイルを新規作成します"},
     {"actOpen", "(&O) 開く", "document-open-5.png", "Ctrl+O", "ファイルを開きます"},
@@ -71,7 +71,7 @@ const ActionSpec actionSpecs[] = {
 // Menu entries; Separator draws a rule.
 constexpr int Separator = -1;
 
-struct MenuSpec {
+struct MenuEntry {
     const char *name;
     const char *title;
     QVector<int> entries;
@@ -81,17 +81,17 @@ struct MenuSpec {
 
 void MainWindow::buildActions()
 {
-    static_assert(std::size(actionSpecs) == ActionCount, "one spec per action");
+    static_assert(std::size(actionTable) == ActionCount, "one entry per action");
     clearActions();
 
-    for (const ActionSpec &spec : actionSpecs) {
-        auto *act = new QAction(QString::fromUtf8(spec.text), this);
-        act->setObjectName(QLatin1String(spec.name));
-        if (spec.icon)
-            act->setIcon(QIcon(QLatin1String(":/icon/") + QLatin1String(spec.icon)));
-        if (spec.shortcut)
-            act->setShortcut(QKeySequence(tr(spec.shortcut)));
-        act->setStatusTip(QString::fromUtf8(spec.statusTip));
+    for (const ActionEntry &entry : actionTable) {
+        auto *act = new QAction(QString::fromUtf8(entry.text), this);
+        act->setObjectName(QLatin1String(entry.name));
+        if (entry.icon)
+            act->setIcon(QIcon(QLatin1String(":/icon/") + QLatin1String(entry.icon)));
+        if (entry.shortcut)
+            act->setShortcut(QKeySequence(tr(entry.shortcut)));
+        act->setStatusTip(QString::fromUtf8(entry.statusTip));
         actionList.append(act);
     }
 
@@ -133,7 +133,7 @@ void MainWindow::buildActions()
     connect(action(ActKataZen), &QAction::triggered, this, &MainWindow::cvtKataZen);
     connect(action(ActKataHan), &QAction::triggered, this, &MainWindow::cvtKataHan);
 
-    const MenuSpec menus[] = {
+    const MenuEntry menus[] = {
         {"menuFile", "(&F) ファイル",
          {ActNew, ActOpen, ActSave, ActSaveAs, Separator, ActProperty, Separator, ActExit}},
         {"menuEdit", "(&E) 編集",
@@ -146,10 +146,10 @@ void MainWindow::buildActions()
          {ActOption, ActJumpLine, Separator, ActOtherGrep, ActGrep, ActUngrep}},
         {"menuHelp", "(&H) ヘルプ", {ActHelp, ActVersion, ActAboutQt}},
     };
-    for (const MenuSpec &spec : menus) {
-        QMenu *menu = form.menuBar->addMenu(QString::fromUtf8(spec.title));
-        menu->setObjectName(QLatin1String(spec.name));
-        for (int id : spec.entries) {
+    for (const MenuEntry &entry : menus) {
+        QMenu *menu = form.menuBar->addMenu(QString::fromUtf8(entry.title));
+        menu->setObjectName(QLatin1String(entry.name));
+        for (int id : entry.entries) {
             if (id == Separator)
                 menu->addSeparator();
             else

@@ -76,10 +76,10 @@ constexpr int FindBox = 0;
 constexpr int Sep = -1;
 
 // Parses "2 3 11-13 box" into action numbers (box = the find box).
-QSet<int> numbers(const QString &spec)
+QSet<int> numbers(const QString &list)
 {
     QSet<int> out;
-    for (const QString &part : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &part : list.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (part == QLatin1String("box")) {
             out.insert(FindBox);
             continue;
