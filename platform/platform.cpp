@@ -29,24 +29,6 @@ QString executableName(const QString &baseName)
     return name;
 }
 
-QStringList listFolder(const QString &folder, const bool *stop)
-{
-    QStringList names;
-    const QByteArray path = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
-    DIR *dir = ::opendir(path.constData());
-    if (!dir)
-        return names;
-    while (!(stop && *stop)) {
-        errno = 0;
-        const dirent *entry = ::readdir(dir);
-        if (!entry)
-            break;
-        names << QFile::decodeName(entry->d_name);
-    }
-    ::closedir(dir);
-    return names;
-}
-
 static EntryKind linkKind(const QByteArray &p)
 {
     struct stat target;
@@ -101,12 +83,6 @@ QVector<FolderEntry> listFolderEntries(const QString &folder, const std::functio
     }
     ::closedir(dir);
     return entries;
-}
-
-bool isRegularFile(const QString &path)
-{
-    struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 ReadOnlyFile::ReadOnlyFile(const QString &path)

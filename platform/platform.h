@@ -17,11 +17,6 @@ QString programFolder();
 // "pellack" -> "pellack" here ("pellack.exe" on Windows).
 QString executableName(const QString &baseName);
 
-// Every entry name of folder (hidden ones too, "." and ".." first as the
-// listing reports them), in file-system order. A folder that cannot be
-// listed yields no entries. stop, when given, is polled between entries.
-QStringList listFolder(const QString &folder, const bool *stop = nullptr);
-
 // One entry of a listing, without following symbolic links: a link to a
 // folder is reported as a file so a walk never descends through it.
 // Special: FIFOs, sockets, devices and dangling links; opening one may block
@@ -29,19 +24,17 @@ QStringList listFolder(const QString &folder, const bool *stop = nullptr);
 enum class EntryKind { Missing, File, Folder, SymlinkToFolder, Special };
 EntryKind entryKind(const QString &path);
 
-// A listing with the kind of every entry (taken from the directory entry when
-// the file system reports it, so a walk needs no stat per file). Same order
-// and content as listFolder; stop is polled between entries and may be
-// called from any thread.
+// Every entry of folder with its kind (taken from the directory entry when
+// the file system reports it, so a walk needs no stat per file): hidden ones
+// and "." and ".." included, in file-system order. A folder that cannot be
+// listed yields no entries. stop is polled between entries and may be called
+// from any thread.
 struct FolderEntry {
     QString name;
     EntryKind kind = EntryKind::Missing;
 };
 QVector<FolderEntry> listFolderEntries(const QString &folder,
                                        const std::function<bool()> &stop = {});
-
-// True for a regular file or a link to one.
-bool isRegularFile(const QString &path);
 
 // A regular file (or a link to one) opened for reading with one system call,
 // closed on destruction. Opening never blocks: a FIFO or a device is refused.
