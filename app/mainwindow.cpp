@@ -178,14 +178,16 @@ CodeEdit *MainWindow::focusedEditor() const
 void MainWindow::beginBusy()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    busyProgress->setRange(0, 100);
     busyProgress->setValue(1);
     busyProgress->show();
     statusBar()->showMessage(QStringLiteral("処理中...."));
 }
 
-void MainWindow::endBusy()
+void MainWindow::endBusy(bool aborted)
 {
-    statusBar()->showMessage(QStringLiteral("処理終了"), 2000);
+    statusBar()->showMessage(aborted ? QStringLiteral("処理中止") : QStringLiteral("処理終了"), 2000);
+    busyProgress->setRange(0, 100);
     busyProgress->setValue(99);
     busyProgress->hide();
     QApplication::restoreOverrideCursor();

@@ -41,8 +41,9 @@ public:
     MainWindowForm &formObject() { return form; }
     QString programFolder() const { return appdir; }
 
+    // Wait cursor, busy bar and status text around a long operation.
     void beginBusy();
-    void endBusy();
+    void endBusy(bool aborted = false);
 
     // Builds actions, menus, tool bar and find box (again after the options change).
     void buildActions();

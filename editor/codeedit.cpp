@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
-#include <QProgressBar>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -654,27 +653,18 @@ void CodeEdit::beginBusy()
     busy = true;
     abortRequested = false;
     setUpdatesEnabled(false);
-    if (mainWindow) {
-        QProgressBar *bar = mainWindow->busyBar();
-        bar->setRange(0, 100);
-        bar->setValue(1);
-        bar->show();
-    }
-    showStatus(QStringLiteral("処理中...."), 0);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (mainWindow)
+        mainWindow->beginBusy();
+    else
+        QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 void CodeEdit::endBusy()
 {
-    QApplication::restoreOverrideCursor();
-    setUpdatesEnabled(true);
-    showStatus(abortRequested ? QStringLiteral("処理中止") : QStringLiteral("処理終了"), 2000);
-    if (mainWindow) {
-        QProgressBar *bar = mainWindow->busyBar();
-        bar->setRange(0, 100);
-        bar->setValue(99);
-        bar->hide();
-    }
+    if (mainWindow)
+        mainWindow->endBusy(abortRequested);
+    else
+        QApplication::restoreOverrideCursor();
     abortRequested = false;
     busy = false;
     setUpdatesEnabled(true);

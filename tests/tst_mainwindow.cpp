@@ -243,6 +243,26 @@ private slots:
         QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("選択範囲=   5 文字"));
     }
 
+    void editorBusyIndicator()
+    {
+        MainWindow w{QString(), QString()};
+        CodeEdit *e = w.patternEditor();
+        e->beginBusy();
+        QVERIFY(e->isBusy());
+        QVERIFY(!w.busyBar()->isHidden());
+        QCOMPARE(w.busyBar()->value(), 1);
+        QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("処理中...."));
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        // Input is swallowed while the operation runs.
+        QTest::keyClick(e, Qt::Key_A);
+        QVERIFY(e->toPlainText().isEmpty());
+        e->endBusy();
+        QVERIFY(!e->isBusy());
+        QVERIFY(w.busyBar()->isHidden());
+        QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("処理終了"));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
     void boxClipboardRouting()
     {
         MainWindow w{QString(), QString()};
