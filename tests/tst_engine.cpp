@@ -129,6 +129,33 @@ bool isRoot()
     return ::geteuid() == 0;
 }
 
+// "line:text" of every line holding "hit", split into lines as the editor does.
+QStringList documentHitLines(const QString &text)
+{
+    QTextDocument doc;
+    doc.setPlainText(text);
+    QStringList lines;
+    int k = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        ++k;
+        if (b.text().contains("hit"))
+            lines << QString::number(k) + ":" + b.text();
+    }
+    return lines;
+}
+
+// "line:text" of every line the engine reports for the default pattern "hit".
+QStringList engineHitLines(const QString &pathmask, bool &finished)
+{
+    TextGrepCore engine;
+    Collector c(&engine);
+    finished = runScan(engine, c, pathmask);
+    QStringList lines;
+    for (const auto &h : c.hits)
+        lines << QString::number(h.line) + ":" + h.text;
+    return lines;
+}
+
 } // namespace
 
 class tst_Engine : public QObject
@@ -602,21 +629,10 @@ void tst_Engine::lineBreaksMatchEditor()
     QTemporaryDir tmp;
     writeFile(tmp.filePath("a.txt"), bytes);
 
-    QTextDocument doc;
-    doc.setPlainText(text);
-    QStringList expected;
-    int k = 0;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        ++k;
-        if (b.text().contains("hit"))
-            expected << QString::number(k) + ":" + b.text();
-    }
-    TextGrepCore engine;
-    Collector c(&engine);
-    QVERIFY(runScan(engine, c, tmp.path() + "/*.txt"));
-    QStringList got;
-    for (const auto &h : c.hits)
-        got << QString::number(h.line) + ":" + h.text;
+    const QStringList expected = documentHitLines(text);
+    bool finished = false;
+    const QStringList got = engineHitLines(tmp.path() + "/*.txt", finished);
+    QVERIFY(finished);
     QCOMPARE(got, expected);
 }
 
@@ -646,22 +662,11 @@ void tst_Engine::partialDecodeSameLines()
     int lineBreak = 0;
     bool bom = false;
     const int encoding = detectTextEncoding(bytes.constData(), uint32_t(bytes.size()), lineBreak, bom);
-    QTextDocument doc;
-    doc.setPlainText(TextEncoding::codecForIndex(encoding)->toUnicode(bytes));
-    QStringList expected;
-    int k = 0;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        ++k;
-        if (b.text().contains("hit"))
-            expected << QString::number(k) + ":" + b.text();
-    }
+    const QStringList expected = documentHitLines(TextEncoding::codecForIndex(encoding)->toUnicode(bytes));
     QVERIFY(!expected.isEmpty());
-    TextGrepCore engine;
-    Collector c(&engine);
-    QVERIFY(runScan(engine, c, tmp.path() + "/*.txt"));
-    QStringList got;
-    for (const auto &h : c.hits)
-        got << QString::number(h.line) + ":" + h.text;
+    bool finished = false;
+    const QStringList got = engineHitLines(tmp.path() + "/*.txt", finished);
+    QVERIFY(finished);
     QCOMPARE(got, expected);
 }
 
