@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "editor/codeedit.h"
+#include "grep/batchingdispatcher.h"
 #include "grep/patternline.h"
 #include "grep/resulttext.h"
 #include "grep/signalspool.h"
@@ -92,6 +93,7 @@ void MainWindow::startSearch()
     searcherBar->show();
 
     workerThread = new QThread();
+    workerThread->setEventDispatcher(new BatchingEventDispatcher);   // many small signals
     workerThread->start(QThread::InheritPriority);
     spool->moveToThread(workerThread);
 

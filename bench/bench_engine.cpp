@@ -1,10 +1,13 @@
 // Headless engine runner: one search, prints hit count and wall time.
 //   bench_engine <pathmask> <literal pattern> [bigsize MB]
+#include "grep/batchingdispatcher.h"
 #include "grep/textencoding.h"
 #include "grep/textgrepcore.h"
 #include "settings/appsettings.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QRegExp>
@@ -15,10 +18,8 @@
 int main(int argc, char *argv[])
 {
     TextEncoding::initJapaneseCodecs();
-    // Without widgets nothing needs the glib event loop, and Qt's own one wakes a
-    // thread once per batch of queued signals instead of once per signal.
-    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
-        qputenv("QT_NO_GLIB", "1");
+    // This thread stands in for the relay's and receives the signals the same way.
+    QCoreApplication::setEventDispatcher(new BatchingEventDispatcher);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
@@ -64,6 +65,19 @@ int main(int argc, char *argv[])
         std::printf("engine hits=%lld files_with_hits=%d files_searched=%d files_queued=%d "
                     "entries=%lld/%lld aborted=%d wall_s=%.3f\n",
                     lines, files, searched, queued, entries, listed, int(aborted), secs);
+        if (qEnvironmentVariableIsSet("BENCH_CTX")) {
+            QDir d(QStringLiteral("/proc/self/task"));
+            for (const QString &t : d.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile f(d.filePath(t) + QStringLiteral("/status"));
+                f.open(QIODevice::ReadOnly);
+                QByteArray all = f.readAll();
+                QByteArray out = t.toLatin1();
+                for (const QByteArray &l : all.split('\n'))
+                    if (l.contains("ctxt") || l.startsWith("Name"))
+                        out += " " + l.simplified();
+                std::printf("%s\n", out.constData());
+            }
+        }
         app.quit();
     });
     timer.start();

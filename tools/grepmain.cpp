@@ -1,6 +1,7 @@
 // torbalo-grep: the window's search without a window, for scripts and for
 // measuring the engine. Prints exactly what the results view would hold.
 
+#include "grep/batchingdispatcher.h"
 #include "grep/patternline.h"
 #include "grep/resulttext.h"
 #include "grep/signalspool.h"
@@ -187,6 +188,7 @@ int main(int argc, char *argv[])
 
     auto *spool = new SignalSpool(nullptr);
     QThread worker;
+    worker.setEventDispatcher(new BatchingEventDispatcher);   // many small signals
     worker.start(QThread::InheritPriority);
     spool->moveToThread(&worker);
 
