@@ -420,27 +420,53 @@ void TextGrepCore::queueFolder(const QString &folder, const MaskSetPtr &masks)
     post(m_folderCount);
 }
 
-// A walker releases the file permits of a listing in batches: each release
-// of a semaphore that still holds permits is a system call, and the loader
-// is seldom waiting for them. Every batch is released before the walker
-// reports its folder done (folderDone()), so the loader never misses a file.
-void TextGrepCore::queueFile(const QString &path, int &unposted)
+// A walker sends what a listing yields in runs: the progress signals of its
+// entries (in entry order) and then the files, which go into the queue
+// together and with one release of the semaphore. Emitted one by one, the
+// signals would wake the receiving thread for almost every entry, and each
+// release of a semaphore that still holds permits is a system call. The
+// signals of a file go out before the file is queued, so no stage can report
+// it first; every run is sent before the walker reports its folder done
+// (folderDone()), so the loader never misses a file.
+void TextGrepCore::WalkBatch::countEntry()
 {
-    emit progressFileReport(path);
-    {
-        Locker locker(&m_fileLock);
-        m_fileQueue.append(path);
-        emit progressLoadCount();
-    }
-    if (++unposted >= FilePermitBatch)
-        postFiles(unposted);
+    held.append(QString());
+    if (held.size() >= WalkBatchItems)
+        send();
 }
 
-void TextGrepCore::postFiles(int &unposted)
+void TextGrepCore::WalkBatch::addFile(const QString &path)
 {
-    if (unposted > 0)
-        post(m_fileCount, unposted);
-    unposted = 0;
+    held.append(path);
+    ++files;
+    if (files >= FilePermitBatch || held.size() >= WalkBatchItems)
+        send();
+}
+
+void TextGrepCore::WalkBatch::send()
+{
+    if (held.isEmpty())
+        return;
+    for (const QString &item : qAsConst(held)) {
+        if (item.isEmpty()) {
+            emit core->progressFileCount();
+        } else {
+            emit core->progressFileReport(item);
+            emit core->progressLoadCount();
+        }
+    }
+    if (files > 0) {
+        {
+            Locker locker(&core->m_fileLock);
+            for (const QString &item : qAsConst(held)) {
+                if (!item.isEmpty())
+                    core->m_fileQueue.append(item);
+            }
+        }
+        post(core->m_fileCount, files);
+    }
+    held.clear();
+    files = 0;
 }
 
 void TextGrepCore::folderDone()
@@ -478,15 +504,9 @@ void TextGrepCore::processListing(const QString &folder, const MaskSetPtr &masks
             absFolder += QLatin1Char('/');
     }
 
-    // Releases the file permits still held back, however the loop ends.
-    struct Batch {
-        TextGrepCore *core;
-        int unposted = 0;
-        ~Batch() { core->postFiles(unposted); }
-    } batch{this};
-
+    WalkBatch batch(this);   // sends the rest however the loop ends
     for (const Platform::FolderEntry &e : entries) {
-        emit progressFileCount();
+        batch.countEntry();
         pace();
         if (aborted())
             return;
@@ -503,7 +523,7 @@ void TextGrepCore::processListing(const QString &folder, const MaskSetPtr &masks
             break;
         case Platform::EntryKind::File:
             if (matcher.takes(masks, e.name) && !fileExcluded(e.name))
-                queueFile(absFolder + e.name, batch.unposted);
+                batch.addFile(absFolder + e.name);
             break;
         default:
             // Links to folders are never followed (no cycles); FIFOs, sockets,
@@ -559,13 +579,9 @@ void TextGrepCore::walkList(const QString &listFile)
     all.any = true;
     MaskSetPtr current = MaskSetPtr::create(all);
     MaskMatcher matcher;
-    struct Batch {
-        TextGrepCore *core;
-        int unposted = 0;
-        ~Batch() { core->postFiles(unposted); }
-    } batch{this};
+    WalkBatch batch(this);
     for (const QString &entry : entries) {
-        emit progressFileCount();
+        batch.countEntry();
         pace();
         if (aborted())
             return;
@@ -574,7 +590,7 @@ void TextGrepCore::walkList(const QString &listFile)
             normal.replace(QLatin1Char('\\'), QLatin1Char('/'));
             const QString name = normal.mid(normal.lastIndexOf(QLatin1Char('/')) + 1);
             if (matcher.takes(current, name) && !fileExcluded(name))
-                queueFile(entry, batch.unposted);
+                batch.addFile(entry);
         } else if (m_subdir) {
             QString folder;
             splitPathMask(entry, folder, m_maskText);
@@ -692,21 +708,14 @@ static void reserveFresh(QByteArray &buffer, qint64 size)
     buffer.swap(fresh);
 }
 
-// Sniffs and reads a file through one open: the sample is the start of the
-// buffer the whole file is read into, so nothing is read twice.
-bool TextGrepCore::readFile(const QString &path, QByteArray &buffer, int &sampleBytes)
+// Reads an open file into buffer: a small file whole at once (one system
+// call), a large one sample first, so that a large binary file is not read in
+// vain. The encoding is guessed from the first codechksize bytes only, which
+// are the start of the same buffer, so nothing is read twice.
+bool TextGrepCore::readContents(Platform::ReadOnlyFile &file, QByteArray &buffer,
+                                int &sampleBytes) const
 {
-    // Only regular files: opening a FIFO or a device would block or never end.
-    Platform::ReadOnlyFile file(path);
-    if (!file.isOpen())
-        return false;
     const qint64 size = file.size();
-    if (size > m_bigBytes)
-        return false;   // too large
-
-    // The encoding is guessed from the first codechksize bytes only. A small
-    // file is read whole at once (one system call); a large one sample first,
-    // so a large binary file is not read in vain.
     const qint64 want = qMin(size, m_sampleBytes);
     const qint64 first = size <= WholeReadBytes ? size : want;
     reserveFresh(buffer, size);
@@ -717,8 +726,6 @@ bool TextGrepCore::readFile(const QString &path, QByteArray &buffer, int &sample
     const qint64 sample = qMin(got, want);
     if (hasFourZeros(buffer.constData(), sample))
         return false;   // binary
-    // The encoding is guessed by the searcher: the loader, which reads every
-    // byte, is the slower of the two.
     sampleBytes = int(sample);
 
     if (got < first) {
@@ -726,7 +733,6 @@ bool TextGrepCore::readFile(const QString &path, QByteArray &buffer, int &sample
     } else if (got == size && size > 0) {
         // read whole
     } else if (size > 0) {
-        postData();   // reading the rest takes a while
         buffer.resize(int(size));
         const qint64 rest = file.read(buffer.data() + got, size - got);
         if (rest < 0)
@@ -752,15 +758,39 @@ bool TextGrepCore::readFile(const QString &path, QByteArray &buffer, int &sample
     return true;
 }
 
+// Reading is most of the loader's work and copying the bytes most of that;
+// the searcher, which looks at each byte only briefly, is mostly waiting for
+// it. So when the searcher has nothing queued the loader opens the file and
+// hands it over unread, and the searcher reads it (readContents(), the same
+// checks, a file it cannot read or finds binary is dropped unannounced). On
+// two cores the two stages then share the copying; when the searcher falls
+// behind, the queue fills and the loader reads everything again. The file is
+// still opened, checked for size and counted against the queue's limit by the
+// loader, in the order the walkers queued it.
 void TextGrepCore::loadFile(const QString &path, QByteArray &buffer)
 {
     DataBlock block;
-    if (!readFile(path, buffer, block.sample))
-        return;
+    // Only regular files: opening a FIFO or a device would block or never end.
+    auto file = std::make_unique<Platform::ReadOnlyFile>(path);
+    if (!file->isOpen() || file->size() > m_bigBytes)
+        return;   // unreadable or too large
+    const qint64 size = file->size();
+    // Every block queued is still held back: the searcher has nothing to take.
+    const bool searcherIdle = m_dataQueued.load(std::memory_order_relaxed) <= m_unpostedData;
+    if (size > 0 && size <= WholeReadBytes && searcherIdle) {
+        reserveFresh(buffer, size);
+        block.unread = std::move(file);
+    } else {
+        if (size > WholeReadBytes)
+            postData();   // reading it takes a while
+        if (!readContents(*file, buffer, block.sample))
+            return;
+    }
     block.path = path;
     block.raw = std::move(buffer);
     // The memory held, not the bytes read, counts against the queue's limit.
     block.cost = qint64(block.raw.capacity()) + 2 * block.path.size() + 64;
+    const bool handedOver = block.unread != nullptr;
 
     {
         Locker locker(&m_dataLock);
@@ -779,6 +809,7 @@ void TextGrepCore::loadFile(const QString &path, QByteArray &buffer)
             return;
         m_dataBytes += block.cost;
         m_dataQueue.push_back(std::move(block));
+        m_dataQueued.fetch_add(1, std::memory_order_relaxed);
         // The next file goes into a buffer the searcher is done with, so
         // reading does not allocate (and fault in) fresh memory every time.
         if (!m_spareBuffers.empty()) {
@@ -787,7 +818,7 @@ void TextGrepCore::loadFile(const QString &path, QByteArray &buffer)
             m_spareBytes -= buffer.capacity();
         }
     }
-    if (++m_unpostedData >= DataPermitBatch)
+    if (++m_unpostedData >= DataPermitBatch || handedOver)
         postData();
 }
 
@@ -852,12 +883,14 @@ void TextGrepCore::doSearch()
     for (;;) {
         if (aborted())
             break;
-        // About to wait for the loader: whatever progress is held back goes out first.
-        if (!m_dataCount.tryAcquire()) {
+        // The loader is mostly the slower stage and the searcher waits for it
+        // briefly and often; progress held back goes out when a wait lasts.
+        if (m_dataCount.tryAcquire()
+            || (!m_unreportedFiles.isEmpty() && m_dataCount.tryAcquire(1, ProgressHoldMs))) {
+            tsanAcquire(&m_dataCount);
+        } else {
             flushSearchProgress();
             take(m_dataCount);
-        } else {
-            tsanAcquire(&m_dataCount);
         }
         DataBlock block;
         {
@@ -871,6 +904,7 @@ void TextGrepCore::doSearch()
             }
             block = std::move(m_dataQueue.front());
             m_dataQueue.pop_front();
+            m_dataQueued.fetch_sub(1, std::memory_order_relaxed);
             m_dataBytes -= block.cost;
             // The loader, when full, sleeps until half the queue is free, so
             // that it reads a run of files per wake-up rather than one.
@@ -880,6 +914,15 @@ void TextGrepCore::doSearch()
                         && int(m_dataQueue.size()) <= DataQueueBlockLimit / 2)))
                 m_dataSpace.wakeOne();
         }
+        // A file handed over unread (see loadFile()).
+        if (block.unread) {
+            const bool ok = readContents(*block.unread, block.raw, block.sample);
+            block.unread.reset();
+            if (!ok) {
+                keepBuffer(block.raw);
+                continue;
+            }
+        }
         // Announced in runs rather than one by one (see flushSearchProgress()).
         m_unreportedFiles.append(block.path);
         if (m_unreportedFiles.size() >= SearchProgressBatch || block.raw.size() > WholeReadBytes)
@@ -888,15 +931,7 @@ void TextGrepCore::doSearch()
         bool bom = false;
         block.encoding = detectTextEncoding(block.raw.constData(), uint32_t(block.sample), lineBreak, bom);
         searchBlock(block, patterns, literals);
-        // Kept unless the spares already hold enough: a buffer freed here
-        // would only be allocated, and faulted in, again for a later file.
-        if (block.raw.capacity() <= SpareBufferMaxBytes) {
-            Locker locker(&m_dataLock);
-            if (m_spareBytes + block.raw.capacity() <= SpareBytesLimit) {
-                m_spareBytes += block.raw.capacity();
-                m_spareBuffers.push_back(std::move(block.raw));
-            }
-        }
+        keepBuffer(block.raw);
         pace();
     }
     post(m_dataCount);
@@ -915,12 +950,25 @@ void TextGrepCore::doSearch()
     tsanRelease(this);
 }
 
+// Kept unless the spares already hold enough: a buffer freed here would only
+// be allocated, and faulted in, again for a later file.
+void TextGrepCore::keepBuffer(QByteArray &buffer)
+{
+    if (buffer.capacity() > SpareBufferMaxBytes)
+        return;
+    Locker locker(&m_dataLock);
+    if (m_spareBytes + buffer.capacity() <= SpareBytesLimit) {
+        m_spareBytes += buffer.capacity();
+        m_spareBuffers.push_back(std::move(buffer));
+    }
+}
+
 // Every file the searcher takes is announced with progressSrchCount and
 // progressFileReport, in that order and before any hit of the file. Emitting
 // them as the files are taken would wake the receiving thread for almost every
 // file (each wake-up is a system call and a switch of threads); they are held
-// back instead and emitted together: before a hit, before the searcher waits
-// for the loader, after SearchProgressBatch files, before a large file and at
+// back instead and emitted together: before a hit, when the searcher has waited
+// ProgressHoldMs for the loader, after SearchProgressBatch files, before a large file and at
 // the end. What the receiver sees, and in which order, stays the same.
 void TextGrepCore::flushSearchProgress()
 {
@@ -1065,41 +1113,85 @@ bool TextGrepCore::mayHold(const DataBlock &block, const QVector<ByteLiteral> &l
     return false;
 }
 
-// When every pattern is a literal whose bytes can be looked for, no line
-// after the one holding the last place those bytes occur can match, and with
-// no following lines to report nothing after it is needed: only the bytes up
-// to and including that line's break are decoded. In UTF-8, Shift-JIS and
-// EUC-JP a CR or LF byte is always a line break of its own, and decoding
-// stops cleanly after it, so the text of the shorter run is exactly the
-// start of the whole file's text, with the same lines.
-int TextGrepCore::decodeLength(const DataBlock &block, const QVector<ByteLiteral> &literals) const
+namespace {
+
+// Line breaks in [p, end), CR LF counted once; end never splits a CR LF pair.
+int countLineBreaks(const char *p, const char *end)
 {
-    const int size = block.raw.size();
+    int n = 0;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; end - p > 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 1));
+        const int lfs = _mm_movemask_epi8(_mm_cmpeq_epi8(v, lf));
+        const int crs = _mm_movemask_epi8(_mm_cmpeq_epi8(v, cr));
+        const int pairs = crs & _mm_movemask_epi8(_mm_cmpeq_epi8(after, lf));
+        n += __builtin_popcount(unsigned(lfs)) + __builtin_popcount(unsigned(crs))
+             - __builtin_popcount(unsigned(pairs));
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == '\n') {
+            ++n;
+        } else if (*p == '\r') {
+            ++n;
+            if (p + 1 < end && p[1] == '\n')
+                ++p;
+        }
+    }
+    return n;
+}
+
+// The first CR or LF in [p, end), or end.
+const char *findLineBreakByte(const char *p, const char *end)
+{
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+        if (m)
+            return p + __builtin_ctz(unsigned(m));
+    }
+#endif
+    while (p < end && *p != '\n' && *p != '\r')
+        ++p;
+    return p;
+}
+
+} // namespace
+
+// When every pattern is a literal whose bytes can be looked for, a line can
+// only match where those bytes occur: such lines are found in the file's
+// bytes, counted there, and only they are decoded. In UTF-8, Shift-JIS and
+// EUC-JP a CR or LF byte is always a line break of its own, decoding stops
+// cleanly after it and starts afresh at the next byte, so a line decoded on
+// its own (with its break) is exactly that line of the whole file's text.
+// UTF-8 has three more characters that end a line (U+2029, U+FDD0, U+FDD1);
+// a file holding one is decoded whole. Multi-line reports need the lines
+// after a hit and are made from the whole text as well.
+bool TextGrepCore::linesFromBytes(const DataBlock &block, const QVector<ByteLiteral> &literals) const
+{
     const bool utf8 = block.encoding == 4;
     const bool ascii = block.encoding == 1 || block.encoding == 2;
     if (literals.isEmpty() || m_chkLine || !(utf8 || ascii))
-        return size;
-    const char *base = block.raw.constData();
-    const char *end = base + size;
-    const char *after = nullptr;   // end of the last place any literal occurs
+        return false;
     for (const ByteLiteral &l : literals) {
         if ((ascii ? !l.asciiSafe : !l.utf8Safe) || !l.breakFree)
-            return size;
-        const char *last = l.utf8.findLast(base, end);
-        if (last && (!after || last + l.utf8.bytes.size() > after))
-            after = last + l.utf8.bytes.size();
+            return false;
     }
-    if (!after)
-        return size;
-    for (const char *p = after; p < end; ++p) {
-        if (*p == '\n' || *p == '\r') {
-            const char *cut = p + 1;
-            if (*p == '\r' && cut < end && *cut == '\n')
-                ++cut;
-            return int(cut - base);
+    if (utf8) {
+        const char *data = block.raw.constData();
+        const size_t size = size_t(block.raw.size());
+        for (const char *sep : {"\xE2\x80\xA9", "\xEF\xB7\x90", "\xEF\xB7\x91"}) {
+            if (::memmem(data, size, sep, 3))
+                return false;
         }
     }
-    return size;
+    return true;
 }
 
 void TextGrepCore::searchBlock(const DataBlock &block, QVector<Pattern> &patterns,
@@ -1109,11 +1201,103 @@ void TextGrepCore::searchBlock(const DataBlock &block, QVector<Pattern> &pattern
     if (!mayHold(block, literals))
         return;
 
-    // Decoded in one piece (the whole file, or its start when that is all a
-    // match can need): line breaks are found afterwards in the text, so
+    bool reported = false;
+    QString replaced;
+    // Runs every pattern over one line; true when one matched, hitPos then
+    // being where the last matching one starts and replaced the line with
+    // every replacement made.
+    auto matchLine = [&](const QString &line, int &hitPos) {
+        bool hit = false;
+        bool copied = false;
+        for (int p = 0; p < patterns.size(); ++p) {
+            Pattern &pat = patterns[p];
+            if (pat.isLiteral && pat.literal.indexIn(line.constData(), line.size()) < 0)
+                continue;
+            const int pos = pat.rx.indexIn(line, 0);
+            if (pos < 0)
+                continue;
+            ++m_hitCounts[p];
+            hit = true;
+            hitPos = pos;
+            if (!m_search) {
+                if (!copied) {
+                    replaced = line;
+                    copied = true;
+                }
+                QString rep = m_replaceList.value(p);
+                const int caps = pat.rx.captureCount();
+                for (int j = 1; j <= caps; ++j)
+                    rep.replace(QLatin1Char('$') + QString::number(j), pat.rx.cap(j));
+                replaced.replace(pat.rx, rep);
+            }
+        }
+        return hit;
+    };
+    auto announce = [&] {
+        if (!reported) {
+            flushSearchProgress();   // this file's progress comes before its hits
+            emit foundAtFile(path);
+            reported = true;
+        }
+    };
+    // A single-line report; false when the file's search ends here.
+    auto report = [&](int k, const QString &line, int hitPos) {
+        announce();
+        const int column = displayColumn(line, hitPos, m_tabColumns);
+        if (!m_search) {
+            emit foundAt(0, path, k, column, line);
+            emit foundAt(1, path, k, column, replaced);
+        } else {
+            emit foundAt(0, path, k, column, line);
+        }
+        return !m_oneHitPerFile;
+    };
+
+    QTextCodec *codec = TextEncoding::codecForIndex(block.encoding);
+    if (linesFromBytes(block, literals)) {
+        const char *base = block.raw.constData();
+        const char *end = base + block.raw.size();
+        const char *from = base;       // a line start; nothing before it is left to match
+        const char *counted = base;    // line k starts here
+        int k = 1;
+        while (from < end) {
+            if (aborted())
+                return;
+            const char *hit = nullptr;
+            for (const ByteLiteral &l : literals) {
+                const char *h = l.utf8.find(from, hit ? hit : end);
+                if (h && (!hit || h < hit))
+                    hit = h;
+            }
+            if (!hit)
+                return;
+            const char *lineStart = hit;
+            while (lineStart > from && lineStart[-1] != '\n' && lineStart[-1] != '\r')
+                --lineStart;
+            const char *lineEnd = findLineBreakByte(hit, end);
+            const char *next = lineEnd;
+            if (next < end)
+                next += (*next == '\r' && next + 1 < end && next[1] == '\n') ? 2 : 1;
+            k += countLineBreaks(counted, lineStart);
+            counted = lineStart;
+            // Decoded with its break, as in the whole text; only the file's
+            // own start may hold a byte order mark.
+            QTextCodec::ConverterState state(lineStart == base ? QTextCodec::DefaultConversion
+                                                               : QTextCodec::IgnoreHeader);
+            QString line = codec->toUnicode(lineStart, int(next - lineStart), &state);
+            while (!line.isEmpty() && isLineBreak(line.at(line.size() - 1).unicode()))
+                line.chop(1);
+            int hitPos = -1;
+            if (!line.isEmpty() && matchLine(line, hitPos) && !report(k, line, hitPos))
+                return;
+            from = next;
+        }
+        return;
+    }
+
+    // Decoded in one piece: line breaks are found afterwards in the text, so
     // CR-only files and wide encodings split correctly. A BOM is dropped.
-    const QString text = TextEncoding::codecForIndex(block.encoding)
-                             ->toUnicode(block.raw.constData(), decodeLength(block, literals));
+    const QString text = codec->toUnicode(block.raw.constData(), block.raw.size());
     const QChar *data = text.constData();
     const int size = text.size();
 
@@ -1130,12 +1314,9 @@ void TextGrepCore::searchBlock(const DataBlock &block, QVector<Pattern> &pattern
     }
 
     LineCursor cursor(data, size);
-    bool reported = false;
     int start = 0;
     int end = 0;
     int k = 0;
-    QString line;
-    QString replaced;
     while (cursor.next(start, end)) {
         ++k;
         // Yielding per line costs a system call each; every 1024 lines keeps
@@ -1160,59 +1341,27 @@ void TextGrepCore::searchBlock(const DataBlock &block, QVector<Pattern> &pattern
             if (nextHit >= end)
                 continue;
         }
-
-        const int len = end - start;
-        bool haveLine = false;
-        bool hit = false;
+        const QString line(data + start, end - start);
         int hitPos = -1;
-        for (int p = 0; p < patterns.size(); ++p) {
-            Pattern &pat = patterns[p];
-            if (pat.isLiteral && pat.literal.indexIn(data + start, len) < 0)
-                continue;
-            if (!haveLine) {
-                line = QString(data + start, len);
-                replaced = line;
-                haveLine = true;
-            }
-            const int pos = pat.rx.indexIn(line, 0);
-            if (pos < 0)
-                continue;
-            ++m_hitCounts[p];
-            hit = true;
-            hitPos = pos;
-            if (!m_search) {
-                QString rep = m_replaceList.value(p);
-                const int caps = pat.rx.captureCount();
-                for (int j = 1; j <= caps; ++j)
-                    rep.replace(QLatin1Char('$') + QString::number(j), pat.rx.cap(j));
-                replaced.replace(pat.rx, rep);
-            }
-        }
-        if (!hit || line.isEmpty())
+        // Counted, but an empty line is never reported.
+        if (!matchLine(line, hitPos) || line.isEmpty())
             continue;
 
-        if (!reported) {
-            flushSearchProgress();   // this file's progress comes before its hits
-            emit foundAtFile(path);
-            reported = true;
+        if (!m_chkLine) {
+            if (!report(k, line, hitPos))
+                return;
+            continue;
         }
-        const int column = displayColumn(line, hitPos, m_tabColumns);
-        if (!m_search) {
-            emit foundAt(0, path, k, column, line);
-            emit foundAt(1, path, k, column, replaced);
-        } else if (m_chkLine) {
-            emit foundAt(2, path, k, column, line);
-            LineCursor ahead = cursor;
-            int s = 0;
-            int e = 0;
-            for (int i = 1; i <= m_nline && ahead.next(s, e); ++i) {
-                const QString next(data + s, e - s);
-                emit foundAt(2, path, k + i, 0, next);
-                if (m_chkRet && next.trimmed().isEmpty())
-                    break;
-            }
-        } else {
-            emit foundAt(0, path, k, column, line);
+        announce();
+        emit foundAt(2, path, k, displayColumn(line, hitPos, m_tabColumns), line);
+        LineCursor ahead = cursor;
+        int s = 0;
+        int e = 0;
+        for (int i = 1; i <= m_nline && ahead.next(s, e); ++i) {
+            const QString next(data + s, e - s);
+            emit foundAt(2, path, k + i, 0, next);
+            if (m_chkRet && next.trimmed().isEmpty())
+                break;
         }
         if (m_oneHitPerFile)
             return;

@@ -15,8 +15,10 @@
 
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <vector>
 
+namespace Platform { class ReadOnlyFile; }
 class QThreadPool;
 class ThreadPoolTask;
 
@@ -42,12 +44,15 @@ public:
     static constexpr int SpareBufferMaxBytes = 1024 * 1024;
     // Files up to this size are read in one go, sample included.
     static constexpr qint64 WholeReadBytes = 1024 * 1024;
-    // File permits a walker may hold back while it queues a listing.
+    // Files and entries a walker may hold back while it lists a folder.
     static constexpr int FilePermitBatch = 64;
+    static constexpr int WalkBatchItems = 256;
     // Loaded files the loader may queue before it releases their data permits.
     static constexpr int DataPermitBatch = 4;
     // Files the searcher may take before it announces them (see flushSearchProgress()).
     static constexpr int SearchProgressBatch = 32;
+    // Longest the searcher holds them back while it waits for the loader.
+    static constexpr int ProgressHoldMs = 10;
     // Longest the monitor loops sleep without being woken (see runMonitor()).
     static constexpr unsigned long MonitorWaitMs = 20;
     // Smallest read buffer (see reserveFresh()).
@@ -110,6 +115,9 @@ private:
         int sample = 0;        // leading bytes of raw the encoding is guessed from
         int encoding = 0;      // set by the searcher
         qint64 cost = 0;       // bytes counted against the queue limit
+        // Opened and checked by the loader, left for the searcher to read
+        // into raw (reserved for it); see loadFile().
+        std::unique_ptr<Platform::ReadOnlyFile> unread;
     };
     // A literal pattern as the bytes it must appear as in a file of an
     // encoding that keeps those characters byte for byte.
@@ -152,8 +160,17 @@ private:
     void processListing(const QString &folder, const MaskSetPtr &masks, bool topLevel,
                         MaskMatcher &matcher);
     void queueFolder(const QString &folder, const MaskSetPtr &masks);
-    void queueFile(const QString &path, int &unposted);
-    void postFiles(int &unposted);
+    // A walker's progress signals and queued files of one listing, sent in runs.
+    struct WalkBatch {
+        TextGrepCore *core;
+        QStringList held;          // in entry order: "" counts an entry, a path queues a file
+        int files = 0;             // paths in held
+        explicit WalkBatch(TextGrepCore *c) : core(c) {}
+        ~WalkBatch() { send(); }
+        void countEntry();
+        void addFile(const QString &path);
+        void send();
+    };
     void folderDone();
     void walkList(const QString &listFile);
     void runMonitor(bool searcherLoop);
@@ -162,14 +179,15 @@ private:
     struct Snapshot { int F, FN, L, LN, D, DN, A, M; };
     Snapshot snapshot();
     void wakeAll();
-    bool readFile(const QString &path, QByteArray &buffer, int &sample);
+    bool readContents(Platform::ReadOnlyFile &file, QByteArray &buffer, int &sample) const;
     void loadFile(const QString &path, QByteArray &buffer);
+    void keepBuffer(QByteArray &buffer);
     void postData();
     // False when no pattern can occur in the block (literal bytes absent).
     static bool mayHold(const DataBlock &block, const QVector<ByteLiteral> &literals);
-    // How many leading bytes of the block must be decoded to see every line
-    // a pattern can match (all of them unless that can be told from bytes).
-    int decodeLength(const DataBlock &block, const QVector<ByteLiteral> &literals) const;
+    // True when the lines a pattern can match may be found in the block's
+    // bytes and decoded alone (see searchBlock()).
+    bool linesFromBytes(const DataBlock &block, const QVector<ByteLiteral> &literals) const;
     void searchBlock(const DataBlock &block, QVector<Pattern> &patterns,
                      const QVector<ByteLiteral> &literals);
     void flushSearchProgress();
@@ -193,6 +211,7 @@ private:
     QSemaphore m_dataCount;
 
     std::deque<DataBlock> m_dataQueue;        // guarded by m_dataLock
+    std::atomic<int> m_dataQueued{0};         // its length, for the loader to read without the lock
     std::vector<QByteArray> m_spareBuffers;   // guarded by m_dataLock
     qint64 m_spareBytes = 0;                  // their capacity; guarded by m_dataLock
 

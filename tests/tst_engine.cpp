@@ -185,8 +185,8 @@ private slots:
     void multiLine();
     void lineBreaksMatchEditor_data();
     void lineBreaksMatchEditor();
-    void partialDecodeSameLines_data();
-    void partialDecodeSameLines();
+    void linesFromBytesSameLines_data();
+    void linesFromBytesSameLines();
     void progressSignals();
     void searchProgressBeforeHits();
     void abortEndsOnce();
@@ -636,7 +636,7 @@ void tst_Engine::lineBreaksMatchEditor()
     QCOMPARE(got, expected);
 }
 
-void tst_Engine::partialDecodeSameLines_data()
+void tst_Engine::linesFromBytesSameLines_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     const QByteArray eucJa = QTextCodec::codecForName("EUC-JP")->fromUnicode(QStringLiteral("日本語 hit 表示\n終わり\n"));
@@ -649,12 +649,22 @@ void tst_Engine::partialDecodeSameLines_data()
     QTest::newRow("utf8-separators") << QByteArray("hit\xe2\x80\xa9more hit\xe2\x80\xa8x\nend\n");
     QTest::newRow("sjis-lead-before-lf") << sjisJa + QByteArray("hit \x82\nnext \x82\xa0 hit\x81\r\ntail\r\n");
     QTest::newRow("euc-shift-before-lf") << eucJa + QByteArray("hit \x8e\nnext \xa4\xa2 hit\x8f\ntail\n") + eucJa;
+    // "\x82\x68" is one Shift-JIS character whose second byte is "h".
+    QTest::newRow("sjis-trail-byte") << sjisJa + QByteArray("\x82\x68it no\r\nreal hit\r\n");
+    QTest::newRow("utf8-bom-start") << QByteArray("\xef\xbb\xbfhit first\nx\nhit\n");
+    QTest::newRow("utf8-bom-mid-line") << QByteArray("a\n\xef\xbb\xbfhit\n\xe6\x97\xa5\n");
+    QTest::newRow("utf8-fdd0") << QByteArray("x\xef\xb7\x90hit\nhit\n");
+    QByteArray breaks;   // every kind of break, across the 16-byte steps of the counting
+    for (int i = 0; i < 40; ++i)
+        breaks += QByteArray(i % 17, 'a') + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\r" : "\n");
+    QTest::newRow("many-breaks") << breaks + "hit\r\r\n" + breaks + "b hit\n";
 }
 
-// A file is decoded only up to the line of the last literal; the lines and
-// their text must be those of the whole file decoded, broken into lines as
-// the editor does, also where a broken sequence stands right before a break.
-void tst_Engine::partialDecodeSameLines()
+// Lines are found, counted and decoded from the file's bytes where the
+// literal occurs; the lines and their text must be those of the whole file
+// decoded, broken into lines as the editor does, also where a broken
+// sequence stands right before a break.
+void tst_Engine::linesFromBytesSameLines()
 {
     QFETCH(QByteArray, bytes);
     QTemporaryDir tmp;
@@ -676,14 +686,16 @@ void tst_Engine::progressSignals()
     writeFile(tmp.filePath("a.txt"), "hit\n");
     writeFile(tmp.filePath("b.txt"), "miss\n");
     writeFile(tmp.filePath("c.bin"), "hit\n");
+    writeFile(tmp.filePath("e.txt"), QByteArray("hit\0\0\0\0\n", 8));
     writeFile(tmp.filePath("s/d.txt"), "hit\n");
     TextGrepCore engine;
     Collector c(&engine);
     QVERIFY(runScan(engine, c, tmp.path() + "/*.txt"));
-    // top: . .. a b c s (6); s: . .. d (3)
-    QCOMPARE(c.allCount, 9);
-    QCOMPARE(c.fileCount, 9);
-    QCOMPARE(c.loadCount, 3);
+    // top: . .. a b c e s (7); s: . .. d (3)
+    QCOMPARE(c.allCount, 10);
+    QCOMPARE(c.fileCount, 10);
+    // The binary file is queued but never searched.
+    QCOMPARE(c.loadCount, 4);
     QCOMPARE(c.srchCount, 3);
     QCOMPARE(c.files(tmp.path()), (QStringList{"a.txt", "s/d.txt"}));
     // The same engine runs again with fresh counters.
