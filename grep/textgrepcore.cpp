@@ -1263,6 +1263,9 @@ void TextGrepCore::searchBlock(const DataBlock &block, QVector<Pattern> &pattern
         while (from < end) {
             if (aborted())
                 return;
+            // The first place any literal starts. One that starts before the
+            // best so far but ends after it is still found: it holds no
+            // break, so it lies on the same line, which is matched whole.
             const char *hit = nullptr;
             for (const ByteLiteral &l : literals) {
                 const char *h = l.utf8.find(from, hit ? hit : end);
@@ -1280,11 +1283,14 @@ void TextGrepCore::searchBlock(const DataBlock &block, QVector<Pattern> &pattern
                 next += (*next == '\r' && next + 1 < end && next[1] == '\n') ? 2 : 1;
             k += countLineBreaks(counted, lineStart);
             counted = lineStart;
-            // Decoded with its break, as in the whole text; only the file's
-            // own start may hold a byte order mark.
-            QTextCodec::ConverterState state(lineStart == base ? QTextCodec::DefaultConversion
-                                                               : QTextCodec::IgnoreHeader);
-            QString line = codec->toUnicode(lineStart, int(next - lineStart), &state);
+            // Decoded as in the whole text: with its break, so that a broken
+            // sequence before it turns out the same, and after the break
+            // before it, so that only the file's own start is read as a byte
+            // order mark. Both breaks are dropped again.
+            const char *decodeFrom = lineStart == base ? base : lineStart - 1;
+            QString line = codec->toUnicode(decodeFrom, int(next - decodeFrom));
+            if (decodeFrom != lineStart)
+                line.remove(0, 1);
             while (!line.isEmpty() && isLineBreak(line.at(line.size() - 1).unicode()))
                 line.chop(1);
             int hitPos = -1;

@@ -653,6 +653,9 @@ void tst_Engine::linesFromBytesSameLines_data()
     QTest::newRow("sjis-trail-byte") << sjisJa + QByteArray("\x82\x68it no\r\nreal hit\r\n");
     QTest::newRow("utf8-bom-start") << QByteArray("\xef\xbb\xbfhit first\nx\nhit\n");
     QTest::newRow("utf8-bom-mid-line") << QByteArray("a\n\xef\xbb\xbfhit\n\xe6\x97\xa5\n");
+    QTest::newRow("utf8-cut-at-end") << QByteArray("a\n\xef\xbb\xbfhit \xe3");
+    QTest::newRow("sjis-cut-at-end") << sjisJa + QByteArray("hit \x82");
+    QTest::newRow("euc-cut-at-end") << eucJa + QByteArray("hit \xa4");
     QTest::newRow("utf8-fdd0") << QByteArray("x\xef\xb7\x90hit\nhit\n");
     QByteArray breaks;   // every kind of break, across the 16-byte steps of the counting
     for (int i = 0; i < 40; ++i)
