@@ -287,6 +287,7 @@ void TextGrepCore::scan(QString pathmask, QStringList searchlist, QStringList re
     m_folderQueue.clear();
     m_fileQueue.clear();
     m_dataQueue.clear();
+    m_dataQueued.store(0, std::memory_order_relaxed);
     m_spareBuffers.clear();
     m_spareBytes = 0;
     drain(m_folderCount);
