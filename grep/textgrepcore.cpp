@@ -1121,17 +1121,30 @@ int countLineBreaks(const char *p, const char *end)
 {
     int n = 0;
 #ifdef __SSE2__
+    // Per byte lane: +1 for LF, +1 for CR, -1 for a CR followed by LF, so a
+    // lane gains at most 1 per step; the lanes are summed before they overflow.
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lanes = zero;
+    int steps = 0;
+    auto sumLanes = [&] {
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        n += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+        lanes = zero;
+        steps = 0;
+    };
     for (; end - p > 16; p += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
         const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 1));
-        const int lfs = _mm_movemask_epi8(_mm_cmpeq_epi8(v, lf));
-        const int crs = _mm_movemask_epi8(_mm_cmpeq_epi8(v, cr));
-        const int pairs = crs & _mm_movemask_epi8(_mm_cmpeq_epi8(after, lf));
-        n += __builtin_popcount(unsigned(lfs)) + __builtin_popcount(unsigned(crs))
-             - __builtin_popcount(unsigned(pairs));
+        const __m128i crs = _mm_cmpeq_epi8(v, cr);
+        lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, lf));
+        lanes = _mm_sub_epi8(lanes, crs);
+        lanes = _mm_add_epi8(lanes, _mm_and_si128(crs, _mm_cmpeq_epi8(after, lf)));
+        if (++steps == 255)
+            sumLanes();
     }
+    sumLanes();
 #endif
     for (; p < end; ++p) {
         if (*p == '\n') {

@@ -660,7 +660,9 @@ void tst_Engine::linesFromBytesSameLines_data()
     QByteArray breaks;   // every kind of break, across the 16-byte steps of the counting
     for (int i = 0; i < 40; ++i)
         breaks += QByteArray(i % 17, 'a') + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\r" : "\n");
-    QTest::newRow("many-breaks") << breaks + "hit\r\r\n" + breaks + "b hit\n";
+    QTest::newRow("many-breaks") << breaks.repeated(20) + "hit\r\r\n" + breaks + "b hit\n";
+    QTest::newRow("blank-lines") << QByteArray(5000, '\n') + QByteArray("\r\n").repeated(3000)
+                                        + QByteArray(4000, '\r') + "hit\n";
 }
 
 // Lines are found, counted and decoded from the file's bytes where the
