@@ -17,39 +17,40 @@ BatchingEventDispatcher::~BatchingEventDispatcher() = default;
 
 bool BatchingEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
 {
-    m_interrupted.store(false, std::memory_order_relaxed);
     emit awake();
     // Cleared before delivery: an event posted from here on wakes the next wait.
     m_woken.store(false, std::memory_order_release);
     QCoreApplication::sendPostedEvents();
-    bool handled = !(flags & QEventLoop::X11ExcludeTimers) && fireDueTimers();
+    const bool timers = !(flags & QEventLoop::X11ExcludeTimers);
+    const bool handled = timers && fireDueTimers();
 
-    if (!(flags & QEventLoop::WaitForMoreEvents) || handled
-        || m_interrupted.load(std::memory_order_acquire))
+    // An interrupt is kept until a call sees it, so that one made while no
+    // call was waiting still ends the next wait.
+    if (m_interrupted.exchange(false, std::memory_order_acq_rel)
+        || !(flags & QEventLoop::WaitForMoreEvents) || handled)
         return handled;
 
     emit aboutToBlock();
-    bool woken = false;
+    bool interrupted = false;
     {
         std::unique_lock<std::mutex> locker(m_lock);
         const auto ready = [this] {
             return m_woken.load(std::memory_order_acquire)
                    || m_interrupted.load(std::memory_order_acquire);
         };
-        if (m_timers.isEmpty() || (flags & QEventLoop::X11ExcludeTimers))
+        if (m_timers.isEmpty() || !timers)
             m_wait.wait(locker, ready);
         else
             m_wait.wait_until(locker, nextDue(), ready);
-        woken = m_woken.load(std::memory_order_acquire)
-                && !m_interrupted.load(std::memory_order_acquire);
+        interrupted = m_interrupted.exchange(false, std::memory_order_acq_rel);
     }
     // The first event of a run is seldom alone: wait for the rest of it.
-    if (woken)
+    if (!interrupted && m_woken.load(std::memory_order_acquire))
         std::this_thread::sleep_for(GatherTime);
     emit awake();
     m_woken.store(false, std::memory_order_release);
     QCoreApplication::sendPostedEvents();
-    if (!(flags & QEventLoop::X11ExcludeTimers))
+    if (timers)
         fireDueTimers();
     return true;
 }
