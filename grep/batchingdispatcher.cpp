@@ -24,10 +24,10 @@ bool BatchingEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags
     const bool timers = !(flags & QEventLoop::X11ExcludeTimers);
     const bool handled = timers && fireDueTimers();
 
-    // An interrupt is kept until a call sees it, so that one made while no
-    // call was waiting still ends the next wait.
-    if (m_interrupted.exchange(false, std::memory_order_acq_rel)
-        || !(flags & QEventLoop::WaitForMoreEvents) || handled)
+    // Only a call that would wait takes an interrupt, one each: a slot that
+    // calls processEvents() or runs a loop of its own inside the thread's
+    // loop must not use up the interrupt that ends the outer one.
+    if (!(flags & QEventLoop::WaitForMoreEvents) || handled || takeInterrupt())
         return handled;
 
     emit aboutToBlock();
@@ -36,13 +36,13 @@ bool BatchingEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags
         std::unique_lock<std::mutex> locker(m_lock);
         const auto ready = [this] {
             return m_woken.load(std::memory_order_acquire)
-                   || m_interrupted.load(std::memory_order_acquire);
+                   || m_interrupts.load(std::memory_order_acquire) > 0;
         };
         if (m_timers.isEmpty() || !timers)
             m_wait.wait(locker, ready);
         else
             m_wait.wait_until(locker, nextDue(), ready);
-        interrupted = m_interrupted.exchange(false, std::memory_order_acq_rel);
+        interrupted = takeInterrupt();
     }
     // The first event of a run is seldom alone: wait for the rest of it.
     if (!interrupted && m_woken.load(std::memory_order_acquire))
@@ -53,6 +53,16 @@ bool BatchingEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags
     if (timers)
         fireDueTimers();
     return true;
+}
+
+bool BatchingEventDispatcher::takeInterrupt()
+{
+    int n = m_interrupts.load(std::memory_order_acquire);
+    while (n > 0) {
+        if (m_interrupts.compare_exchange_weak(n, n - 1, std::memory_order_acq_rel))
+            return true;
+    }
+    return false;
 }
 
 bool BatchingEventDispatcher::hasPendingEvents()
@@ -78,6 +88,7 @@ void BatchingEventDispatcher::registerTimer(int timerId, int interval, Qt::Timer
     t.type = timerType;
     t.object = object;
     t.due = Clock::now() + std::chrono::milliseconds(t.interval);
+    t.serial = ++m_timerSerial;
     m_timers.insert(timerId, t);
 }
 
@@ -130,7 +141,7 @@ void BatchingEventDispatcher::wakeUp()
 
 void BatchingEventDispatcher::interrupt()
 {
-    m_interrupted.store(true, std::memory_order_release);
+    m_interrupts.fetch_add(1, std::memory_order_acq_rel);
     { std::lock_guard<std::mutex> locker(m_lock); }
     m_wait.notify_one();
 }
@@ -144,22 +155,24 @@ bool BatchingEventDispatcher::fireDueTimers()
     if (m_timers.isEmpty())
         return false;
     const Clock::time_point now = Clock::now();
-    QVector<int> due;
+    QVector<QPair<int, quint64>> due;   // id and registration
     for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
         if (it->due <= now) {
-            due.append(it.key());
-            // Next due one interval on, or from now when it fell behind.
-            it->due += std::chrono::milliseconds(std::max(it->interval, 1));
-            if (it->due < now)
+            due.append(qMakePair(it.key(), it->serial));
+            // Next due one interval on, or from now when it fell behind; a
+            // zero timer stays due and fires again on the next pass.
+            it->due += std::chrono::milliseconds(it->interval);
+            if (it->due < now && it->interval > 0)
                 it->due = now + std::chrono::milliseconds(it->interval);
         }
     }
-    // A timer event may stop or start timers: each is looked up again.
-    for (int id : qAsConst(due)) {
-        const auto it = m_timers.constFind(id);
-        if (it == m_timers.cend())
+    // A timer event may stop or start timers: each is looked up again, and a
+    // timer started meanwhile under a freed id is not the one that was due.
+    for (const auto &d : qAsConst(due)) {
+        const auto it = m_timers.constFind(d.first);
+        if (it == m_timers.cend() || it->serial != d.second)
             continue;
-        QTimerEvent event(id);
+        QTimerEvent event(d.first);
         QCoreApplication::sendEvent(it->object, &event);
     }
     return !due.isEmpty();

@@ -51,14 +51,17 @@ private:
         Qt::TimerType type = Qt::CoarseTimer;
         QObject *object = nullptr;
         Clock::time_point due;
+        quint64 serial = 0;            // tells a new registration from an old one of the same id
     };
 
     bool fireDueTimers();
+    bool takeInterrupt();
     Clock::time_point nextDue() const;
 
     QHash<int, Timer> m_timers;            // own thread only
+    quint64 m_timerSerial = 0;             // own thread only
     std::atomic<bool> m_woken{false};      // set by wakeUp(), cleared before delivery
-    std::atomic<bool> m_interrupted{false};
+    std::atomic<int> m_interrupts{0};      // interrupt() calls not yet taken by a wait
     std::mutex m_lock;                     // with m_wait: sleeping for a wake-up
     std::condition_variable m_wait;
 };

@@ -2,6 +2,8 @@
 // deletion and ending the thread.
 #include "grep/batchingdispatcher.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -65,7 +67,10 @@ class tst_Dispatcher : public QObject
 private slots:
     void queuedSignalsAllArriveInOrder();
     void timers();
+    void timerStartedUnderFreedId();
     void deleteLater();
+    void quitEndsNestedLoops_data();
+    void quitEndsNestedLoops();
     void quitWhileIdle();
 };
 
@@ -125,6 +130,38 @@ void tst_Dispatcher::timers()
                               Qt::BlockingQueuedConnection);
 }
 
+// Two timers fall due together; whichever fires first stops the other and
+// starts a third, which may get the freed id. It must wait its own interval.
+void tst_Dispatcher::timerStartedUnderFreedId()
+{
+    DispatcherThread t;
+    std::atomic<qint64> thirdAfter{-1};
+    QMetaObject::invokeMethod(&t.context, [&] {
+        auto *a = new QTimer(&t.context);
+        auto *b = new QTimer(&t.context);
+        auto *third = new QTimer(&t.context);
+        auto *clock = new QElapsedTimer;
+        third->setSingleShot(true);
+        connect(third, &QTimer::timeout, third, [&thirdAfter, clock] {
+            thirdAfter = clock->elapsed();
+            delete clock;
+        });
+        auto first = [a, b, third, clock] {
+            a->stop();
+            b->stop();
+            clock->start();
+            third->start(300);
+        };
+        connect(a, &QTimer::timeout, a, first);
+        connect(b, &QTimer::timeout, b, first);
+        a->start(20);
+        b->start(20);
+        QThread::msleep(40);   // both are due when the loop looks
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(thirdAfter >= 0, kTimeout);
+    QVERIFY2(thirdAfter >= 250, qPrintable(QString::number(thirdAfter)));
+}
+
 void tst_Dispatcher::deleteLater()
 {
     DispatcherThread t;
@@ -133,6 +170,33 @@ void tst_Dispatcher::deleteLater()
     object->moveToThread(&t.thread);
     object->deleteLater();
     QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), kTimeout);
+}
+
+void tst_Dispatcher::quitEndsNestedLoops_data()
+{
+    QTest::addColumn<bool>("nestedLoop");
+    QTest::newRow("loop-in-slot") << true;
+    QTest::newRow("processEvents-in-slot") << false;
+}
+
+// A slot on the thread runs a loop of its own, or calls processEvents(), when
+// quit() arrives: the inner call must not use up what ends the outer loop.
+void tst_Dispatcher::quitEndsNestedLoops()
+{
+    QFETCH(bool, nestedLoop);
+    DispatcherThread t;
+    QMetaObject::invokeMethod(&t.context, [nestedLoop] {
+        if (nestedLoop) {
+            QEventLoop inner;
+            inner.exec();
+        } else {
+            QThread::msleep(100);   // quit() arrives meanwhile
+            QCoreApplication::processEvents();
+        }
+    });
+    QThread::msleep(50);
+    t.thread.quit();
+    QVERIFY(t.thread.wait(3000));
 }
 
 void tst_Dispatcher::quitWhileIdle()
