@@ -6,8 +6,6 @@
 #include "settings/appsettings.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QRegExp>
@@ -65,19 +63,6 @@ int main(int argc, char *argv[])
         std::printf("engine hits=%lld files_with_hits=%d files_searched=%d files_queued=%d "
                     "entries=%lld/%lld aborted=%d wall_s=%.3f\n",
                     lines, files, searched, queued, entries, listed, int(aborted), secs);
-        if (qEnvironmentVariableIsSet("BENCH_CTX")) {
-            QDir d(QStringLiteral("/proc/self/task"));
-            for (const QString &t : d.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-                QFile f(d.filePath(t) + QStringLiteral("/status"));
-                f.open(QIODevice::ReadOnly);
-                QByteArray all = f.readAll();
-                QByteArray out = t.toLatin1();
-                for (const QByteArray &l : all.split('\n'))
-                    if (l.contains("ctxt") || l.startsWith("Name"))
-                        out += " " + l.simplified();
-                std::printf("%s\n", out.constData());
-            }
-        }
         app.quit();
     });
     timer.start();

@@ -1258,12 +1258,9 @@ void TextGrepCore::searchBlock(const DataBlock &block, QVector<Pattern> &pattern
     auto report = [&](int k, const QString &line, int hitPos) {
         announce();
         const int column = displayColumn(line, hitPos, m_tabColumns);
-        if (!m_search) {
-            emit foundAt(0, path, k, column, line);
+        emit foundAt(0, path, k, column, line);
+        if (!m_search)
             emit foundAt(1, path, k, column, replaced);
-        } else {
-            emit foundAt(0, path, k, column, line);
-        }
         return !m_oneHitPerFile;
     };
 
