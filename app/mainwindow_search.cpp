@@ -8,6 +8,7 @@
 #include "highlight/highlighter.h"
 #include "settings/appsettings.h"
 #include "settings/history.h"
+#include "settings/searchsettings.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -82,6 +83,7 @@ void MainWindow::startSearch()
     form.pb_doReplace->setText(QStringLiteral("中止"));
 
     qRegisterMetaType<QVector<int>>("QVector<int>");
+    qRegisterMetaType<SearchRequest>("SearchRequest");
 
     releaseSearch();
     spool = new SignalSpool(this);
@@ -99,19 +101,26 @@ void MainWindow::startSearch()
 
     pathmask = form.le_pathmask->currentText();
     pathmask.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const bool caseflg = form.chk_case->isChecked();
-    const bool subdir = form.chk_subdir->isChecked();
-    const bool search = form.chkSearch->isChecked();
-    const bool chkLine = form.chkLine->isChecked();
-    const bool chkRet = form.chkRetLine->isChecked();
-    const int nline = form.spnLine->value();
+    SearchRequest request;
+    request.pathmask = pathmask;
+    request.searchlist = searchlist;
+    request.replacelist = replacelist;
+    request.caseflg = form.chk_case->isChecked();
+    request.subdir = form.chk_subdir->isChecked();
+    request.search = form.chkSearch->isChecked();
+    request.chkLine = form.chkLine->isChecked();
+    request.chkRet = form.chkRetLine->isChecked();
+    request.nline = form.spnLine->value();
+    request.options = searchOptionsFromSettings(s);
     filecnt = 0;
     linecnt = 0;
 
-    QMetaObject::invokeMethod(spool, "scan", Qt::QueuedConnection, Q_ARG(QString, pathmask),
-                              Q_ARG(QStringList, searchlist), Q_ARG(QStringList, replacelist),
-                              Q_ARG(bool, caseflg), Q_ARG(bool, subdir), Q_ARG(bool, search),
-                              Q_ARG(bool, chkLine), Q_ARG(bool, chkRet), Q_ARG(int, nline));
+    if (!QMetaObject::invokeMethod(spool, "scan", Qt::QueuedConnection, Q_ARG(SearchRequest, request))) {
+        // Nothing would ever end the search: give the window back at once.
+        qWarning("the search could not be started");
+        searchFinished(true, QVector<int>(searchlist.size(), 0));
+        return;
+    }
 
     progressTimer = new QTimer(this);
     connect(progressTimer, &QTimer::timeout, this, &MainWindow::onTimerProgressReport);

@@ -4,6 +4,7 @@
 #include "grep/textencoding.h"
 #include "grep/textgrepcore.h"
 #include "settings/appsettings.h"
+#include "settings/searchsettings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -66,7 +67,12 @@ int main(int argc, char *argv[])
         app.quit();
     });
     timer.start();
-    engine.scan(args[1], QStringList{QRegExp::escape(args[2])}, QStringList{QString()}, false,
-                true, true, false, false, 0);
+    SearchRequest request;
+    request.pathmask = args[1];
+    request.searchlist = QStringList{QRegExp::escape(args[2])};
+    request.replacelist = QStringList{QString()};
+    request.subdir = true;
+    request.options = searchOptionsFromSettings(s);
+    engine.scan(request);
     return app.exec();
 }

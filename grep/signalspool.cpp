@@ -14,6 +14,7 @@ SignalSpool::SignalSpool(QObject *mainWindow) : QObject(nullptr), m_mainWindow(m
 
 SignalSpool::~SignalSpool()
 {
+    releaseWaiters();   // a searcher waiting for room must see the abort
     TextGrepCore *engine;
     {
         QMutexLocker lock(&m_engineLock);
@@ -45,7 +46,14 @@ int SignalSpool::pendingCount() const
 
 int SignalSpool::takeResults(QVector<QString> &out, int max)
 {
+    return waitForResults(out, max, 0);
+}
+
+int SignalSpool::waitForResults(QVector<QString> &out, int max, int ms)
+{
     QMutexLocker lock(&m_resultLock);
+    if (ms > 0 && m_resultBuffer.isEmpty() && !isFinished())
+        m_resultAdded.wait(&m_resultLock, ulong(ms));
     int n = m_resultBuffer.size();
     if (n == 0)
         return 0;
@@ -55,11 +63,44 @@ int SignalSpool::takeResults(QVector<QString> &out, int max)
     for (int i = 0; i < n; ++i)
         out.append(std::move(m_resultBuffer[i]));
     m_resultBuffer.remove(0, n);
+    m_resultTaken.wakeAll();
     return n;
+}
+
+bool SignalSpool::wasAborted() const
+{
+    QMutexLocker lock(&m_resultLock);
+    return m_aborted;
+}
+
+QVector<int> SignalSpool::finalCounts() const
+{
+    QMutexLocker lock(&m_resultLock);
+    return m_counts;
+}
+
+void SignalSpool::releaseWaiters()
+{
+    QMutexLocker lock(&m_resultLock);
+    m_stopWaiting = true;
+    m_resultTaken.wakeAll();
+}
+
+void SignalSpool::onEngineFinished(bool aborted, QVector<int> counts)
+{
+    {
+        QMutexLocker lock(&m_resultLock);
+        m_aborted = aborted;
+        m_counts = counts;
+        m_finished.store(true, std::memory_order_release);
+        m_resultAdded.wakeAll();
+    }
+    emit finished(aborted, counts);
 }
 
 void SignalSpool::abortScan()
 {
+    releaseWaiters();
     QMutexLocker lock(&m_engineLock);
     if (!m_engine) {
         m_abortRequested = true;
@@ -71,20 +112,24 @@ void SignalSpool::abortScan()
     QMetaObject::invokeMethod(m_engine, "abort", Qt::QueuedConnection);
 }
 
-void SignalSpool::scan(QString pathmask, QStringList searchlist, QStringList replacelist, bool caseflg,
-                       bool subdir, bool search, bool chkLine, bool chkRet, int nline)
+void SignalSpool::scan(SearchRequest request)
 {
+    if (m_engineThread) {
+        // A relay serves one search; a second scan must not leak or race the first.
+        qWarning("SignalSpool::scan called twice; the second search is ignored");
+        return;
+    }
     auto *engine = new TextGrepCore(m_mainWindow);
-    // The engine emits from its pool threads: everything arrives queued here,
-    // in the order each pool thread emitted it.
-    connect(engine, &TextGrepCore::finished, this, &SignalSpool::finished, Qt::AutoConnection);
-    connect(engine, &TextGrepCore::progressFileReport, this, &SignalSpool::progressFileReport, Qt::AutoConnection);
-    connect(engine, &TextGrepCore::foundAt, this, &SignalSpool::showSearchResult, Qt::AutoConnection);
-    connect(engine, &TextGrepCore::foundAtFile, this, &SignalSpool::showSearchResultFile, Qt::AutoConnection);
-    connect(engine, &TextGrepCore::progressFileCount, this, &SignalSpool::onFileCount, Qt::AutoConnection);
-    connect(engine, &TextGrepCore::progressFileAllCount, this, &SignalSpool::onFileAllCount, Qt::AutoConnection);
-    connect(engine, &TextGrepCore::progressLoadCount, this, &SignalSpool::onLoadCount, Qt::AutoConnection);
-    connect(engine, &TextGrepCore::progressSrchCount, this, &SignalSpool::onSrchCount, Qt::AutoConnection);
+    // Direct: the slots run on the pool thread that emits (see the class comment).
+    connect(engine, &TextGrepCore::progressFileReport, this, &SignalSpool::progressFileReport, Qt::DirectConnection);
+    connect(engine, &TextGrepCore::foundAt, this, &SignalSpool::showSearchResult, Qt::DirectConnection);
+    connect(engine, &TextGrepCore::foundAtFile, this, &SignalSpool::showSearchResultFile, Qt::DirectConnection);
+    connect(engine, &TextGrepCore::progressFileCount, this, &SignalSpool::onFileCount, Qt::DirectConnection);
+    connect(engine, &TextGrepCore::progressFileAllCount, this, &SignalSpool::onFileAllCount, Qt::DirectConnection);
+    connect(engine, &TextGrepCore::progressLoadCount, this, &SignalSpool::onLoadCount, Qt::DirectConnection);
+    connect(engine, &TextGrepCore::progressSrchCount, this, &SignalSpool::onSrchCount, Qt::DirectConnection);
+    // Queued: finished reaches the window from the relay's own thread.
+    connect(engine, &TextGrepCore::finished, this, &SignalSpool::onEngineFinished, Qt::QueuedConnection);
 
     m_engineThread = new QThread();
     m_engineThread->start(QThread::InheritPriority);
@@ -93,10 +138,14 @@ void SignalSpool::scan(QString pathmask, QStringList searchlist, QStringList rep
         QMutexLocker lock(&m_resultLock);
         m_resultBuffer.clear();
     }
-    QMetaObject::invokeMethod(engine, "scan", Qt::QueuedConnection,
-                              Q_ARG(QString, pathmask), Q_ARG(QStringList, searchlist),
-                              Q_ARG(QStringList, replacelist), Q_ARG(bool, caseflg), Q_ARG(bool, subdir),
-                              Q_ARG(bool, search), Q_ARG(bool, chkLine), Q_ARG(bool, chkRet), Q_ARG(int, nline));
+    const bool queued = QMetaObject::invokeMethod(engine, "scan", Qt::QueuedConnection,
+                                                  Q_ARG(SearchRequest, request));
+    Q_ASSERT(queued);
+    if (!queued) {
+        // Never leave the caller waiting for a finished that cannot come.
+        qWarning("SignalSpool: the search could not be started");
+        onEngineFinished(true, QVector<int>(request.searchlist.size(), 0));
+    }
     // Published only now, so that an abort from the window is always queued behind the scan.
     QMutexLocker lock(&m_engineLock);
     m_engine = engine;
@@ -130,10 +179,20 @@ void SignalSpool::progressFileReport(QString filename)
     m_currentFile = filename;
 }
 
+// Called with m_resultLock held, on the searcher's thread.
+void SignalSpool::waitForRoom()
+{
+    while (m_resultLimit > 0 && m_resultBuffer.size() >= m_resultLimit && !m_stopWaiting)
+        m_resultTaken.wait(&m_resultLock);
+}
+
 void SignalSpool::showSearchResultFile(QString filename)
 {
+    const QString line = ResultText::fileLine(filename);
     QMutexLocker lock(&m_resultLock);
-    m_resultBuffer.append(ResultText::fileLine(filename));
+    waitForRoom();
+    m_resultBuffer.append(line);
+    m_resultAdded.wakeAll();
     m_hitFileCount.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -142,7 +201,9 @@ void SignalSpool::showSearchResult(int index, QString filename, int findline, in
     Q_UNUSED(filename);
     const QString line = ResultText::reportLine(index, findline, column, k_linebuf);
     QMutexLocker lock(&m_resultLock);
-    if (index == 0)
+    waitForRoom();
+    if (index == int(ReportKind::Hit))
         m_hitLineCount.fetch_add(1, std::memory_order_relaxed);
     m_resultBuffer.append(line);
+    m_resultAdded.wakeAll();
 }

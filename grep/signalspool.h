@@ -1,19 +1,31 @@
 #pragma once
 
 #include <QMutex>
+#include <QWaitCondition>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include "grep/searchrequest.h"
 
 #include <atomic>
 
 class QThread;
 class TextGrepCore;
 
-// Stands between the engine and the window: receives the engine's signals on
-// its own thread, counts progress and formats every reported line into a
-// locked buffer that the window drains in batches.
+// Stands between the engine and the window: receives the engine's signals,
+// counts progress and formats every reported line into a locked buffer that
+// the window drains in batches.
+//
+// The progress and result slots are connected directly and run on the
+// engine's pool threads: they only touch atomic counters and locked members,
+// and a queued event per signal (five per file, one per hit) cost more than
+// the search itself on trees of many small files. The hit signals all come
+// from the searcher, so lines still arrive in the order it emitted them and
+// are all buffered before finished, which alone is queued, passes through.
+// With a result limit, the searcher waits in showSearchResult while the
+// buffer is full: a slow reader slows the search instead of growing memory.
 class SignalSpool : public QObject
 {
     Q_OBJECT
@@ -35,12 +47,21 @@ public:
     int takeResults(QVector<QString> &out, int max);
     void abortScan();
 
+    // Lines the buffer may hold before the searcher waits for a reader
+    // (0: no limit). Set before scan.
+    void setResultLimit(int lines) { m_resultLimit = lines; }
+    // Like takeResults, but waits up to ms for a line or the end of the search.
+    int waitForResults(QVector<QString> &out, int max, int ms);
+    // Set once finished has passed through (from any thread).
+    bool isFinished() const { return m_finished.load(std::memory_order_acquire); }
+    bool wasAborted() const;
+    QVector<int> finalCounts() const;
+
 signals:
     void finished(bool, QVector<int>);
 
 public slots:
-    void scan(QString pathmask, QStringList searchlist, QStringList replacelist, bool caseflg,
-              bool subdir, bool search, bool chkLine, bool chkRet, int nline);
+    void scan(SearchRequest request);
     void onFileAllCount(int cnt);
     void onFileCount();
     void onLoadCount();
@@ -50,6 +71,10 @@ public slots:
     void showSearchResult(int index, QString filename, int findline, int column, QString k_linebuf);
 
 private:
+    void onEngineFinished(bool aborted, QVector<int> counts);
+    void releaseWaiters();
+    void waitForRoom();
+
     QObject *m_mainWindow = nullptr;
     TextGrepCore *m_engine = nullptr;     // engine thread; set once by scan
     QThread *m_engineThread = nullptr;
@@ -63,6 +88,13 @@ private:
     mutable QMutex m_resultLock;
     QString m_currentFile;                // guarded by m_fileNameLock
     QVector<QString> m_resultBuffer;      // guarded by m_resultLock
+    QWaitCondition m_resultTaken;         // with m_resultLock: the searcher waits for room
+    QWaitCondition m_resultAdded;         // with m_resultLock: a reader waits for lines
+    int m_resultLimit = 0;
+    bool m_stopWaiting = false;           // guarded by m_resultLock: no more waiting for room
+    std::atomic<bool> m_finished{false};
+    bool m_aborted = false;               // guarded by m_resultLock, set with m_finished
+    QVector<int> m_counts;                // guarded by m_resultLock, set with m_finished
     mutable QMutex m_engineLock;          // guards m_engine and m_abortRequested
     bool m_abortRequested = false;        // abort asked for before the engine existed
 };

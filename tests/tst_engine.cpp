@@ -1,4 +1,6 @@
 #include "grep/textencoding.h"
+#include "grep/filefilter.h"
+#include "grep/linematcher.h"
 #include "grep/textgrepcore.h"
 #include "settings/appsettings.h"
 
@@ -103,6 +105,15 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+SearchOptions testOptions()
+{
+    SearchOptions o;
+    o.tabColumns = 4;
+    o.sizeLimitBytes = 1048576;
+    o.sampleBytes = 8192;
+    return o;
+}
+
 struct Options {
     QStringList search{QStringLiteral("hit")};
     QStringList replace{QString()};
@@ -112,13 +123,29 @@ struct Options {
     bool chkLine = false;
     bool chkRet = false;
     int nline = 0;
+    SearchOptions engine = testOptions();
 };
+
+SearchRequest toRequest(const QString &pathmask, const Options &o)
+{
+    SearchRequest r;
+    r.pathmask = pathmask;
+    r.searchlist = o.search;
+    r.replacelist = o.replace;
+    r.caseflg = o.caseflg;
+    r.subdir = o.subdir;
+    r.search = o.searchOnly;
+    r.chkLine = o.chkLine;
+    r.chkRet = o.chkRet;
+    r.nline = o.nline;
+    r.options = o.engine;
+    return r;
+}
 
 // Runs one search to its end on the test thread's event loop.
 bool runScan(TextGrepCore &engine, Collector &c, const QString &pathmask, const Options &o = {})
 {
-    engine.scan(pathmask, o.search, o.replace, o.caseflg, o.subdir, o.searchOnly, o.chkLine,
-                o.chkRet, o.nline);
+    engine.scan(toRequest(pathmask, o));
     const bool ok = QTest::qWaitFor([&] { return c.finishedCount > 0; }, kTimeout);
     QCoreApplication::processEvents();
     return ok;
@@ -234,7 +261,7 @@ void tst_Engine::pathMaskSplit()
     QFETCH(QString, maskText);
     QString f;
     QString m = QStringLiteral("previous");
-    TextGrepCore::splitPathMask(pathmask, f, m);
+    FileFilter::splitPathMask(pathmask, f, m);
     QCOMPARE(f, folder);
     QCOMPARE(m, maskText);
 }
@@ -294,16 +321,16 @@ void tst_Engine::exclusions()
     for (const char *n : {"x.bak", "old.bak.txt", "backup.txt", "BAK.txt", "a.txt", "CVS/f.txt", "s/CVS/f.txt",
                           "cvs/f.txt", "CVS2/f.txt"})
         writeFile(tmp.filePath(n), "hit\n");
-    AppSettings::instance().excusionfile = excludeFiles;
-    AppSettings::instance().excusiondir = excludeDirs;
     TextGrepCore engine;
     Collector c(&engine);
-    QVERIFY(runScan(engine, c, tmp.path() + "/*.*"));
+    Options o;
+    o.engine.excludeFiles = excludeFiles;
+    o.engine.excludeDirs = excludeDirs;
+    QVERIFY(runScan(engine, c, tmp.path() + "/*.*", o));
     QCOMPARE(c.files(tmp.path()).join(","), taken.join(","));
 
     // Without sub-folders only the top folder's files.
     Collector top(&engine);
-    Options o;
     o.subdir = false;
     QVERIFY(runScan(engine, top, tmp.path() + "/*.txt", o));
     QStringList expectedTop;
@@ -343,10 +370,10 @@ void tst_Engine::listFile()
         s.setValue("files", QStringList{root + "/first.cpp", root + "/d/*.txt", root + "/e/*.cpp",
                                         root + "/late.cpp", root + "/d/*.txt", root + "/late.txt"});
     }
-    AppSettings::instance().excusiondir = QStringList{root + "/e"};
     TextGrepCore engine;
     Collector c(&engine);
     Options o;
+    o.engine.excludeDirs = QStringList{root + "/e"};
     o.subdir = subdir;
     QVERIFY(runScan(engine, c, "@" + (missing ? root + "/none.ini" : ini), o));
     QStringList files = c.files(root);
@@ -378,10 +405,10 @@ void tst_Engine::columns()
     QFETCH(int, column);
     QTemporaryDir tmp;
     writeFile(tmp.filePath("a.txt"), "\xef\xbb\xbf" + line.toUtf8() + "\n");
-    AppSettings::instance().tabcolm = tab;
     TextGrepCore engine;
     Collector c(&engine);
     Options o;
+    o.engine.tabColumns = tab;
     o.search = QStringList{pattern};
     QVERIFY(runScan(engine, c, tmp.path() + "/*.txt", o));
     QCOMPARE(c.hits.size(), 1);
@@ -771,7 +798,7 @@ void tst_Engine::abortEndsOnce()
         TextGrepCore engine;
         Collector c(&engine);
         connect(&c, &Collector::hitArrived, &engine, &TextGrepCore::abort);
-        engine.scan(tmp.path() + "/*.txt", {"hit"}, {""}, false, true, true, false, false, 0);
+        engine.scan(toRequest(tmp.path() + "/*.txt", Options{{"hit"}}));
         QVERIFY(QTest::qWaitFor([&] { return c.finishedCount > 0; }, kTimeout));
         engine.abort();   // a second abort has no further effect
         QTest::qWait(100);
@@ -783,7 +810,7 @@ void tst_Engine::abortEndsOnce()
     {
         TextGrepCore engine;
         Collector c(&engine);
-        engine.scan(tmp.path() + "/*.txt", {"hit"}, {""}, false, true, true, false, false, 0);
+        engine.scan(toRequest(tmp.path() + "/*.txt", Options{{"hit"}}));
         engine.abort();
         QVERIFY(QTest::qWaitFor([&] { return c.finishedCount > 0; }, kTimeout));
         QTest::qWait(50);
@@ -798,12 +825,12 @@ void tst_Engine::abortEndsOnce()
     {
         TextGrepCore engine;
         Collector c(&engine);
-        engine.scan(tmp.path() + "/*.txt", {"hit"}, {""}, false, true, true, false, false, 0);
+        engine.scan(toRequest(tmp.path() + "/*.txt", Options{{"hit"}}));
         QTest::qWait(20);
         engine.abortBlocking();
         QVERIFY(QTest::qWaitFor([&] { return c.finishedCount > 0; }, kTimeout));
         QCOMPARE(c.finishedCount, 1);
-        engine.scan(tmp.path() + "/*.txt", {"hit"}, {""}, false, true, true, false, false, 0);
+        engine.scan(toRequest(tmp.path() + "/*.txt", Options{{"hit"}}));
     }
 }
 
@@ -901,7 +928,7 @@ void tst_Engine::vanishingFolders()
     for (int round = 0; round < 3; ++round) {
         TextGrepCore engine;
         Collector c(&engine);
-        engine.scan(tmp.path() + "/*.txt", {"hit"}, {""}, false, true, true, false, false, 0);
+        engine.scan(toRequest(tmp.path() + "/*.txt", Options{{"hit"}}));
         for (int d = 29 - round; d >= 0; d -= 3)
             QDir(tmp.filePath(QStringLiteral("d%1").arg(d))).removeRecursively();
         QVERIFY(QTest::qWaitFor([&] { return c.finishedCount > 0; }, kTimeout));
@@ -940,7 +967,7 @@ QSet<QString> referenceWalk(const QString &root, const QRegExp &pattern)
             const int pos = rx.indexIn(text);
             if (pos >= 0 && !text.isEmpty())
                 out.insert(QStringLiteral("%1:%2:%3:0:%4").arg(dir.relativeFilePath(path)).arg(k)
-                               .arg(TextGrepCore::displayColumn(text, pos, 4)).arg(text));
+                               .arg(LineMatcher::displayColumn(text, pos, 4)).arg(text));
         }
     }
     return out;
@@ -1002,7 +1029,7 @@ void tst_Engine::stressAgainstReference()
     for (int run = 0; run < 15; ++run) {
         TextGrepCore engine;
         Collector c(&engine);
-        engine.scan(root + "/*.txt", {"needle"}, {""}, false, true, true, false, false, 0);
+        engine.scan(toRequest(root + "/*.txt", Options{{"needle"}}));
         QTest::qWait(int(rng.bounded(0, 40)));
         engine.abort();
         QVERIFY(QTest::qWaitFor([&] { return c.finishedCount > 0; }, kTimeout));

@@ -172,6 +172,7 @@ private slots:
             f.write("alpha\nbeta alpha\ngamma\n");
         }
         qRegisterMetaType<QVector<int>>("QVector<int>");
+        qRegisterMetaType<SearchRequest>("SearchRequest");
         int earlyAborts = 0;
         for (int round = 0; round < 25; ++round) {
             auto *spool = new SignalSpool(nullptr);
@@ -180,12 +181,12 @@ private slots:
             spool->moveToThread(&thread);
             QSignalSpy finished(spool, &SignalSpool::finished);
             const bool abortEarly = round % 5 == 4;
-            QMetaObject::invokeMethod(spool, "scan", Qt::QueuedConnection,
-                                      Q_ARG(QString, dir.path() + QStringLiteral("/*.txt")),
-                                      Q_ARG(QStringList, QStringList{QStringLiteral("alpha")}),
-                                      Q_ARG(QStringList, QStringList{QString()}), Q_ARG(bool, false),
-                                      Q_ARG(bool, false), Q_ARG(bool, true), Q_ARG(bool, false),
-                                      Q_ARG(bool, false), Q_ARG(int, 0));
+            SearchRequest request;
+            request.pathmask = dir.path() + QStringLiteral("/*.txt");
+            request.searchlist = QStringList{QStringLiteral("alpha")};
+            request.replacelist = QStringList{QString()};
+            QVERIFY(QMetaObject::invokeMethod(spool, "scan", Qt::QueuedConnection,
+                                              Q_ARG(SearchRequest, request)));
             if (abortEarly)
                 spool->abortScan();
             QVERIFY(finished.wait(20000));

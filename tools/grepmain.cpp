@@ -6,18 +6,17 @@
 #include "grep/resulttext.h"
 #include "grep/signalspool.h"
 #include "grep/textencoding.h"
-#include "grep/textgrepcore.h"
+#include "grep/filefilter.h"
 #include "settings/appsettings.h"
+#include "settings/searchsettings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegExp>
 #include <QThread>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -39,6 +38,10 @@ const char *const kUsage =
     "Output is UTF-8: file lines, hit lines, continuation lines, then the summary.\n"
     "Exit status: 0 lines were reported, 1 none, 2 usage error or unusable path mask.\n";
 
+// Lines the relay holds for us before the search waits: a slow reader of our
+// output slows the search instead of growing memory.
+const int kResultLimit = 8192;
+
 void writeOut(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -52,7 +55,7 @@ int usageError(const QString &message)
     return 2;
 }
 
-struct Request {
+struct CommandLine {
     QString patternText;
     QString pathmask;
     bool caseflg = false;
@@ -65,7 +68,7 @@ struct Request {
 };
 
 // Returns an empty string on success, else the message for standard error.
-QString parseArguments(const QStringList &args, Request &req, bool &help)
+QString parseArguments(const QStringList &args, CommandLine &req, bool &help)
 {
     QStringList lines;
     bool havePattern = false;
@@ -137,7 +140,7 @@ QString checkPathMask(const QString &pathmask)
         return QString();
     }
     QString folder, maskText;
-    TextGrepCore::splitPathMask(pathmask, folder, maskText);
+    FileFilter::splitPathMask(pathmask, folder, maskText);
     const QFileInfo info(folder.isEmpty() ? QStringLiteral(".") : folder);
     if (!info.isDir())
         return QStringLiteral("フォルダが見つかりません: %1").arg(folder.isEmpty() ? pathmask : folder);
@@ -160,7 +163,7 @@ int main(int argc, char *argv[])
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     AppSettings::instance().load(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
 
-    Request req;
+    CommandLine req;
     bool help = false;
     const QString error = parseArguments(QCoreApplication::arguments(), req, help);
     if (help) {
@@ -183,49 +186,57 @@ int main(int argc, char *argv[])
         return usageError(maskError);
 
     AppSettings::instance().oneHitPerFile = false;
+    SearchRequest request;
+    request.pathmask = req.pathmask;
+    request.searchlist = searchlist;
+    request.replacelist = replacelist;
+    request.caseflg = req.caseflg;
+    request.subdir = req.subdir;
+    request.search = req.search;
+    request.chkLine = req.chkLine;
+    request.chkRet = req.chkRet;
+    request.nline = req.nline;
+    request.options = searchOptionsFromSettings(AppSettings::instance());
+
     QElapsedTimer elapsed;
     elapsed.start();
 
     auto *spool = new SignalSpool(nullptr);
+    spool->setResultLimit(kResultLimit);
     QThread worker;
-    worker.setEventDispatcher(new BatchingEventDispatcher);   // many small signals
+    worker.setEventDispatcher(new BatchingEventDispatcher);
     worker.start(QThread::InheritPriority);
     spool->moveToThread(&worker);
 
-    bool aborted = false;
-    QVector<int> counts;
-    QEventLoop loop;
-    QObject::connect(spool, &SignalSpool::finished, &loop,
-                     [&](bool abort, QVector<int> c) {
-                         aborted = abort;
-                         counts = c;
-                         loop.quit();
-                     },
-                     Qt::QueuedConnection);
+    if (!QMetaObject::invokeMethod(spool, "scan", Qt::QueuedConnection, Q_ARG(SearchRequest, request))) {
+        worker.exit(0);
+        worker.wait();
+        delete spool;
+        return usageError(QStringLiteral("検索を開始できませんでした"));
+    }
 
+    // Lines are written as they come; the relay holds at most kResultLimit.
     int reported = 0;
     QVector<QString> batch;
-    auto drain = [&] {
+    QByteArray bytes;
+    auto write = [&] {
+        bytes.clear();
+        for (const QString &line : qAsConst(batch)) {
+            bytes += line.toUtf8();
+            bytes += '\n';
+        }
+        fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
         batch.clear();
-        reported += spool->takeResults(batch, 0);
-        QString text;
-        for (const QString &line : qAsConst(batch))
-            text += line + QLatin1Char('\n');
-        writeOut(text);
     };
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, drain);
-    tick.start(50);
-
-    QMetaObject::invokeMethod(spool, "scan", Qt::QueuedConnection, Q_ARG(QString, req.pathmask),
-                              Q_ARG(QStringList, searchlist), Q_ARG(QStringList, replacelist),
-                              Q_ARG(bool, req.caseflg), Q_ARG(bool, req.subdir), Q_ARG(bool, req.search),
-                              Q_ARG(bool, req.chkLine), Q_ARG(bool, req.chkRet), Q_ARG(int, req.nline));
-    loop.exec();
-    tick.stop();
-
-    // Every line of the search is in the buffer once finished has passed the relay.
-    drain();
+    for (;;) {
+        const bool done = spool->isFinished();   // before the take: nothing follows finished
+        reported += spool->waitForResults(batch, 0, done ? 0 : 100);
+        write();
+        if (done && spool->pendingCount() == 0)
+            break;
+    }
+    const bool aborted = spool->wasAborted();
+    const QVector<int> counts = spool->finalCounts();
     const int hitFiles = spool->hitFileCount();
     const int hitLines = spool->hitLineCount();
     spool->abortScan();

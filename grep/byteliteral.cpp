@@ -1,0 +1,238 @@
+#include "grep/byteliteral.h"
+
+#include "grep/linefinder.h"
+
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// A rough guess how common a byte is in source code and in Japanese or
+// Western text (higher is more common); only the order matters.
+int textFrequency(unsigned char c)
+{
+    if (c >= 0x80 || c == 0)
+        return 200;   // multibyte characters; zero bytes of UTF-16 text
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+        return 250;
+    if (c >= 'a' && c <= 'z') {
+        static const char byUse[] = "etaoinsrhldcumfpgwybvkxjqz";
+        return 230 - int(std::strchr(byUse, c) - byUse) * 4;
+    }
+    if (c >= '0' && c <= '9')
+        return 120;
+    if (c >= 'A' && c <= 'Z')
+        return 110;
+    if (std::strchr(".,;:()=\"'-/", c))
+        return 100;
+    return 50;
+}
+
+inline bool isAsciiLetter(unsigned char c)
+{
+    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
+
+inline unsigned char lowerAscii(unsigned char c)
+{
+    return isAsciiLetter(c) ? (c | 0x20) : c;
+}
+
+bool equalCaseless(const char *a, const char *lowered, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        if (lowerAscii(uchar(a[i])) != uchar(lowered[i]))
+            return false;
+    }
+    return true;
+}
+
+// The first byte in [p, end) that is c in either case (c a lower-case letter).
+const char *findEitherCase(const char *p, const char *end, unsigned char c)
+{
+#ifdef __SSE2__
+    const __m128i bit = _mm_set1_epi8(0x20);
+    const __m128i want = _mm_set1_epi8(char(c));
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), bit);
+        const int m = _mm_movemask_epi8(_mm_cmpeq_epi8(v, want));
+        if (m)
+            return p + __builtin_ctz(unsigned(m));
+    }
+#endif
+    for (; p < end; ++p) {
+        if ((uchar(*p) | 0x20) == c)
+            return p;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Needle::Needle(const QByteArray &b, bool caseless_) : bytes(b), caseless(caseless_)
+{
+    if (caseless) {
+        for (char &c : bytes)
+            c = char(lowerAscii(uchar(c)));
+    }
+    // Either case of a letter is looked for at once, so the lower case's
+    // frequency stands for both.
+    for (int i = 1; i < bytes.size(); ++i) {
+        if (textFrequency(uchar(bytes[i])) < textFrequency(uchar(bytes[rare])))
+            rare = i;
+    }
+}
+
+const char *Needle::find(const char *from, const char *end) const
+{
+    const int m = bytes.size();
+    if (m == 0 || end - from < m)
+        return m == 0 ? from : nullptr;
+    const char *n = bytes.constData();
+    const char *last = end - m;   // the last place the needle can start
+    if (caseless) {
+        const unsigned char r = uchar(n[rare]);
+        for (const char *p = from; p <= last;) {
+            const char *hit = isAsciiLetter(r)
+                ? findEitherCase(p + rare, last + rare + 1, r)
+                : static_cast<const char *>(std::memchr(p + rare, r, size_t(last - p) + 1));
+            if (!hit)
+                return nullptr;
+            const char *start = hit - rare;
+            if (equalCaseless(start, n, m))
+                return start;
+            p = start + 1;
+        }
+        return nullptr;
+    }
+    int misses = 0;
+    for (const char *p = from; p <= last;) {
+        const void *hit = std::memchr(p + rare, n[rare], size_t(last - p) + 1);
+        if (!hit)
+            return nullptr;
+        const char *start = static_cast<const char *>(hit) - rare;
+        if (std::memcmp(start, n, size_t(m)) == 0)
+            return start;
+        p = start + 1;
+        // The byte is not rare in this text after all: the C library's
+        // memmem does better from here on.
+        if (++misses > 16 && (p - from) < misses * 256LL)
+            return static_cast<const char *>(::memmem(p, size_t(end - p), n, size_t(m)));
+    }
+    return nullptr;
+}
+
+ByteLiteral ByteLiteral::fromText(const QString &l, bool caseless)
+{
+    ByteLiteral b;
+    b.caseless = caseless;
+    b.utf8 = Needle(l.toUtf8(), caseless);
+    if (!caseless) {
+        QByteArray be(2 * l.size(), Qt::Uninitialized);
+        QByteArray le(2 * l.size(), Qt::Uninitialized);
+        for (int i = 0; i < l.size(); ++i) {
+            const ushort u = l.at(i).unicode();
+            be[2 * i] = le[2 * i + 1] = char(u >> 8);
+            be[2 * i + 1] = le[2 * i] = char(u & 0xff);
+        }
+        b.utf16be = Needle(be);
+        b.utf16le = Needle(le);
+    }
+    // Printable ASCII except "\\" and "~" (which some Shift-JIS tables map
+    // elsewhere) is the same byte in Shift-JIS and EUC-JP, and no other byte
+    // sequence decodes to it.
+    b.asciiSafe = true;
+    b.utf8Safe = true;
+    b.breakFree = true;
+    for (const QChar c : l) {
+        const ushort u = c.unicode();
+        if (LineFinder::isLineBreak(u))
+            b.breakFree = false;
+        if (u < 0x20 || u > 0x7d || u == '\\')
+            b.asciiSafe = false;
+        if (u == 0xfffd || c.isSurrogate())
+            b.utf8Safe = false;
+    }
+    return b;
+}
+
+bool ByteLiteral::occursIn(const QByteArray &bytes) const
+{
+    return utf8.find(bytes.constData(), bytes.constData() + bytes.size()) != nullptr;
+}
+
+bool ByteLiteral::occursAtEvenIn(const QByteArray &bytes, const Needle &unit)
+{
+    // A UTF-16 text holds the literal only where its code units start at an
+    // even byte offset (a BOM is two bytes, so it keeps the parity).
+    const char *base = bytes.constData();
+    const char *end = base + bytes.size();
+    for (const char *from = base; from < end;) {
+        const char *hit = unit.find(from, end);
+        if (!hit)
+            return false;
+        if ((hit - base) % 2 == 0)
+            return true;
+        from = hit + 1;
+    }
+    return false;
+}
+
+namespace ByteLiterals {
+
+bool mayHold(int encoding, const QByteArray &raw, const QVector<ByteLiteral> &literals)
+{
+    // In UTF-8, Shift-JIS, EUC-JP and UTF-16 a literal can only be in the
+    // text if its bytes are in the file. The UTF-16 codecs pass code units
+    // through unchanged (only a leading BOM is dropped).
+    const bool utf8 = encoding == 4;
+    const bool ascii = encoding == 1 || encoding == 2;
+    const bool utf16be = encoding == 5;
+    const bool utf16le = encoding == 6;
+    if (literals.isEmpty() || !(utf8 || ascii || utf16be || utf16le))
+        return true;
+    for (const ByteLiteral &l : literals) {
+        if (ascii ? !l.asciiSafe : !l.utf8Safe)
+            return true;   // cannot be ruled out by bytes
+        if (utf8 || ascii) {
+            if (l.occursIn(raw))
+                return true;
+        } else if (l.caseless) {
+            return true;   // caseless needles are byte-wide
+        } else if (ByteLiteral::occursAtEvenIn(raw, utf16be ? l.utf16be : l.utf16le)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// In UTF-8, Shift-JIS and EUC-JP a CR or LF byte is always a line break of
+// its own, decoding stops cleanly after it and starts afresh at the next
+// byte, so a line decoded on its own (with its break) is exactly that line
+// of the whole file's text. UTF-8 has three more characters that end a line
+// (U+2029, U+FDD0, U+FDD1); a file holding one is decoded whole.
+bool linesFromBytes(int encoding, const QByteArray &raw, const QVector<ByteLiteral> &literals)
+{
+    const bool utf8 = encoding == 4;
+    const bool ascii = encoding == 1 || encoding == 2;
+    if (literals.isEmpty() || !(utf8 || ascii))
+        return false;
+    for (const ByteLiteral &l : literals) {
+        if ((ascii ? !l.asciiSafe : !l.utf8Safe) || !l.breakFree)
+            return false;
+    }
+    if (utf8) {
+        const char *data = raw.constData();
+        const size_t size = size_t(raw.size());
+        for (const char *sep : {"\xE2\x80\xA9", "\xEF\xB7\x90", "\xEF\xB7\x91"}) {
+            if (::memmem(data, size, sep, 3))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace ByteLiterals

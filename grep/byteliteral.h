@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+// A text every hit line must hold, looked for in a file's bytes before the
+// file is decoded: a file (or a line) without it cannot match.
+//
+// Bytes to look for: the search runs memchr over the byte of the needle
+// least likely in text and compares around each place it is found. A
+// caseless needle holds ASCII only and matches either case of its letters.
+struct Needle {
+    QByteArray bytes;
+    int rare = 0;              // index of that byte
+    bool caseless = false;
+
+    explicit Needle(const QByteArray &b = QByteArray(), bool caseless = false);
+    const char *find(const char *from, const char *end) const;
+};
+
+struct ByteLiteral {
+    Needle utf8;               // the literal's bytes in a UTF-8 file
+    Needle utf16be;            // ... and in UTF-16 files (case-sensitive only)
+    Needle utf16le;
+    bool caseless = false;
+    bool utf8Safe = false;     // no U+FFFD or surrogate, which bad bytes could yield
+    bool asciiSafe = false;    // the same bytes in Shift-JIS and EUC-JP
+    bool breakFree = false;    // holds no character that ends a line
+
+    // caseless: a literal of ASCII characters whose case variants are all ASCII.
+    static ByteLiteral fromText(const QString &literal, bool caseless);
+
+    bool occursIn(const QByteArray &bytes) const;
+    static bool occursAtEvenIn(const QByteArray &bytes, const Needle &unit);
+};
+
+namespace ByteLiterals {
+
+// False when no literal can occur in a file of this encoding index with
+// these bytes; true when one may, or when bytes cannot tell.
+bool mayHold(int encoding, const QByteArray &raw, const QVector<ByteLiteral> &literals);
+
+// True when every line a literal can be on may be found in the bytes and
+// decoded alone (see BlockSearcher).
+bool linesFromBytes(int encoding, const QByteArray &raw, const QVector<ByteLiteral> &literals);
+
+} // namespace ByteLiterals

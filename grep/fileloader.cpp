@@ -1,0 +1,143 @@
+#include "grep/fileloader.h"
+
+#include "grep/searchrequest.h"
+#include "platform/platform.h"
+
+#include <QLoggingCategory>
+
+#include <cstring>
+
+Q_DECLARE_LOGGING_CATEGORY(lcGrepEngine)
+
+namespace FileLoader {
+
+bool hasFourZeros(const char *data, qint64 size)
+{
+    // Text seldom holds a zero byte at all, so memchr skips over it much
+    // faster than a search for all four.
+    const char *end = data + size;
+    for (const char *p = data; end - p >= 4;) {
+        p = static_cast<const char *>(std::memchr(p, 0, size_t(end - p - 3)));
+        if (!p)
+            return false;
+        if (p[1] == 0 && p[2] == 0 && p[3] == 0)
+            return true;
+        ++p;
+    }
+    return false;
+}
+
+// Growing a used buffer would copy its old bytes (realloc); a buffer that is
+// too small is replaced instead. Buffers have at least ReadBufferBytes, so
+// that most files fit any buffer in circulation and reading rarely touches
+// new memory (each new page costs a fault in the kernel's copy).
+void reserveFresh(QByteArray &buffer, qint64 size)
+{
+    if (size < buffer.capacity() || size > WholeReadBytes)
+        return;
+    QByteArray fresh;
+    fresh.reserve(int(qMax(size + size / 4, ReadBufferBytes)));
+    buffer.swap(fresh);
+}
+
+Result checkSize(const Platform::ReadOnlyFile &file, const SearchOptions &options)
+{
+    if (!file.isOpen())
+        return Result::Unreadable;
+    if (file.size() > options.sizeLimitBytes)
+        return Result::TooLarge;
+    if (file.size() > MaxFileBytes) {
+        qCWarning(lcGrepEngine, "a file of %lld bytes is too large to search", file.size());
+        return Result::TooLarge;
+    }
+    return Result::Ok;
+}
+
+// A small file is read whole at once (one system call), a large one sample
+// first, so that a large binary file is not read in vain. The encoding is
+// guessed from the first sampleBytes of the same buffer, so nothing is read twice.
+Result read(Platform::ReadOnlyFile &file, QByteArray &buffer, int &sampleBytes,
+            const SearchOptions &options)
+{
+    const Result sized = checkSize(file, options);
+    if (sized != Result::Ok)
+        return sized;
+    const qint64 size = file.size();
+    const qint64 limit = qMin(options.sizeLimitBytes, MaxFileBytes);
+    const qint64 want = qMin(size, qint64(options.sampleBytes));
+    const qint64 first = size <= WholeReadBytes ? size : want;
+    reserveFresh(buffer, size);
+    buffer.resize(int(first));
+    qint64 got = file.read(buffer.data(), first);
+    if (got < 0)
+        return Result::Unreadable;   // a failed read is an unreadable file, never a guess
+
+    if (size > 0) {
+        // Checked before the rest of a large file is read.
+        const qint64 sample = qMin(got, want);
+        if (hasFourZeros(buffer.constData(), sample))
+            return Result::Binary;
+        sampleBytes = int(sample);
+        if (got < first) {
+            buffer.truncate(int(got));   // the file shrank since it was opened
+        } else if (got < size) {
+            buffer.resize(int(size));
+            const qint64 rest = file.read(buffer.data() + got, size - got);
+            if (rest < 0)
+                return Result::Unreadable;
+            buffer.truncate(int(got + rest));
+        }
+        return Result::Ok;
+    }
+    // No size known (a file of a pseudo file system such as /proc): read to
+    // the end, but never more than a file may hold, then apply the same
+    // binary rule as to every other file.
+    const int chunk = 64 * 1024;
+    for (;;) {
+        const int have = buffer.size();
+        if (have > limit)
+            return Result::TooLarge;
+        buffer.resize(have + chunk);
+        const qint64 n = file.read(buffer.data() + have, chunk);
+        if (n < 0)
+            return Result::Unreadable;
+        buffer.truncate(int(have + n));
+        if (n < chunk)
+            break;
+    }
+    const qint64 sample = qMin(qint64(buffer.size()), qint64(options.sampleBytes));
+    if (hasFourZeros(buffer.constData(), sample))
+        return Result::Binary;
+    sampleBytes = int(sample);
+    return Result::Ok;
+}
+
+} // namespace FileLoader
+
+void BufferPool::take(QByteArray &buffer)
+{
+    QMutexLocker locker(&m_lock);
+    if (m_spares.empty())
+        return;
+    buffer = std::move(m_spares.back());
+    m_spares.pop_back();
+    m_bytes -= buffer.capacity();
+}
+
+void BufferPool::give(QByteArray &buffer)
+{
+    if (buffer.capacity() > SpareBufferMaxBytes)
+        return;
+    QMutexLocker locker(&m_lock);
+    if (m_bytes + buffer.capacity() <= SpareBytesLimit) {
+        m_bytes += buffer.capacity();
+        m_spares.push_back(std::move(buffer));
+    }
+}
+
+void BufferPool::clear()
+{
+    QMutexLocker locker(&m_lock);
+    m_spares.clear();
+    m_bytes = 0;
+}

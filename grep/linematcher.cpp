@@ -1,0 +1,271 @@
+#include "grep/linematcher.h"
+
+#include "grep/searchrequest.h"
+
+#include <QBitArray>
+
+namespace {
+
+// ASCII letters that QRegExp's caseless matching may also find as another
+// character (KELVIN SIGN for k, DOTTED CAPITAL I for i): a byte search for
+// either ASCII case would miss those.
+const QBitArray &asciiWithForeignCase()
+{
+    static const QBitArray bits = [] {
+        QBitArray b(128);
+        for (uint u = 0x80; u <= 0xFFFF; ++u) {
+            const QChar c = QChar(ushort(u));
+            for (const QChar v : {c.toLower(), c.toUpper(), c.toCaseFolded()}) {
+                if (v.unicode() < 0x80) {
+                    b.setBit(QChar(v).toLower().unicode());
+                    b.setBit(QChar(v).toUpper().unicode());
+                }
+            }
+        }
+        return b;
+    }();
+    return bits;
+}
+
+bool usableInLiteral(QChar c, bool caseInsensitive)
+{
+    if (!caseInsensitive)
+        return true;
+    const ushort u = c.unicode();
+    return u >= 0x20 && u < 0x7f && !asciiWithForeignCase().testBit(u);
+}
+
+// Index just past the character class starting at i ("[").
+int skipClass(const QString &p, int i)
+{
+    int j = i + 1;
+    if (j < p.size() && p.at(j) == QLatin1Char('^'))
+        ++j;
+    if (j < p.size() && p.at(j) == QLatin1Char(']'))
+        ++j;   // a "]" first is a member
+    while (j < p.size() && p.at(j) != QLatin1Char(']')) {
+        if (p.at(j) == QLatin1Char('\\'))
+            ++j;
+        ++j;
+    }
+    return j < p.size() ? j + 1 : -1;
+}
+
+// Index just past the group starting at i ("("), or -1 when unbalanced.
+int skipGroup(const QString &p, int i)
+{
+    int depth = 0;
+    for (int j = i; j < p.size(); ++j) {
+        const QChar c = p.at(j);
+        if (c == QLatin1Char('\\')) {
+            ++j;
+        } else if (c == QLatin1Char('[')) {
+            const int k = skipClass(p, j);
+            if (k < 0)
+                return -1;
+            j = k - 1;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            if (--depth == 0)
+                return j + 1;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+QString LineMatcher::requiredLiteral(const QString &p, bool caseInsensitive)
+{
+    // The pattern is read as a sequence of atoms. A run of plain characters
+    // that no quantifier makes optional must be in every match; groups,
+    // classes, escapes that are not plain characters and anchors end a run.
+    // A "|" outside a group means nothing is required.
+    QString best;
+    QString run;
+    bool lastInRun = false;   // the last atom is the run's last character
+    auto endRun = [&] {
+        if (run.size() > best.size())
+            best = run;
+        run.clear();
+        lastInRun = false;
+    };
+    for (int i = 0; i < p.size(); ++i) {
+        const QChar c = p.at(i);
+        const ushort u = c.unicode();
+        QChar literal;
+        bool isLiteral = false;
+        switch (u) {
+        case '\\': {
+            if (i + 1 >= p.size())
+                return QString();
+            const QChar d = p.at(++i);
+            if (d.isLetterOrNumber()) {
+                // Classes, anchors, back-references, \xhhhh and \0ooo: the
+                // digits that follow belong to the escape.
+                if (d == QLatin1Char('x')) {
+                    for (int n = 0; n < 4 && i + 1 < p.size() && isxdigit(p.at(i + 1).toLatin1()); ++n)
+                        ++i;
+                } else if (d == QLatin1Char('0')) {
+                    for (int n = 0; n < 3 && i + 1 < p.size() && p.at(i + 1) >= QLatin1Char('0')
+                                    && p.at(i + 1) <= QLatin1Char('7'); ++n)
+                        ++i;
+                }
+                endRun();
+            } else {
+                literal = d;
+                isLiteral = true;
+            }
+            break;
+        }
+        case '[': {
+            const int j = skipClass(p, i);
+            if (j < 0)
+                return QString();
+            i = j - 1;
+            endRun();
+            break;
+        }
+        case '(': {
+            const int j = skipGroup(p, i);
+            if (j < 0)
+                return QString();
+            i = j - 1;
+            endRun();
+            break;
+        }
+        case '|':
+        case ')':
+        case ']':
+            return QString();
+        case '*':
+        case '?':
+        case '{':
+            // The atom before may be absent.
+            if (lastInRun)
+                run.chop(1);
+            endRun();
+            if (u == '{') {
+                const int close = p.indexOf(QLatin1Char('}'), i);
+                if (close < 0)
+                    return QString();
+                i = close;
+            }
+            break;
+        case '+':
+            // Present at least once, but what follows need not be next to it.
+            endRun();
+            break;
+        case '.':
+        case '^':
+        case '$':
+            endRun();
+            break;
+        default:
+            literal = c;
+            isLiteral = true;
+            break;
+        }
+        if (!isLiteral)
+            continue;
+        if (literal.isSurrogate() || !usableInLiteral(literal, caseInsensitive)) {
+            // Not looked for, but it still stands between the runs.
+            endRun();
+            continue;
+        }
+        run += literal;
+        lastInRun = true;
+    }
+    endRun();
+    return best;
+}
+
+bool LineMatcher::isPlainText(const QString &pattern)
+{
+    if (pattern.isEmpty())
+        return false;
+    static const QString special = QStringLiteral("\\^$.[](){}*+?|");
+    for (const QChar c : pattern) {
+        if (special.contains(c))
+            return false;
+    }
+    return true;
+}
+
+int LineMatcher::displayColumn(const QString &line, int pos, int tabColumns)
+{
+    const int tab = tabColumns > 0 ? tabColumns : 1;   // a zero setting must not divide by zero
+    int col = 0;
+    const int end = qMin(pos, line.size());
+    for (int i = 0; i < end; ++i) {
+        const ushort c = line.at(i).unicode();
+        if (c >= 0x80)
+            col += 2;
+        else if (c == '\t')
+            col += tab - (col % tab);
+        else
+            col += 1;
+    }
+    return col;
+}
+
+LineMatcher::LineMatcher(const SearchRequest &request)
+    : m_caseless(request.caseflg), m_replace(!request.search)
+{
+    const Qt::CaseSensitivity cs = request.caseflg ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    bool allHaveLiteral = !request.searchlist.isEmpty();
+    for (int i = 0; i < request.searchlist.size(); ++i) {
+        const QString &p = request.searchlist.at(i);
+        Pattern pat;
+        pat.rx = QRegExp(p, cs, QRegExp::RegExp);
+        pat.replacement = request.replacelist.value(i);
+        // An invalid pattern matches nothing; it must not rule lines out either.
+        const QString lit = pat.rx.isValid() ? requiredLiteral(p, request.caseflg) : QString();
+        pat.hasLiteral = !lit.isEmpty();
+        if (pat.hasLiteral) {
+            pat.literal = QStringMatcher(lit, cs);
+            m_literals << lit;
+        } else {
+            allHaveLiteral = false;
+        }
+        m_patterns.append(pat);
+    }
+    if (!allHaveLiteral)
+        m_literals.clear();
+    m_hitCounts = QVector<int>(m_patterns.size(), 0);
+}
+
+int LineMatcher::literalIndexIn(int p, const QChar *data, int size, int from) const
+{
+    return m_patterns.at(p).literal.indexIn(data, size, from);
+}
+
+bool LineMatcher::match(const QString &line, int &hitPos, QString &replaced)
+{
+    bool hit = false;
+    bool copied = false;
+    for (int p = 0; p < m_patterns.size(); ++p) {
+        Pattern &pat = m_patterns[p];
+        if (pat.hasLiteral && pat.literal.indexIn(line.constData(), line.size()) < 0)
+            continue;
+        const int pos = pat.rx.indexIn(line, 0);
+        if (pos < 0)
+            continue;
+        ++m_hitCounts[p];
+        hit = true;
+        hitPos = pos;
+        if (m_replace) {
+            if (!copied) {
+                replaced = line;
+                copied = true;
+            }
+            QString rep = pat.replacement;
+            const int caps = pat.rx.captureCount();
+            for (int j = 1; j <= caps; ++j)
+                rep.replace(QLatin1Char('$') + QString::number(j), pat.rx.cap(j));
+            replaced.replace(pat.rx, rep);
+        }
+    }
+    return hit;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QRegExp>
+#include <QString>
+#include <QStringList>
+#include <QStringMatcher>
+#include <QVector>
+
+struct SearchRequest;
+
+// Matches lines against the patterns of one search and makes the replaced
+// line. QRegExp keeps match state, so a matcher belongs to one thread.
+class LineMatcher
+{
+public:
+    explicit LineMatcher(const SearchRequest &request);
+
+    // Runs every pattern over line; true when one matched. hitPos becomes
+    // where the last matching pattern (in pattern order) starts. In replace
+    // mode replaced becomes the line with every matching pattern's
+    // replacement made, each pattern matched against the unchanged line.
+    // Each matching pattern's counter grows by one.
+    bool match(const QString &line, int &hitPos, QString &replaced);
+
+    int patternCount() const { return m_patterns.size(); }
+    const QVector<int> &hitCounts() const { return m_hitCounts; }
+
+    // A text every line a pattern matches must hold, one per pattern, when
+    // every pattern has one (else empty). Caseless literals are ASCII.
+    const QStringList &literals() const { return m_literals; }
+    bool literalsCaseless() const { return m_caseless; }
+    // Where pattern p's literal next occurs in data at or after from, or -1.
+    int literalIndexIn(int p, const QChar *data, int size, int from) const;
+
+    // The longest run of characters every match of pattern must contain, or
+    // an empty string when none can be told from the pattern. With
+    // caseInsensitive only characters whose case variants are all ASCII count.
+    static QString requiredLiteral(const QString &pattern, bool caseInsensitive);
+    // A pattern that QRegExp reads as plain text.
+    static bool isPlainText(const QString &pattern);
+    // Display column (cells) of position pos in line: 2 per code unit at or
+    // above U+0080, TAB to the next multiple of tabColumns.
+    static int displayColumn(const QString &line, int pos, int tabColumns);
+
+private:
+    struct Pattern {
+        QRegExp rx;
+        QString replacement;
+        bool hasLiteral = false;   // a line without the literal cannot match
+        QStringMatcher literal;
+    };
+    QVector<Pattern> m_patterns;
+    QVector<int> m_hitCounts;
+    QStringList m_literals;
+    bool m_caseless = false;
+    bool m_replace = false;
+};

@@ -1,0 +1,132 @@
+#include "grep/searchrequest.h"
+#include "grep/signalspool.h"
+#include "grep/textencoding.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+// The relay between the engine and its reader, run on its own thread as the
+// window and torbalo-grep run it.
+class tst_Spool : public QObject
+{
+    Q_OBJECT
+
+    struct Relay {
+        SignalSpool *spool = new SignalSpool(nullptr);
+        QThread thread;
+        Relay()
+        {
+            thread.start();
+            spool->moveToThread(&thread);
+        }
+        ~Relay()
+        {
+            if (spool)
+                spool->abortScan();
+            thread.quit();
+            thread.wait();
+            delete spool;
+        }
+        bool scan(const SearchRequest &r)
+        {
+            return QMetaObject::invokeMethod(spool, "scan", Qt::QueuedConnection, Q_ARG(SearchRequest, r));
+        }
+    };
+
+    static SearchRequest request(const QString &pathmask)
+    {
+        SearchRequest r;
+        r.pathmask = pathmask;
+        r.searchlist = QStringList{QStringLiteral("hit")};
+        r.replacelist = QStringList{QString()};
+        r.options.sizeLimitBytes = 64 * 1024 * 1024;
+        return r;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_manyHits;   // one file with kHitLines hit lines
+
+    static constexpr int kHitLines = 20000;
+
+private slots:
+    void initTestCase()
+    {
+        TextEncoding::initJapaneseCodecs();
+        qRegisterMetaType<SearchRequest>("SearchRequest");
+        qRegisterMetaType<QVector<int>>("QVector<int>");
+        m_manyHits = m_dir.filePath(QStringLiteral("many.txt"));
+        QFile f(m_manyHits);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < kHitLines; ++i)
+            f.write("a hit line\n");
+    }
+
+    // Memory grew with the number of hits: the relay buffered every line
+    // however slowly its reader took them. With a limit, the searcher waits.
+    void slowReaderBoundsTheBuffer()
+    {
+        Relay relay;
+        const int limit = 100;
+        relay.spool->setResultLimit(limit);
+        QVERIFY(relay.scan(request(m_manyHits)));
+        int taken = 0;
+        int most = 0;
+        QVector<QString> out;
+        while (!relay.spool->isFinished() || relay.spool->pendingCount() > 0) {
+            most = qMax(most, relay.spool->pendingCount());
+            out.clear();
+            taken += relay.spool->waitForResults(out, 37, 50);
+            QThread::usleep(200);
+        }
+        QVERIFY2(most <= limit, qPrintable(QString::number(most)));
+        QCOMPARE(taken, kHitLines + 1);   // the file line and every hit
+        QCOMPARE(relay.spool->hitLineCount(), kHitLines);
+        QVERIFY(!relay.spool->wasAborted());
+        QCOMPARE(relay.spool->finalCounts(), QVector<int>{kHitLines});
+    }
+
+    // A searcher waiting for room must not keep an abort from ending the search.
+    void abortWhileTheBufferIsFull()
+    {
+        Relay relay;
+        relay.spool->setResultLimit(10);
+        QSignalSpy finished(relay.spool, &SignalSpool::finished);
+        QVERIFY(relay.scan(request(m_manyHits)));
+        QVERIFY(QTest::qWaitFor([&] { return relay.spool->pendingCount() >= 10; }, 20000));
+        relay.spool->abortScan();
+        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.at(0).at(0).toBool());
+    }
+
+    // Nobody reads: destroying the relay still ends the engine (no hang).
+    void destroyWhileTheBufferIsFull()
+    {
+        auto relay = std::make_unique<Relay>();
+        relay->spool->setResultLimit(10);
+        QVERIFY(relay->scan(request(m_manyHits)));
+        QVERIFY(QTest::qWaitFor([&] { return relay->spool->pendingCount() >= 10; }, 20000));
+        relay->thread.quit();
+        relay->thread.wait();
+        delete relay->spool;   // what the owner does after ending the thread
+        relay->spool = nullptr;
+        relay.reset();
+    }
+
+    // A second scan on one relay leaked the first engine and its thread.
+    void secondScanIsRefused()
+    {
+        Relay relay;
+        QSignalSpy finished(relay.spool, &SignalSpool::finished);
+        QVERIFY(relay.scan(request(m_manyHits)));
+        QVERIFY(relay.scan(request(m_manyHits)));
+        QVERIFY(finished.wait(20000));
+        QTest::qWait(200);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(relay.spool->hitLineCount(), kHitLines);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Spool)
+#include "tst_spool.moc"
