@@ -193,6 +193,11 @@ void MainWindow::endBusy(bool aborted)
     QApplication::restoreOverrideCursor();
 }
 
+void MainWindow::showStatusMessage(const QString &text, int timeout)
+{
+    statusBar()->showMessage(text, timeout);
+}
+
 void MainWindow::changeFocusTab()
 {
     CodeEdit *doc = documentEditor();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/mainwindowform.h"
+#include "editor/editorhost.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -19,7 +20,7 @@ class QThread;
 class QTimer;
 class SignalSpool;
 
-class MainWindow : public QMainWindow
+class MainWindow : public QMainWindow, public EditorHost
 {
     Q_OBJECT
 public:
@@ -41,9 +42,12 @@ public:
     MainWindowForm &formObject() { return form; }
     QString programFolder() const { return appdir; }
 
-    // Wait cursor, busy bar and status text around a long operation.
-    void beginBusy();
-    void endBusy(bool aborted = false);
+    // The editors' host: wait cursor, busy bar and status text around a long
+    // operation, status messages and the shared box clipboard.
+    void beginBusy() override;
+    void endBusy(bool aborted) override;
+    void showStatusMessage(const QString &text, int timeout) override;
+    QStringList &boxClipboardRows() override { return boxClipboard; }
 
     // Builds actions, menus, tool bar and find box (again after the options change).
     void buildActions();

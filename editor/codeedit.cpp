@@ -1,6 +1,6 @@
 #include "editor/codeedit.h"
 
-#include "app/mainwindow.h"
+#include "editor/editorhost.h"
 #include "editor/linenumberarea.h"
 #include "highlight/highlighter.h"
 #include "settings/appsettings.h"
@@ -15,7 +15,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStatusBar>
 #include <QTextBlock>
 
 namespace {
@@ -34,8 +33,8 @@ void fillCombo(QComboBox *combo, const QStringList &list)
         combo->setEditText(list.isEmpty() ? QString() : list.first());
 }
 
-CodeEdit::CodeEdit(MainWindow *mainWindow, QWidget *parent)
-    : QPlainTextEdit(parent), mainWindow(mainWindow)
+CodeEdit::CodeEdit(EditorHost *host, QWidget *parent)
+    : QPlainTextEdit(parent), host(host)
 {
     AppSettings &s = AppSettings::instance();
     setObjectName(QStringLiteral("CodeEdit"));
@@ -336,21 +335,21 @@ void CodeEdit::refreshGroupHighlight()
     // Group edit paints its range as extra selections; filled in with group edit.
 }
 
-QStringList *CodeEdit::sharedBoxClipboard() const
+QStringList &CodeEdit::boxClipboardRows()
 {
-    return mainWindow ? &mainWindow->boxClipboard : nullptr;
+    return host ? host->boxClipboardRows() : ownBoxClipboard;
 }
 
 void CodeEdit::boxPaste()
 {
     // Rectangle paste: each row goes to the same column of successive lines.
-    QStringList *rows = sharedBoxClipboard();
-    if (!rows || rows->isEmpty())
+    const QStringList rows = boxClipboardRows();
+    if (rows.isEmpty())
         return;
     QTextCursor cur = textCursor();
     const int column = columnOfCaret();
     cur.beginEditBlock();
-    for (int i = 0; i < rows->size(); ++i) {
+    for (int i = 0; i < rows.size(); ++i) {
         if (i > 0) {
             if (!cur.movePosition(QTextCursor::NextBlock)) {
                 cur.movePosition(QTextCursor::EndOfBlock);
@@ -358,15 +357,15 @@ void CodeEdit::boxPaste()
             }
         }
         moveToColumn(cur, column, false);
-        cur.insertText(rows->at(i));
+        cur.insertText(rows.at(i));
     }
     cur.endEditBlock();
 }
 
 void CodeEdit::showStatus(const QString &text, int timeout)
 {
-    if (mainWindow)
-        mainWindow->statusBar()->showMessage(text, timeout);
+    if (host)
+        host->showStatusMessage(text, timeout);
 }
 
 int CodeEdit::lineNumberAreaWidth() const
@@ -594,8 +593,7 @@ void CodeEdit::cut()
         return;
     }
     QPlainTextEdit::cut();
-    if (QStringList *rows = sharedBoxClipboard())
-        rows->clear();
+    boxClipboardRows().clear();
 }
 
 void CodeEdit::copy()
@@ -607,14 +605,12 @@ void CodeEdit::copy()
         return;
     }
     QPlainTextEdit::copy();
-    if (QStringList *rows = sharedBoxClipboard())
-        rows->clear();
+    boxClipboardRows().clear();
 }
 
 void CodeEdit::paste()
 {
-    QStringList *rows = sharedBoxClipboard();
-    if (rows && !rows->isEmpty())
+    if (!boxClipboardRows().isEmpty())
         boxPaste();
     else
         QPlainTextEdit::paste();
@@ -653,16 +649,16 @@ void CodeEdit::beginBusy()
     busy = true;
     abortRequested = false;
     setUpdatesEnabled(false);
-    if (mainWindow)
-        mainWindow->beginBusy();
+    if (host)
+        host->beginBusy();
     else
         QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 void CodeEdit::endBusy()
 {
-    if (mainWindow)
-        mainWindow->endBusy(abortRequested);
+    if (host)
+        host->endBusy(abortRequested);
     else
         QApplication::restoreOverrideCursor();
     abortRequested = false;

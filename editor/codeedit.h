@@ -5,9 +5,9 @@
 #include <QStringList>
 
 class QComboBox;
+class EditorHost;
 class Highlighter;
 class LineNumberArea;
-class MainWindow;
 
 // Clears combo and fills it with list in order; an editable combo's text
 // becomes the newest entry.
@@ -18,8 +18,9 @@ class CodeEdit : public QPlainTextEdit
 {
     Q_OBJECT
 public:
-    // mainWindow may be null (tests): status and busy feedback are then skipped.
-    CodeEdit(MainWindow *mainWindow, QWidget *parent = nullptr);
+    // host may be null (tests): no status text or busy bar, and the box
+    // clipboard is the editor's own.
+    CodeEdit(EditorHost *host, QWidget *parent = nullptr);
     ~CodeEdit() override;
 
     void applyEditorStyle();
@@ -122,7 +123,7 @@ private:
     void refreshGroupHighlight();
     void boxPaste();
     void showStatus(const QString &text, int timeout);
-    QStringList *sharedBoxClipboard() const;
+    QStringList &boxClipboardRows();
 
     LineNumberArea *lineNumberArea = nullptr;
     int groupStart = 0;
@@ -138,7 +139,8 @@ private:
     int lineNumberBase = 1;
     int loadedLength = 0;
     Highlighter *highlighter = nullptr;
-    MainWindow *mainWindow = nullptr;
+    EditorHost *host = nullptr;
+    QStringList ownBoxClipboard;   // used only without a host
     bool abortRequested = false;
     bool grepView = false;
     bool overwriteOn = false;

@@ -1,14 +1,33 @@
 #include "editor/codeedit.h"
+#include "editor/editorhost.h"
 #include "highlight/highlighter.h"
 #include "settings/appsettings.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(QMouseEvent *)
+
+// Records what the editors hand to the window around them.
+class RecordingHost : public EditorHost
+{
+public:
+    QStringList &boxClipboardRows() override { return rows; }
+    void showStatusMessage(const QString &text, int timeout) override
+    {
+        messages << QStringLiteral("%1|%2").arg(text).arg(timeout);
+    }
+    void beginBusy() override { calls << QStringLiteral("begin"); }
+    void endBusy(bool aborted) override { calls << (aborted ? QStringLiteral("abort") : QStringLiteral("end")); }
+
+    QStringList rows;
+    QStringList messages;
+    QStringList calls;
+};
 
 class TestEditor : public QObject
 {
@@ -232,6 +251,56 @@ private slots:
         action.setText(QStringLiteral("x"));
         action.trigger();
         QVERIFY(!s.keyhistory.contains(QStringLiteral("x")));
+    }
+
+    void hostReceivesFeedback()
+    {
+        RecordingHost host;
+        CodeEdit a(&host);
+        CodeEdit b(&host);
+        a.setPlainText(QStringLiteral("abcdefgh"));
+        QTextCursor c = a.textCursor();
+        c.setPosition(0);
+        c.setPosition(5, QTextCursor::KeepAnchor);
+        a.setTextCursor(c);
+        QCOMPARE(host.messages, QStringList{QStringLiteral("選択範囲=   5 文字|5000")});
+
+        a.beginBusy();
+        QVERIFY(a.isBusy());
+        a.endBusy();
+        QVERIFY(!a.isBusy());
+        QCOMPARE(host.calls, (QStringList{QStringLiteral("begin"), QStringLiteral("end")}));
+
+        // One host, one box clipboard: b pastes the rows, a's normal copy empties them.
+        host.rows = QStringList{QStringLiteral("X"), QStringLiteral("Y")};
+        b.setPlainText(QStringLiteral("ab\ncd"));
+        placeCaret(b, 1);
+        b.paste();
+        QCOMPARE(b.toPlainText(), QStringLiteral("aXb\ncYd"));
+        a.copy();
+        QVERIFY(host.rows.isEmpty());
+    }
+
+    // Without a window every path that reports to it still runs.
+    void noHostIsSafe()
+    {
+        CodeEdit e(nullptr);
+        e.setPlainText(QStringLiteral("abc"));
+        e.selectAll();
+        e.beginBusy();
+        QVERIFY(e.isBusy());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        e.endBusy();
+        QVERIFY(!e.isBusy());
+        QVERIFY(!QApplication::overrideCursor());
+        e.cut();
+        QVERIFY(e.toPlainText().isEmpty());
+        e.paste();
+        QCOMPARE(e.toPlainText(), QStringLiteral("abc"));
+        e.setPlainText(QStringLiteral("xyz"));
+        e.selectAll();
+        e.copy();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("xyz"));
     }
 
     void documentPropertiesClamp()

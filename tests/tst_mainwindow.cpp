@@ -263,10 +263,21 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
+    // Each editor pastes the window's box rows, and a normal copy in another
+    // editor empties them for all: the three share one list.
+    void boxClipboardRouting_data()
+    {
+        QTest::addColumn<int>("pasteInto");
+        QTest::newRow("pattern") << 0;
+        QTest::newRow("results") << 1;
+        QTest::newRow("preview") << 2;
+    }
     void boxClipboardRouting()
     {
+        QFETCH(int, pasteInto);
         MainWindow w{QString(), QString()};
-        CodeEdit *e = w.patternEditor();
+        const QList<CodeEdit *> editors{w.patternEditor(), w.resultsEditor(), w.previewEditor()};
+        CodeEdit *e = editors.at(pasteInto);
         e->setPlainText(QStringLiteral("ab\ncd"));
         w.boxClipboard = QStringList{QStringLiteral("X"), QStringLiteral("Y")};
         QTextCursor c = e->textCursor();
@@ -274,10 +285,13 @@ private slots:
         e->setTextCursor(c);
         e->paste();
         QCOMPARE(e->toPlainText(), QStringLiteral("aXb\ncYd"));
-        e->selectAll();
-        e->copy();
+        CodeEdit *other = editors.at((pasteInto + 1) % editors.size());
+        other->setPlainText(QStringLiteral("z"));
+        other->selectAll();
+        other->copy();
         QVERIFY(w.boxClipboard.isEmpty());
-        e->document()->setModified(false);
+        for (CodeEdit *edit : editors)
+            edit->document()->setModified(false);
     }
 };
 
