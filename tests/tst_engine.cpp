@@ -223,6 +223,10 @@ private slots:
     void sizeLimit();
     void symlinkCycle();
     void vanishingFolders();
+    void requiredLiteral_data();
+    void requiredLiteral();
+    void hugeFileSkipped();
+    void sizeZeroFilesReadToEnd();
     void stressAgainstReference();
 };
 
@@ -982,7 +986,8 @@ void tst_Engine::stressAgainstReference()
     QRandomGenerator rng(4711);
     const char *const breaks[] = {"\n", "\r\n", "\r"};
     const QStringList words{"alpha", "beta", QString::fromUtf8("日本語"), QString::fromUtf8("検索"),
-                            "needle", "gamma", "\t", "delta"};
+                            "needle", "gamma", "\t", "delta", "NeEdLe", "pm_resume(",
+                            QString::fromUtf8("\u212Aelvin kelvin")};
     int files = 0;
     for (int a = 0; a < 12; ++a) {
         for (int b = 0; b < 10; ++b) {
@@ -1007,15 +1012,28 @@ void tst_Engine::stressAgainstReference()
             }
         }
     }
-    for (const QString &pattern : {QStringLiteral("needle"), QString::fromUtf8("検索"),
-                                   QString::fromUtf8("日本語 [a-z]+a ")}) {
-        const QSet<QString> expected = referenceWalk(root, QRegExp(pattern));
-        QVERIFY(!expected.isEmpty());
-        for (int run = 0; run < 6; ++run) {
+    // Literals, literals taken from regular expressions (also caseless, also
+    // with a letter whose other case is not ASCII: KELVIN SIGN) and patterns
+    // without any literal: the same lines as decoding every file whole.
+    const struct {
+        const char *pattern;
+        bool caseflg;
+    } searches[] = {
+        {"needle", false}, {"検索", false}, {"日本語 [a-z]+a ", false}, {"needle", true},
+        {"pm_(resume|suspend)[a-z_]*\\(", true}, {"ne+dle", false}, {"kelvin", true},
+        {"al?pha|gamma", false}, {"[a-d]e[l-t]ta", true}, {"\\bbeta\\b", true},
+    };
+    for (const auto &search : searches) {
+        const QString pattern = QString::fromUtf8(search.pattern);
+        const QSet<QString> expected = referenceWalk(
+            root, QRegExp(pattern, search.caseflg ? Qt::CaseInsensitive : Qt::CaseSensitive));
+        QVERIFY2(!expected.isEmpty(), search.pattern);
+        for (int run = 0; run < 3; ++run) {
             TextGrepCore engine;
             Collector c(&engine);
             Options o;
             o.search = QStringList{pattern};
+            o.caseflg = search.caseflg;
             QVERIFY(runScan(engine, c, root + "/*.txt", o));
             QCOMPARE(c.finishedCount, 1);
             const QStringList got = c.lines(root);
@@ -1039,6 +1057,85 @@ void tst_Engine::stressAgainstReference()
             QCOMPARE(c.lines(root).size(), needles);
     }
     QVERIFY(files >= 3000);
+}
+
+void tst_Engine::requiredLiteral_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("caseless");
+    QTest::addColumn<QString>("literal");
+    QTest::newRow("plain") << "PM_RESUME" << false << "PM_RESUME";
+    QTest::newRow("group-after") << "pm_(resume|suspend)[a-z_]*\\(" << true << "pm_";
+    QTest::newRow("star-drops-atom") << "abcd*" << false << "abc";
+    QTest::newRow("question-drops-atom") << "xy?z" << false << "x";
+    QTest::newRow("plus-keeps-atom") << "ab+cd" << false << "ab";
+    QTest::newRow("brace-drops-atom") << "abc{2}de" << false << "ab";
+    QTest::newRow("alternation") << "foo|bar" << false << "";
+    QTest::newRow("escaped-dot") << "a\\.b" << false << "a.b";
+    QTest::newRow("class-splits") << "ab[0-9]cde" << false << "cde";
+    QTest::newRow("class-with-bracket") << "x[]a]yz" << false << "yz";
+    QTest::newRow("hex-escape-digits") << "\\x0041bcd" << false << "bcd";
+    QTest::newRow("word-wrapped") << "\\bfoo\\b" << false << "foo";
+    QTest::newRow("anchors") << "^abc$" << false << "abc";
+    QTest::newRow("dot") << "ab.cde" << false << "cde";
+    QTest::newRow("kelvin-letter") << "kelvin" << true << "elv";   // i has U+0130
+    QTest::newRow("dotted-i") << "bilbo" << true << "lbo";
+    QTest::newRow("non-ascii-caseless") << "caf\u00e9s" << true << "caf";
+    QTest::newRow("non-ascii-exact") << "caf\u00e9s" << false << "caf\u00e9s";
+    QTest::newRow("unbalanced") << "ab(c" << false << "";
+    QTest::newRow("lookahead") << "abc(?=x)" << false << "abc";
+    QTest::newRow("empty") << "" << false << "";
+}
+
+void tst_Engine::requiredLiteral()
+{
+    QFETCH(QString, pattern);
+    QFETCH(bool, caseless);
+    QFETCH(QString, literal);
+    QCOMPARE(LineMatcher::requiredLiteral(pattern, caseless), literal);
+}
+
+// A file of 2^31 bytes or more, with the size limit raised, aborted the
+// process: its size was cut to an int for the read buffer.
+void tst_Engine::hugeFileSkipped()
+{
+    QTemporaryDir tmp;
+    writeFile(tmp.filePath("small.txt"), "hit\n");
+    QFile huge(tmp.filePath("huge.txt"));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    huge.write("hit\nhit\n");
+    if (!huge.resize(2147483700LL))
+        QSKIP("no sparse file here");
+    huge.close();
+    TextGrepCore engine;
+    Collector c(&engine);
+    Options o;
+    o.engine.sizeLimitBytes = 5000LL * 1048576;
+    QVERIFY(runScan(engine, c, tmp.path() + "/*.txt", o));
+    QCOMPARE(c.hitFiles, QStringList{tmp.filePath("small.txt")});
+    QVERIFY(!c.aborted);
+}
+
+// Files of pseudo file systems report size 0 but have content: a binary one
+// (auxv) printed lines of NUL bytes, a text one must still be searched.
+void tst_Engine::sizeZeroFilesReadToEnd()
+{
+    TextGrepCore engine;
+    Collector binary(&engine);
+    Options any;
+    any.search = QStringList{"."};
+    any.subdir = false;
+    QVERIFY(runScan(engine, binary, "/proc/self/auxv", any));
+    QCOMPARE(binary.loadCount, 1);
+    QCOMPARE(binary.hits.size(), 0);
+
+    Collector text(&engine);
+    Options name;
+    name.search = QStringList{"^Name:"};
+    name.subdir = false;
+    QVERIFY(runScan(engine, text, "/proc/self/status", name));
+    QCOMPARE(text.hits.size(), 1);
+    QCOMPARE(text.hits[0].line, 1);
 }
 
 QTEST_GUILESS_MAIN(tst_Engine)
