@@ -223,6 +223,7 @@ LineMatcher::LineMatcher(const SearchRequest &request)
         // An invalid pattern matches nothing; it must not rule lines out either.
         const QString lit = pat.rx.isValid() ? requiredLiteral(p, request.caseflg) : QString();
         pat.hasLiteral = !lit.isEmpty();
+        pat.plain = pat.hasLiteral && !request.caseflg && isPlainText(p) && lit == p;
         if (pat.hasLiteral) {
             pat.literal = QStringMatcher(lit, cs);
             m_literals << lit;
@@ -247,9 +248,16 @@ bool LineMatcher::match(const QString &line, int &hitPos, QString &replaced)
     bool copied = false;
     for (int p = 0; p < m_patterns.size(); ++p) {
         Pattern &pat = m_patterns[p];
-        if (pat.hasLiteral && pat.literal.indexIn(line.constData(), line.size()) < 0)
-            continue;
-        const int pos = pat.rx.indexIn(line, 0);
+        int pos = -1;
+        if (pat.hasLiteral) {
+            pos = pat.literal.indexIn(line.constData(), line.size());
+            if (pos < 0)
+                continue;
+        }
+        // Plain text matches first where its literal is: QRegExp would only
+        // find the same place again. Replacing still needs the expression.
+        if (!pat.plain || m_replace)
+            pos = pat.rx.indexIn(line, 0);
         if (pos < 0)
             continue;
         ++m_hitCounts[p];

@@ -47,6 +47,7 @@ private:
         QRegExp rx;
         QString replacement;
         bool hasLiteral = false;   // a line without the literal cannot match
+        bool plain = false;        // the whole pattern is its case-sensitive literal
         QStringMatcher literal;
     };
     QVector<Pattern> m_patterns;

@@ -63,7 +63,8 @@ int SignalSpool::waitForResults(QVector<QString> &out, int max, int ms)
     for (int i = 0; i < n; ++i)
         out.append(std::move(m_resultBuffer[i]));
     m_resultBuffer.remove(0, n);
-    m_resultTaken.wakeAll();
+    if (m_searcherWaiting)
+        m_resultTaken.wakeAll();
     return n;
 }
 
@@ -182,8 +183,21 @@ void SignalSpool::progressFileReport(QString filename)
 // Called with m_resultLock held, on the searcher's thread.
 void SignalSpool::waitForRoom()
 {
-    while (m_resultLimit > 0 && m_resultBuffer.size() >= m_resultLimit && !m_stopWaiting)
+    while (m_resultLimit > 0 && m_resultBuffer.size() >= m_resultLimit && !m_stopWaiting) {
+        m_searcherWaiting = true;
+        m_resultAdded.wakeAll();   // a reader waiting for its batch must not wait for more
         m_resultTaken.wait(&m_resultLock);
+        m_searcherWaiting = false;
+    }
+}
+
+// Called with m_resultLock held after a line was added. A waiting reader is
+// woken once a batch has gathered, not for every line: waking it per line
+// cost more than the search (its wait has a time-out for the last few).
+void SignalSpool::lineAdded()
+{
+    if (m_resultBuffer.size() == ReaderBatch)
+        m_resultAdded.wakeAll();
 }
 
 void SignalSpool::showSearchResultFile(QString filename)
@@ -192,7 +206,7 @@ void SignalSpool::showSearchResultFile(QString filename)
     QMutexLocker lock(&m_resultLock);
     waitForRoom();
     m_resultBuffer.append(line);
-    m_resultAdded.wakeAll();
+    lineAdded();
     m_hitFileCount.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -205,5 +219,5 @@ void SignalSpool::showSearchResult(int index, QString filename, int findline, in
     if (index == int(ReportKind::Hit))
         m_hitLineCount.fetch_add(1, std::memory_order_relaxed);
     m_resultBuffer.append(line);
-    m_resultAdded.wakeAll();
+    lineAdded();
 }

@@ -47,6 +47,8 @@ public:
     int takeResults(QVector<QString> &out, int max);
     void abortScan();
 
+    // Lines gathered before a reader in waitForResults is woken.
+    static constexpr int ReaderBatch = 1024;
     // Lines the buffer may hold before the searcher waits for a reader
     // (0: no limit). Set before scan.
     void setResultLimit(int lines) { m_resultLimit = lines; }
@@ -74,6 +76,7 @@ private:
     void onEngineFinished(bool aborted, QVector<int> counts);
     void releaseWaiters();
     void waitForRoom();
+    void lineAdded();
 
     QObject *m_mainWindow = nullptr;
     TextGrepCore *m_engine = nullptr;     // engine thread; set once by scan
@@ -91,7 +94,8 @@ private:
     QWaitCondition m_resultTaken;         // with m_resultLock: the searcher waits for room
     QWaitCondition m_resultAdded;         // with m_resultLock: a reader waits for lines
     int m_resultLimit = 0;
-    bool m_stopWaiting = false;           // guarded by m_resultLock: no more waiting for room
+    bool m_stopWaiting = false;
+    bool m_searcherWaiting = false;       // guarded by m_resultLock           // guarded by m_resultLock: no more waiting for room
     std::atomic<bool> m_finished{false};
     bool m_aborted = false;               // guarded by m_resultLock, set with m_finished
     QVector<int> m_counts;                // guarded by m_resultLock, set with m_finished
