@@ -250,15 +250,24 @@ void MainWindow::searchFinished(bool abort, QVector<int> vFindcnt)
 void MainWindow::writeSearchLog()
 {
     const QString text = resultsEdit->toPlainText();
-    auto write = [&](const QString &path) {
-        if (!ResultText::writeLog(path, text))
-            return;
-        resultsEdit->document()->setModified(false);
-        statusBar()->showMessage(QStringLiteral("セーブしました"), 2000);
-    };
-    write(appdir + QLatin1String("torbalo.log"));
+    QStringList paths{appdir + QLatin1String("torbalo.log")};
     if (!curfile.isEmpty())
-        write(ResultText::logPathBeside(curfile));
+        paths << ResultText::logPathBeside(curfile);
+    bool failed = false;
+    for (const QString &path : paths) {
+        // No path: the document is itself a log and gets no copy.
+        if (path.isEmpty())
+            continue;
+        if (ResultText::writeLog(path, text)) {
+            resultsEdit->document()->setModified(false);
+            // A later success must not hide an earlier failure.
+            if (!failed)
+                statusBar()->showMessage(ResultText::logWrittenText(), 2000);
+        } else if (!failed) {
+            failed = true;
+            statusBar()->showMessage(ResultText::logFailedText(path), 5000);
+        }
+    }
 }
 
 void MainWindow::releaseSearch()

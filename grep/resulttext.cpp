@@ -26,6 +26,7 @@ QString reportLine(int index, int lineno, int column, const QString &text)
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTextCodec>
 #include <QTextStream>
 
@@ -50,22 +51,64 @@ QStringList summaryLines(bool aborted, const QStringList &searchlist, const QVec
     return lines;
 }
 
+namespace {
+
+// Writes the whole text and reports whether every byte reached the file.
+// Both the stream and the file buffer, and a write cut short by a full disk
+// sets no error in Qt 5: only the stream status and the file's own flush
+// tell, so both are asked.
+bool streamOut(QFileDevice &dev, const QString &text)
+{
+    QTextStream out(&dev);
+    out.setCodec(QTextCodec::codecForLocale());
+    out << text;
+    out.flush();
+    return out.status() == QTextStream::Ok && dev.flush();
+}
+
+} // namespace
+
 bool writeLog(const QString &path, const QString &text)
 {
     if (path.isEmpty())
         return false;
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QTextStream out(&f);
-    out.setCodec(QTextCodec::codecForLocale());
     QString crlf = text;
     crlf.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     crlf.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    out << crlf;
-    out.flush();
-    f.close();
-    return true;
+
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        // A device or pipe cannot be replaced by a rename; it is written in place.
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        const bool written = streamOut(f, crlf);
+        f.close();
+        return written && f.error() == QFileDevice::NoError;
+    }
+
+    // A temporary file renamed over the old log: a failed write leaves the
+    // previous log whole instead of a truncated one.
+    QSaveFile f(path);
+    // A log we may write in a folder we may not create files in is still
+    // written, in place, as a plain open would.
+    f.setDirectWriteFallback(true);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    // commit() alone would still rename a cut-off file into place.
+    if (!streamOut(f, crlf))
+        f.cancelWriting();
+    return f.commit();
+}
+
+QString logWrittenText()
+{
+    return QStringLiteral("セーブしました");
+}
+
+QString logFailedText(const QString &path)
+{
+    return QStringLiteral("ログを書き込めませんでした: %1").arg(path);
 }
 
 QString logPathBeside(const QString &document)

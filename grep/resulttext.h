@@ -23,7 +23,12 @@ QStringList summaryLines(bool aborted, const QStringList &searchlist, const QVec
                          int hitFiles, int hitLines, int elapsedMs);
 
 // Writes text as a log: CR LF line ends, locale encoding, replacing the file.
+// False when the text did not all reach the file; a log replaced through a
+// temporary file is then left as it was.
 bool writeLog(const QString &path, const QString &text);
+// Status texts after a log write.
+QString logWrittenText();
+QString logFailedText(const QString &path);
 // Where the copy of the log beside a document goes: its suffix becomes "log",
 // a document without suffix gets ".log" appended. Empty when that would be
 // the document itself.

@@ -4,11 +4,15 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextStream>
 
 #include <vector>
+
+Q_LOGGING_CATEGORY(lcSettings, "torbalo.settings")
 
 namespace {
 
@@ -96,6 +100,91 @@ const std::vector<MiscKey> &miscKeys()
         {"transword", true, false}, {"edicpath", QStringLiteral("GENE.TXT"), false},
     };
     return keys;
+}
+
+// Qt 5 reports success for a file write cut short without an error code
+// (a full disk, a file-size limit): QFile::copy keeps the short copy and
+// QSaveFile::commit() renames it into place. These check by hand.
+
+// Copies from to the new file to; a short copy is removed.
+bool copyWhole(const QString &from, const QString &to, QString *error)
+{
+    QFile source(from);
+    if (!source.copy(to)) {
+        *error = source.errorString();
+        return false;
+    }
+    if (QFileInfo(to).size() != QFileInfo(from).size()) {
+        QFile::remove(to);
+        *error = QStringLiteral("the copy was cut short");
+        return false;
+    }
+    return true;
+}
+
+// Whether the file QSettings wrote holds every key it was given: a cut-off
+// file lacks keys at its end, or ends inside the last line.
+bool holdsAllKeys(const QString &path, QStringList keys)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError || (!bytes.isEmpty() && !bytes.endsWith('\n')))
+        return false;
+    f.close();
+    QSettings reader(path, QSettings::IniFormat);
+    reader.setIniCodec("UTF-8");
+    QStringList found = reader.allKeys();
+    keys.sort();
+    found.sort();
+    return found == keys;
+}
+
+// Reads from as UTF-8 (a leading BOM is dropped) and replaces to with the
+// text as UTF-8 with BOM and LF line ends, through a temporary file.
+bool rewriteWithBom(const QString &from, const QString &to)
+{
+    QString text;
+    QFile in(from);
+    // A file we cannot read is left as it is: replacing it with nothing
+    // would lose every setting.
+    if (!in.open(QIODevice::ReadOnly)) {
+        qCWarning(lcSettings) << "Cannot read back" << from << in.errorString();
+        return false;
+    }
+    {
+        QTextStream ts(&in);
+        ts.setCodec("UTF-8");
+        text = ts.readAll();
+    }
+    if (in.error() != QFileDevice::NoError) {
+        qCWarning(lcSettings) << "Cannot read back" << from << in.errorString();
+        return false;
+    }
+    in.close();
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly)) {
+        qCWarning(lcSettings) << "Cannot write" << to << out.errorString();
+        return false;
+    }
+    bool complete = false;
+    {
+        QTextStream ts(&out);
+        ts.setCodec("UTF-8");
+        ts.setGenerateByteOrderMark(true);
+        ts << text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        ts.flush();
+        complete = ts.status() == QTextStream::Ok && out.flush();
+    }
+    if (!complete)
+        out.cancelWriting();
+    if (!out.commit()) {
+        qCWarning(lcSettings) << "Cannot write" << to << out.errorString();
+        return false;
+    }
+    qDebug() << "WriteUtf8Bom" << to << "write with BOM";
+    return true;
 }
 
 // A value converted to the type of its default; a failed conversion gives the null value.
@@ -332,12 +421,32 @@ void AppSettings::load(const QString &folder)
     }
 }
 
-void AppSettings::save(const QString &folder)
+bool AppSettings::save(const QString &folder)
 {
     const QString path = folder + QLatin1String(kIniName);
-    backupIniFile(path, backupcnt);
+    // A backup that failed is reported but does not keep today's settings
+    // from being written.
+    const bool backedUp = backupIniFile(path, backupcnt);
+
+    // QSettings replaces its file through a temporary one, but after a write
+    // cut short (a full disk) it still renames the cut-off file into place and
+    // reports no error. So it writes a copy in a scratch folder beside the
+    // file, and the copy is read back before it replaces the settings file.
+    QTemporaryDir scratch(path + QLatin1String(".XXXXXX"));
+    if (!scratch.isValid()) {
+        qCWarning(lcSettings) << "Settings not written to" << path << scratch.errorString();
+        return false;
+    }
+    const QString written = scratch.filePath(QLatin1String(kIniName));
+    // The copy keeps the keys and sections this record does not know.
+    QString error;
+    if (QFileInfo::exists(path) && !copyWhole(path, written, &error)) {
+        qCWarning(lcSettings) << "Settings not written to" << path << error;
+        return false;
+    }
+    QStringList keys;
     {
-        QSettings ini(path, QSettings::IniFormat);
+        QSettings ini(written, QSettings::IniFormat);
         ini.setIniCodec("UTF-8");
         for (const Binding &b : bindings(*this)) {
             if (!b.saved)
@@ -381,54 +490,70 @@ void AppSettings::save(const QString &folder)
         for (int i = 0; i < filehistory.size(); ++i)
             ini.setValue(fileHistoryKey(i), filehistory.at(i));
         ini.sync();
+        // (A FormatError only says the old file was malformed; it is written.)
+        if (ini.status() == QSettings::AccessError) {
+            qCWarning(lcSettings) << "Settings not written to" << path << "status" << ini.status();
+            return false;
+        }
+        keys = ini.allKeys();
     }
-    writeUtf8Bom(path);
+    // Read back under another name: QSettings would answer from its cache.
+    const QString check = scratch.filePath(QStringLiteral("check.ini"));
+    if (!QFile::rename(written, check) || !holdsAllKeys(check, keys)) {
+        qCWarning(lcSettings) << "Settings not written to" << path << "the write was cut short";
+        return false;
+    }
+    return rewriteWithBom(check, path) && backedUp;
 }
 
-void AppSettings::backupIniFile(const QString &iniPath, int generations)
+bool AppSettings::backupIniFile(const QString &iniPath, int generations)
 {
     const QString today = QDate::currentDate().toString(QLatin1String(kDayFormat));
     const QFileInfo ini(iniPath);
     const QString fileDay = ini.exists() ? ini.lastModified().toString(QLatin1String(kDayFormat)) : QString();
     if (fileDay == today)
-        return;
-    const QFileInfo bak1(iniPath + QLatin1String(".bak1"));
+        return true;
+    const QString bak1Path = iniPath + QLatin1String(".bak1");
+    const QFileInfo bak1(bak1Path);
     if (bak1.exists() && bak1.lastModified().toString(QLatin1String(kDayFormat)) == fileDay)
-        return;
+        return true;
     for (int n = generations; n >= 2; --n) {
         const QString newer = iniPath + QStringLiteral(".bak%1").arg(n);
         const QString older = iniPath + QStringLiteral(".bak%1").arg(n - 1);
-        if (QFile::exists(newer))
-            QFile::remove(newer);
-        if (QFile::exists(older))
-            QFile::rename(older, newer);
+        QFile newerFile(newer);
+        if (newerFile.exists() && !newerFile.remove()) {
+            qCWarning(lcSettings) << "Backup rotation: cannot remove" << newer << newerFile.errorString();
+            return false;
+        }
+        QFile olderFile(older);
+        if (olderFile.exists() && !olderFile.rename(newer)) {
+            qCWarning(lcSettings) << "Backup rotation: cannot rename" << older << "to" << newer
+                                  << olderFile.errorString();
+            return false;
+        }
     }
-    // QFile::copy never overwrites; with fewer than two generations .bak1 stays as it is.
-    QFile::copy(iniPath, iniPath + QLatin1String(".bak1"));
+    // Nothing to keep yet; and with fewer than two generations .bak1, once
+    // written, is never replaced.
+    if (!ini.exists() || QFileInfo::exists(bak1Path))
+        return true;
+    QString error;
+    if (!copyWhole(iniPath, bak1Path, &error)) {
+        qCWarning(lcSettings) << "Backup: cannot copy" << iniPath << "to" << bak1Path << error;
+        return false;
+    }
+    // The copy is stamped with the current time, but the rule above compares
+    // the backup's day with the day of the content it holds: without the
+    // original's time the next day's rotation would be skipped.
+    QFile copy(bak1Path);
+    if (!copy.open(QIODevice::ReadOnly)
+        || !copy.setFileTime(ini.lastModified(), QFileDevice::FileModificationTime)) {
+        qCWarning(lcSettings) << "Backup: cannot date" << bak1Path << copy.errorString();
+        return false;
+    }
+    return true;
 }
 
-void AppSettings::writeUtf8Bom(const QString &iniPath)
+bool AppSettings::writeUtf8Bom(const QString &iniPath)
 {
-    QString text;
-    QFile in(iniPath);
-    // A file we cannot read is left as QSettings wrote it: truncating it
-    // and writing nothing back would lose every setting.
-    if (!in.open(QIODevice::ReadOnly))
-        return;
-    {
-        QTextStream ts(&in);
-        ts.setCodec("UTF-8");
-        text = ts.readAll();
-        in.close();
-    }
-    QFile out(iniPath);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    QTextStream ts(&out);
-    ts.setCodec("UTF-8");
-    ts.setGenerateByteOrderMark(true);
-    ts << text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    ts.flush();
-    out.close();
-    qDebug() << "WriteUtf8Bom" << iniPath << "write with BOM";
+    return rewriteWithBom(iniPath, iniPath);
 }

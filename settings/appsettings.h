@@ -3,12 +3,15 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QLoggingCategory>
 #include <QMap>
 #include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 
 // The one process-wide settings record, filled from "torbalo.ini" in the
 // program folder. A plain record without a lock: the GUI thread writes it,
@@ -21,10 +24,14 @@ public:
 
     // folder is the program folder ending in "/".
     void load(const QString &folder);
-    void save(const QString &folder);
+    // False when a step failed (each one is logged); the file on disk is then
+    // either the old one or the new one, never a cut-off one.
+    bool save(const QString &folder);
 
-    static void backupIniFile(const QString &iniPath, int generations);
-    static void writeUtf8Bom(const QString &iniPath);
+    // Steps of save; false on a failure other than "nothing to do", which
+    // is logged. writeUtf8Bom replaces the file only once the rewrite is whole.
+    static bool backupIniFile(const QString &iniPath, int generations);
+    static bool writeUtf8Bom(const QString &iniPath);
     // Key text of file-history entry i ("FileHistory/000").
     static QString fileHistoryKey(int i);
 

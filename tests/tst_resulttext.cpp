@@ -2,6 +2,7 @@
 #include "grep/resulttext.h"
 #include "grep/signalspool.h"
 #include "settings/appsettings.h"
+#include "filesizelimit.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -9,9 +10,24 @@
 #include <QThread>
 #include <QtTest>
 
+#include <unistd.h>
+
 class TestResultText : public QObject
 {
     Q_OBJECT
+
+private:
+    static void writeBytes(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(bytes), qint64(bytes.size()));
+    }
+    static QByteArray readBytes(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
 
 private slots:
     void initTestCase()
@@ -136,6 +152,78 @@ private slots:
         QCOMPARE(bytes.count('\n'), 2);
         QVERIFY(!ResultText::writeLog(dir.path() + QStringLiteral("/missing/x.log"), QStringLiteral("x")));
         QVERIFY(!ResultText::writeLog(QString(), QStringLiteral("x")));
+    }
+
+    // The log write returned success without looking at the stream: a full
+    // disk left a cut-off log in place of the old one and was shown as saved.
+    void failedLogWriteIsReported_data()
+    {
+        QTest::addColumn<QString>("target");   // relative to the test folder unless absolute
+        QTest::addColumn<int>("limit");         // file size limit in bytes, 0 for none
+        QTest::addColumn<int>("lines");
+        QTest::newRow("full device") << QStringLiteral("/dev/full") << 0 << 2000;
+        QTest::newRow("size limit") << QStringLiteral("old.log") << 1024 << 2000;
+        // Small enough to sit in the file's buffer until the last flush.
+        QTest::newRow("last bytes") << QStringLiteral("old.log") << 16 << 1;
+        QTest::newRow("folder") << QStringLiteral("sub") << 0 << 1;
+        QTest::newRow("parent is a file") << QStringLiteral("file.txt/x.log") << 0 << 1;
+        QTest::newRow("missing folder") << QStringLiteral("missing/x.log") << 0 << 1;
+    }
+    void failedLogWriteIsReported()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, limit);
+        QFETCH(int, lines);
+        if (target.startsWith(QLatin1Char('/')) && !QFileInfo::exists(target))
+            QSKIP("no such device here");
+        QTemporaryDir dir;
+        const QString oldLog = dir.path() + QStringLiteral("/old.log");
+        writeBytes(oldLog, "old log\r\n");
+        writeBytes(dir.path() + QStringLiteral("/file.txt"), "text");
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        const QString path = target.startsWith(QLatin1Char('/')) ? target : dir.path() + QLatin1Char('/') + target;
+        const QString text = QStringLiteral("::/a\n     1:    1:あいうえお\n").repeated(lines);
+
+        bool written = true;
+        {
+            FileSizeLimit sizeLimit(limit > 0 ? rlim_t(limit) : RLIM_INFINITY);
+            QVERIFY(sizeLimit.isActive());
+            written = ResultText::writeLog(path, text);
+        }
+        QVERIFY(!written);
+        QCOMPARE(readBytes(oldLog), QByteArray("old log\r\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{QStringLiteral("file.txt"), QStringLiteral("old.log")}));
+    }
+
+    void logReplacesOldContentAndKeepsMode()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/x.log");
+        QVERIFY(ResultText::writeLog(path, QStringLiteral("a much longer first log\n")));
+        const QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+        QVERIFY(QFile::setPermissions(path, mode));
+        QVERIFY(ResultText::writeLog(path, QStringLiteral("short\n")));
+        QCOMPARE(readBytes(path), QByteArray("short\r\n"));
+        const QFileDevice::Permissions userBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+        QCOMPARE(QFile::permissions(path) & ~userBits, mode);
+    }
+
+    void logInReadOnlyFolder()
+    {
+        if (geteuid() == 0)
+            QSKIP("root ignores folder permissions");
+        QTemporaryDir dir;
+        const QString existing = dir.path() + QStringLiteral("/x.log");
+        writeBytes(existing, "old\r\n");
+        const QFileDevice::Permissions folderMode = QFile::permissions(dir.path());
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        // A log the user may write is still replaced, in place.
+        const bool replaced = ResultText::writeLog(existing, QStringLiteral("new\n"));
+        const bool created = ResultText::writeLog(dir.path() + QStringLiteral("/y.log"), QStringLiteral("y\n"));
+        QFile::setPermissions(dir.path(), folderMode);
+        QVERIFY(replaced);
+        QCOMPARE(readBytes(existing), QByteArray("new\r\n"));
+        QVERIFY(!created);
     }
 
     void spoolFormatsAndCounts()

@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "editor/codeedit.h"
+#include "grep/resulttext.h"
 #include "settings/appsettings.h"
 
 #include <QFile>
@@ -276,6 +277,31 @@ private slots:
         QFile original(doc);
         QVERIFY(original.open(QIODevice::ReadOnly));
         QCOMPARE(original.readAll(), QByteArray("/foo/\n"));
+        w.resultsEditor()->document()->setModified(false);
+    }
+
+    // A log copy that could not be written was left out silently while the
+    // status bar still said it had been saved.
+    void logStatus_data()
+    {
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("written") << false;
+        QTest::newRow("folder in the way") << true;
+    }
+    void logStatus()
+    {
+        QFETCH(bool, blocked);
+        QTemporaryDir docs;
+        const QString doc = docs.path() + QStringLiteral("/rules.txt");
+        const QString log = docs.path() + QStringLiteral("/rules.log");
+        writeFile(doc, "/foo/\n");
+        if (blocked)
+            QVERIFY(QDir().mkdir(log));
+        MainWindow w{doc, QString()};
+        child<QGroupBox>(w, "chkSearch")->setChecked(true);
+        QVERIFY(runSearch(w, QStringLiteral("/foo/\n"), tree.path() + QStringLiteral("/*.cpp")));
+        QCOMPARE(w.statusBar()->currentMessage(),
+                 blocked ? ResultText::logFailedText(log) : ResultText::logWrittenText());
         w.resultsEditor()->document()->setModified(false);
     }
 };

@@ -1,11 +1,14 @@
 #include "settings/appsettings.h"
 #include "settings/history.h"
+#include "filesizelimit.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 class TestSettings : public QObject
 {
@@ -319,6 +322,152 @@ private slots:
             AppSettings::backupIniFile(path, 1);
         }
         QCOMPARE(readAll(path + QStringLiteral(".bak1")), QByteArray("state 1"));
+    }
+
+    // The copy made as .bak1 carried the time of copying, so on the next day
+    // it looked as if the file had already been backed up and every other
+    // day's generation was skipped.
+    void rotationOverFourDaysOfSaves()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/torbalo.ini");
+        AppSettings &s = AppSettings::instance();
+        s.load(folder(dir));
+        QCOMPARE(s.backupcnt, 3);
+        for (int day = 1; day <= 4; ++day) {
+            // Two saves a day: only the first may start a generation.
+            for (int save = 0; save < 2; ++save) {
+                s.tabcolm = day * 10 + save;
+                QVERIFY(s.save(folder(dir)));
+            }
+            // The night passes: every file is a day older.
+            for (const QFileInfo &f : QDir(dir.path()).entryInfoList(QDir::Files)) {
+                QFile file(f.filePath());
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QVERIFY(file.setFileTime(f.lastModified().addDays(-1), QFileDevice::FileModificationTime));
+            }
+        }
+        // Each generation holds the last state of the day before a first save.
+        QVERIFY(readAll(path + QStringLiteral(".bak1")).contains("tabcolm=31\n"));
+        QVERIFY(readAll(path + QStringLiteral(".bak2")).contains("tabcolm=21\n"));
+        QVERIFY(readAll(path + QStringLiteral(".bak3")).contains("tabcolm=11\n"));
+        QVERIFY(readAll(path).contains("tabcolm=41\n"));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".bak4")));
+    }
+
+    // Saving went on as if it had worked: a write cut short by a full disk
+    // left a cut-off settings file in place of the old one.
+    void failedSaveKeepsOldFile_data()
+    {
+        QTest::addColumn<int>("oldEntries");   // history entries in the old file
+        QTest::addColumn<int>("newEntries");   // and in the record when it is saved
+        QTest::newRow("copy cut short") << 300 << 0;
+        QTest::newRow("settings cut short") << 0 << 300;
+    }
+    void failedSaveKeepsOldFile()
+    {
+        QFETCH(int, oldEntries);
+        QFETCH(int, newEntries);
+        QTemporaryDir dir;
+        QByteArray old = "[General]\r\ntabcolm=8\r\nhistory=";
+        for (int i = 0; i < oldEntries; ++i)
+            old += "entry" + QByteArray::number(i) + ", ";
+        old += "last\r\n";
+        const QString path = writeIni(dir, old);
+        setDay(path, 0);
+        AppSettings &s = AppSettings::instance();
+        s.load(folder(dir));
+        s.tabcolm = 2;
+        for (int i = 0; i < newEntries; ++i)
+            s.history << QStringLiteral("new entry %1").arg(i);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(path)));
+        bool saved = true;
+        {
+            FileSizeLimit limit(1024);
+            QVERIFY(limit.isActive());
+            saved = s.save(folder(dir));
+        }
+        QVERIFY(!saved);
+        QCOMPARE(readAll(path), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("torbalo.ini")});
+    }
+
+    // The byte-order-mark rewrite truncated the file first: a write cut short
+    // by three bytes lost the end of the settings.
+    void bomRewriteCutShortKeepsFile()
+    {
+        QTemporaryDir dir;
+        const QByteArray old = "[General]\ntabcolm=8\n";
+        const QString path = writeIni(dir, old);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(path)));
+        bool rewritten = true;
+        {
+            // Room for the old bytes but not for the mark in front of them.
+            FileSizeLimit limit(old.size() + 1);
+            QVERIFY(limit.isActive());
+            rewritten = AppSettings::writeUtf8Bom(path);
+        }
+        QVERIFY(!rewritten);
+        QCOMPARE(readAll(path), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("torbalo.ini")});
+    }
+
+    // A generation that could not be removed or copied went unnoticed.
+    void backupFailureIsReported_data()
+    {
+        QTest::addColumn<bool>("folderInTheWay");
+        QTest::addColumn<bool>("limited");
+        QTest::newRow("old generation is a folder") << true << false;
+        QTest::newRow("copy cut short") << false << true;
+    }
+    void backupFailureIsReported()
+    {
+        QFETCH(bool, folderInTheWay);
+        QFETCH(bool, limited);
+        QTemporaryDir dir;
+        const QByteArray content = "[General]\ntabcolm=8\n" + QByteArray(4096, '#') + "\n";
+        const QString path = writeIni(dir, content);
+        setDay(path, 1);
+        if (folderInTheWay)
+            QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("torbalo.ini.bak3/inside")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("torbalo\\.ini")));
+        bool backedUp = true;
+        {
+            FileSizeLimit limit(limited ? 1024 : RLIM_INFINITY);
+            QVERIFY(limit.isActive());
+            backedUp = AppSettings::backupIniFile(path, 3);
+        }
+        QVERIFY(!backedUp);
+        QCOMPARE(readAll(path), content);
+        QVERIFY(!QFile::exists(path + QStringLiteral(".bak1")));
+        // The settings are still written, but the save says something went wrong.
+        if (folderInTheWay) {
+            AppSettings &s = AppSettings::instance();
+            s.load(folder(dir));
+            s.tabcolm = 5;
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("torbalo\\.ini")));
+            QVERIFY(!s.save(folder(dir)));
+            QVERIFY(readAll(path).contains("tabcolm=5\n"));
+        }
+    }
+
+    void saveInReadOnlyFolderIsReported()
+    {
+        if (geteuid() == 0)
+            QSKIP("root ignores folder permissions");
+        QTemporaryDir dir;
+        const QString path = writeIni(dir, "[General]\ntabcolm=8\n");
+        AppSettings &s = AppSettings::instance();
+        s.load(folder(dir));
+        s.tabcolm = 3;
+        const QFileDevice::Permissions folderMode = QFile::permissions(dir.path());
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(path)));
+        const bool saved = s.save(folder(dir));
+        QFile::setPermissions(dir.path(), folderMode);
+        QVERIFY(!saved);
+        QCOMPARE(readAll(path), QByteArray("[General]\ntabcolm=8\n"));
     }
 
     void pushHistoryRules()
