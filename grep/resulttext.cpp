@@ -7,9 +7,46 @@ QString fileLine(const QString &path)
     return QLatin1String("::") + path;
 }
 
+namespace {
+
+// n in decimal, right-aligned in 5 blanks (wider numbers take more room),
+// written at out; returns the end. Built by hand: QString::arg per line cost
+// more than the search itself on files with millions of hits.
+QChar *putNumber(QChar *out, qint64 n)
+{
+    char digits[24];
+    int len = 0;
+    const bool negative = n < 0;
+    quint64 v = negative ? quint64(-(n + 1)) + 1 : quint64(n);
+    do {
+        digits[len++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (negative)
+        digits[len++] = '-';
+    for (int i = len; i < 5; ++i)
+        *out++ = QLatin1Char(' ');
+    while (len > 0)
+        *out++ = QLatin1Char(digits[--len]);
+    return out;
+}
+
+} // namespace
+
 QString hitLine(int lineno, int column, const QString &text)
 {
-    return QStringLiteral("  %1:%2:").arg(lineno, 5, 10, QLatin1Char(' ')).arg(column + 1, 5, 10, QLatin1Char(' ')) + text;
+    QString line(2 + 21 + 1 + 21 + 1 + text.size(), Qt::Uninitialized);
+    QChar *out = line.data();
+    *out++ = QLatin1Char(' ');
+    *out++ = QLatin1Char(' ');
+    out = putNumber(out, lineno);
+    *out++ = QLatin1Char(':');
+    out = putNumber(out, qint64(column) + 1);
+    *out++ = QLatin1Char(':');
+    std::copy(text.constBegin(), text.constEnd(), out);
+    out += text.size();
+    line.truncate(int(out - line.constData()));
+    return line;
 }
 
 QString continuationLine(const QString &text)

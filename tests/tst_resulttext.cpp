@@ -94,6 +94,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("hit") << 0 << 12 << 0 << QStringLiteral("abc") << QStringLiteral("     12:    1:abc");
         QTest::newRow("six digits") << 0 << 123456 << 4 << QStringLiteral("x") << QStringLiteral("  123456:    5:x");
+        QTest::newRow("five digits") << 0 << 99999 << 99998 << QStringLiteral("") << QStringLiteral("  99999:99999:");
+        QTest::newRow("negative") << 0 << -5 << -1 << QStringLiteral("y") << QStringLiteral("     -5:    0:y");
         QTest::newRow("replaced") << 1 << 3 << 2 << QStringLiteral("new") << QStringLiteral("             :new");
         QTest::newRow("multi") << 2 << 3 << 2 << QStringLiteral("next") << QStringLiteral("             :next");
     }
