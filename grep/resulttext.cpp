@@ -31,6 +31,19 @@ QChar *putNumber(QChar *out, qint64 n)
     return out;
 }
 
+QString hitPrefix(int lineno, int column)
+{
+    QChar buf[2 + 21 + 1 + 21 + 1];
+    QChar *out = buf;
+    *out++ = QLatin1Char(' ');
+    *out++ = QLatin1Char(' ');
+    out = putNumber(out, lineno);
+    *out++ = QLatin1Char(':');
+    out = putNumber(out, qint64(column) + 1);
+    *out++ = QLatin1Char(':');
+    return QString(buf, int(out - buf));
+}
+
 } // namespace
 
 QString hitLine(int lineno, int column, const QString &text)
@@ -57,6 +70,15 @@ QString continuationLine(const QString &text)
 QString reportLine(int index, int lineno, int column, const QString &text)
 {
     return index == 0 ? hitLine(lineno, column, text) : continuationLine(text);
+}
+
+QString reportLine(int index, int lineno, int column, QString &&text)
+{
+    // Prepending to a string nobody else holds grows it where it is (for a
+    // long line the allocator moves pages instead of copying them).
+    QString line = std::move(text);
+    line.prepend(index == 0 ? hitPrefix(lineno, column) : QStringLiteral("             :"));
+    return line;
 }
 
 } // namespace ResultText

@@ -16,6 +16,8 @@ QString hitLine(int lineno, int column, const QString &text);
 QString continuationLine(const QString &text);
 // The line for an engine report of the given index (0 hit, 1 replaced, 2 multi-line).
 QString reportLine(int index, int lineno, int column, const QString &text);
+// The same, made from text itself: a long line is not copied again.
+QString reportLine(int index, int lineno, int column, QString &&text);
 
 // The block appended when a search ends: abort banner or per-pattern counts,
 // then hit files, hit lines, elapsed seconds and an empty line.

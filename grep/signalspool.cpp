@@ -51,21 +51,37 @@ int SignalSpool::takeResults(QVector<QString> &out, int max)
 
 int SignalSpool::waitForResults(QVector<QString> &out, int max, int ms)
 {
-    QMutexLocker lock(&m_resultLock);
-    if (ms > 0 && m_resultBuffer.isEmpty() && !isFinished())
-        m_resultAdded.wait(&m_resultLock, ulong(ms));
-    int n = m_resultBuffer.size();
-    if (n == 0)
-        return 0;
-    if (max >= 1 && max < n)
-        n = max;
-    out.reserve(out.size() + n);
-    for (int i = 0; i < n; ++i)
-        out.append(std::move(m_resultBuffer[i]));
-    m_resultBuffer.remove(0, n);
-    if (m_searcherWaiting)
-        m_resultTaken.wakeAll();
-    return n;
+    QVector<Pending> taken;
+    {
+        QMutexLocker lock(&m_resultLock);
+        if (ms > 0 && m_resultBuffer.isEmpty() && !isFinished())
+            m_resultAdded.wait(&m_resultLock, ulong(ms));
+        int n = m_resultBuffer.size();
+        if (n == 0)
+            return 0;
+        if (max >= 1 && max < n)
+            n = max;
+        if (n == m_resultBuffer.size()) {
+            taken.swap(m_resultBuffer);
+        } else {
+            taken.reserve(n);
+            for (int i = 0; i < n; ++i)
+                taken.append(std::move(m_resultBuffer[i]));
+            m_resultBuffer.remove(0, n);
+        }
+        if (m_searcherWaiting)
+            m_resultTaken.wakeAll();
+    }
+    // Formatted here, outside the lock, from the reported text itself: the
+    // searcher neither waits for it nor holds a second copy of a long line.
+    out.reserve(out.size() + taken.size());
+    for (Pending &p : taken) {
+        if (p.index < 0)
+            out.append(ResultText::fileLine(p.text));
+        else
+            out.append(ResultText::reportLine(p.index, p.lineno, p.column, std::move(p.text)));
+    }
+    return taken.size();
 }
 
 bool SignalSpool::wasAborted() const
@@ -202,10 +218,9 @@ void SignalSpool::lineAdded()
 
 void SignalSpool::showSearchResultFile(QString filename)
 {
-    const QString line = ResultText::fileLine(filename);
     QMutexLocker lock(&m_resultLock);
     waitForRoom();
-    m_resultBuffer.append(line);
+    m_resultBuffer.append(Pending{std::move(filename), 0, 0, -1});
     lineAdded();
     m_hitFileCount.fetch_add(1, std::memory_order_relaxed);
 }
@@ -213,11 +228,10 @@ void SignalSpool::showSearchResultFile(QString filename)
 void SignalSpool::showSearchResult(int index, QString filename, int findline, int column, QString k_linebuf)
 {
     Q_UNUSED(filename);
-    const QString line = ResultText::reportLine(index, findline, column, k_linebuf);
     QMutexLocker lock(&m_resultLock);
     waitForRoom();
     if (index == int(ReportKind::Hit))
         m_hitLineCount.fetch_add(1, std::memory_order_relaxed);
-    m_resultBuffer.append(line);
+    m_resultBuffer.append(Pending{std::move(k_linebuf), findline, column, index});
     lineAdded();
 }

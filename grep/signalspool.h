@@ -15,8 +15,8 @@ class QThread;
 class TextGrepCore;
 
 // Stands between the engine and the window: receives the engine's signals,
-// counts progress and formats every reported line into a locked buffer that
-// the window drains in batches.
+// counts progress and keeps every reported line in a locked buffer that the
+// window drains in batches, formatted as result text.
 //
 // The progress and result slots are connected directly and run on the
 // engine's pool threads: they only touch atomic counters and locked members,
@@ -90,7 +90,14 @@ private:
     mutable QMutex m_fileNameLock;
     mutable QMutex m_resultLock;
     QString m_currentFile;                // guarded by m_fileNameLock
-    QVector<QString> m_resultBuffer;      // guarded by m_resultLock
+    // A reported line, formatted when it is taken (index -1: a file line).
+    struct Pending {
+        QString text;
+        int lineno;
+        int column;
+        int index;
+    };
+    QVector<Pending> m_resultBuffer;      // guarded by m_resultLock
     QWaitCondition m_resultTaken;         // with m_resultLock: the searcher waits for room
     QWaitCondition m_resultAdded;         // with m_resultLock: a reader waits for lines
     int m_resultLimit = 0;

@@ -221,7 +221,17 @@ int main(int argc, char *argv[])
     QByteArray bytes;
     auto write = [&] {
         bytes.clear();
-        for (const QString &line : qAsConst(batch)) {
+        for (QString &line : batch) {
+            if (line.size() > 65536) {
+                // A long line goes out on its own, each copy freed as soon as it is written.
+                fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+                bytes.clear();
+                QByteArray utf8 = line.toUtf8();
+                line = QString();
+                utf8 += '\n';
+                fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
+                continue;
+            }
             bytes += line.toUtf8();
             bytes += '\n';
         }
