@@ -79,11 +79,24 @@ Needle::Needle(const QByteArray &b, bool caseless_) : bytes(b), caseless(caseles
             c = char(lowerAscii(uchar(c)));
     }
     // Either case of a letter is looked for at once, so the lower case's
-    // frequency stands for both.
+    // frequency stands for both. The two least likely bytes, at different
+    // places, are looked for together.
     for (int i = 1; i < bytes.size(); ++i) {
         if (textFrequency(uchar(bytes[i])) < textFrequency(uchar(bytes[rare])))
             rare = i;
     }
+    second = rare == 0 ? (bytes.size() > 1 ? 1 : 0) : 0;
+    for (int i = 0; i < bytes.size(); ++i) {
+        if (i != rare && textFrequency(uchar(bytes[i])) < textFrequency(uchar(bytes[second])))
+            second = i;
+    }
+}
+
+bool Needle::matchesAt(const char *start) const
+{
+    const int m = bytes.size();
+    return caseless ? equalCaseless(start, bytes.constData(), m)
+                    : std::memcmp(start, bytes.constData(), size_t(m)) == 0;
 }
 
 const char *Needle::find(const char *from, const char *end) const
@@ -93,23 +106,51 @@ const char *Needle::find(const char *from, const char *end) const
         return m == 0 ? from : nullptr;
     const char *n = bytes.constData();
     const char *last = end - m;   // the last place the needle can start
+    const char *p = from;
+#ifdef __SSE2__
+    if (m > 1) {
+        // Sixteen places at a time: a place is looked at closely only when
+        // both chosen bytes are where the needle has them (a single byte,
+        // even a rare one, such as "_" in source code, is often everywhere).
+        const unsigned char b1 = uchar(n[rare]);
+        const unsigned char b2 = uchar(n[second]);
+        const bool fold1 = caseless && isAsciiLetter(b1);
+        const bool fold2 = caseless && isAsciiLetter(b2);
+        const __m128i want1 = _mm_set1_epi8(char(b1));
+        const __m128i want2 = _mm_set1_epi8(char(b2));
+        const __m128i bit1 = _mm_set1_epi8(fold1 ? 0x20 : 0);
+        const __m128i bit2 = _mm_set1_epi8(fold2 ? 0x20 : 0);
+        const int reach = qMax(rare, second) + 16;
+        for (; end - p >= reach; p += 16) {
+            const __m128i v1 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + rare)), bit1);
+            const __m128i v2 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + second)), bit2);
+            unsigned mask = unsigned(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(v1, want1), _mm_cmpeq_epi8(v2, want2))));
+            while (mask) {
+                const char *start = p + __builtin_ctz(mask);
+                if (start <= last && matchesAt(start))
+                    return start;
+                mask &= mask - 1;
+            }
+        }
+    }
+#endif
     if (caseless) {
         const unsigned char r = uchar(n[rare]);
-        for (const char *p = from; p <= last;) {
+        while (p <= last) {
             const char *hit = isAsciiLetter(r)
                 ? findEitherCase(p + rare, last + rare + 1, r)
                 : static_cast<const char *>(std::memchr(p + rare, r, size_t(last - p) + 1));
             if (!hit)
                 return nullptr;
             const char *start = hit - rare;
-            if (equalCaseless(start, n, m))
+            if (matchesAt(start))
                 return start;
             p = start + 1;
         }
         return nullptr;
     }
-    int misses = 0;
-    for (const char *p = from; p <= last;) {
+    while (p <= last) {
         const void *hit = std::memchr(p + rare, n[rare], size_t(last - p) + 1);
         if (!hit)
             return nullptr;
@@ -117,10 +158,6 @@ const char *Needle::find(const char *from, const char *end) const
         if (std::memcmp(start, n, size_t(m)) == 0)
             return start;
         p = start + 1;
-        // The byte is not rare in this text after all: the C library's
-        // memmem does better from here on.
-        if (++misses > 16 && (p - from) < misses * 256LL)
-            return static_cast<const char *>(::memmem(p, size_t(end - p), n, size_t(m)));
     }
     return nullptr;
 }
@@ -183,6 +220,43 @@ bool ByteLiteral::occursAtEvenIn(const QByteArray &bytes, const Needle &unit)
 
 namespace ByteLiterals {
 
+namespace {
+
+inline bool separatorAt(const char *p, const char *end)
+{
+    if (end - p < 3)
+        return false;
+    const uchar a = uchar(p[0]), b = uchar(p[1]), c = uchar(p[2]);
+    return (a == 0xE2 && b == 0x80 && c == 0xA9)                    // U+2029
+        || (a == 0xEF && b == 0xB7 && (c == 0x90 || c == 0x91));   // U+FDD0, U+FDD1
+}
+
+} // namespace
+
+// One pass for the three UTF-8 characters that end a line besides CR and LF;
+// most files hold neither of their lead bytes and are passed over at once.
+bool holdsUtf8LineSeparator(const char *p, const char *end)
+{
+#ifdef __SSE2__
+    const __m128i e2 = _mm_set1_epi8(char(0xE2));
+    const __m128i ef = _mm_set1_epi8(char(0xEF));
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, e2), _mm_cmpeq_epi8(v, ef))));
+        while (mask) {
+            if (separatorAt(p + __builtin_ctz(mask), end))
+                return true;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; p < end; ++p) {
+        if (separatorAt(p, end))
+            return true;
+    }
+    return false;
+}
+
 bool mayHold(int encoding, const QByteArray &raw, const QVector<ByteLiteral> &literals)
 {
     // In UTF-8, Shift-JIS, EUC-JP and UTF-16 a literal can only be in the
@@ -224,15 +298,7 @@ bool linesFromBytes(int encoding, const QByteArray &raw, const QVector<ByteLiter
         if ((ascii ? !l.asciiSafe : !l.utf8Safe) || !l.breakFree)
             return false;
     }
-    if (utf8) {
-        const char *data = raw.constData();
-        const size_t size = size_t(raw.size());
-        for (const char *sep : {"\xE2\x80\xA9", "\xEF\xB7\x90", "\xEF\xB7\x91"}) {
-            if (::memmem(data, size, sep, 3))
-                return false;
-        }
-    }
-    return true;
+    return !utf8 || !holdsUtf8LineSeparator(raw.constData(), raw.constData() + raw.size());
 }
 
 } // namespace ByteLiterals

@@ -7,16 +7,21 @@
 // A text every hit line must hold, looked for in a file's bytes before the
 // file is decoded: a file (or a line) without it cannot match.
 //
-// Bytes to look for: the search runs memchr over the byte of the needle
-// least likely in text and compares around each place it is found. A
-// caseless needle holds ASCII only and matches either case of its letters.
+// Bytes to look for: the search looks for the two bytes of the needle least
+// likely in text, both at once, and compares around each place they are
+// found. A caseless needle holds ASCII only and matches either case of its
+// letters.
 struct Needle {
     QByteArray bytes;
-    int rare = 0;              // index of that byte
+    int rare = 0;              // index of the least likely byte
+    int second = 0;            // index of the next least likely one
     bool caseless = false;
 
     explicit Needle(const QByteArray &b = QByteArray(), bool caseless = false);
     const char *find(const char *from, const char *end) const;
+
+private:
+    bool matchesAt(const char *start) const;
 };
 
 struct ByteLiteral {
@@ -44,5 +49,8 @@ bool mayHold(int encoding, const QByteArray &raw, const QVector<ByteLiteral> &li
 // True when every line a literal can be on may be found in the bytes and
 // decoded alone (see BlockSearcher).
 bool linesFromBytes(int encoding, const QByteArray &raw, const QVector<ByteLiteral> &literals);
+
+// Whether UTF-8 bytes hold U+2029, U+FDD0 or U+FDD1.
+bool holdsUtf8LineSeparator(const char *begin, const char *end);
 
 } // namespace ByteLiterals

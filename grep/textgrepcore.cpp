@@ -140,6 +140,7 @@ void TextGrepCore::scan(SearchRequest request)
     m_dataComplete = false;
     m_loaderWaiting = false;
     m_dataBytes = 0;
+    m_largeBlocks = false;
     m_busyWorkers.store(2);    // top-level walk and loader, counted before they start
     m_unpostedData = 0;
     {
@@ -366,40 +367,64 @@ void TextGrepCore::doLoadFile()
     tsanRelease(this);
 }
 
-// Reading is most of the loader's work and copying the bytes most of that;
-// the searcher, which looks at each byte only briefly, is mostly waiting for
-// it. So when the searcher has nothing queued the loader opens the file and
-// hands it over unread, and the searcher reads it (FileLoader::read(), the
-// same checks, a file it cannot read or finds binary is dropped unannounced).
-// On two cores the two stages then share the copying; when the searcher
-// falls behind, the queue fills and the loader reads everything again. The
-// file is still opened, checked for size and counted against the queue's
-// limit by the loader, in the order the walkers queued it.
+// Opening and reading files is most of the loader's work (system calls and
+// the kernel's copy of the bytes); the searcher, which looks at each byte
+// only briefly, is mostly waiting for it. So when the searcher has nothing
+// queued the loader hands the file over unopened, and the searcher opens and
+// reads it itself (FileLoader::read(): the same checks; a file it cannot read,
+// finds too large or binary is dropped unannounced, as the loader would have
+// skipped it). On two cores the two stages then share that work; when the
+// searcher falls behind, the queue fills and the loader reads everything
+// again. Files still reach the searcher in the order the walkers queued them.
 void TextGrepCore::loadFile(const QString &path, QByteArray &buffer)
 {
     DataBlock block;
-    // Only regular files: opening a FIFO or a device would block or never end.
-    auto file = std::make_unique<Platform::ReadOnlyFile>(path);
-    if (FileLoader::checkSize(*file, m_request.options) != FileLoader::Result::Ok)
-        return;   // unreadable or too large
-    const qint64 size = file->size();
+    block.path = path;
     // Every block queued is still held back: the searcher has nothing to take.
     const bool searcherIdle = m_dataQueued.load(std::memory_order_relaxed) <= m_unpostedData;
-    if (size > 0 && size <= FileLoader::WholeReadBytes && searcherIdle) {
-        FileLoader::reserveFresh(buffer, size);
-        block.unread = std::move(file);
-    } else {
-        if (size > FileLoader::WholeReadBytes)
-            postData();   // reading it takes a while
-        if (FileLoader::read(*file, buffer, block.sample, m_request.options) != FileLoader::Result::Ok)
-            return;
+    if (searcherIdle) {
+        block.unopened = true;
+        block.cost = FileLoader::ReadBufferBytes + 2 * path.size() + 64;   // what it will read into
+        queueBlock(std::move(block));
+        return;
     }
-    block.path = path;
+    // Only regular files: opening a FIFO or a device would block or never end.
+    Platform::ReadOnlyFile file(path);
+    if (FileLoader::checkSize(file, m_request.options) != FileLoader::Result::Ok)
+        return;   // unreadable or too large
+    if (file.size() > FileLoader::WholeReadBytes) {
+        postData();   // reading it takes a while
+        // Never two large files in memory: wait until the searcher is done
+        // with the last one.
+        Locker locker(&m_dataLock);
+        while (!aborted() && m_largeBlocks) {
+            m_loaderWaiting = true;
+            tsanRelease(&m_dataLock);
+            m_dataSpace.wait(&m_dataLock);
+            tsanAcquire(&m_dataLock);
+        }
+        m_loaderWaiting = false;
+        if (aborted())
+            return;
+        m_largeBlocks = true;
+        block.large = true;
+    }
+    if (FileLoader::read(file, buffer, block.sample, m_request.options) != FileLoader::Result::Ok) {
+        if (block.large) {
+            Locker locker(&m_dataLock);
+            m_largeBlocks = false;
+        }
+        return;
+    }
     block.raw = std::move(buffer);
     // The memory held, not the bytes read, counts against the queue's limit.
     block.cost = qint64(block.raw.capacity()) + 2 * block.path.size() + 64;
-    const bool handedOver = block.unread != nullptr;
+    queueBlock(std::move(block));
+    m_buffers.take(buffer);
+}
 
+void TextGrepCore::queueBlock(DataBlock &&block)
+{
     {
         Locker locker(&m_dataLock);
         // Bounded memory: wait while the searcher is behind (one block always fits).
@@ -419,8 +444,7 @@ void TextGrepCore::loadFile(const QString &path, QByteArray &buffer)
         m_dataQueue.push_back(std::move(block));
         m_dataQueued.fetch_add(1, std::memory_order_relaxed);
     }
-    m_buffers.take(buffer);
-    if (++m_unpostedData >= DataPermitBatch || handedOver)
+    if (++m_unpostedData >= DataPermitBatch)
         postData();
 }
 
@@ -476,13 +500,13 @@ void TextGrepCore::doSearch()
                         && int(m_dataQueue.size()) <= DataQueueBlockLimit / 2)))
                 m_dataSpace.wakeOne();
         }
-        // A file handed over unread (see loadFile()).
-        if (block.unread) {
-            const FileLoader::Result read =
-                FileLoader::read(*block.unread, block.raw, block.sample, m_request.options);
-            block.unread.reset();
-            if (read != FileLoader::Result::Ok) {
-                m_buffers.give(block.raw);
+        // A file handed over unopened (see loadFile()).
+        if (block.unopened) {
+            Platform::ReadOnlyFile file(block.path);
+            m_buffers.take(block.raw);
+            if (FileLoader::read(file, block.raw, block.sample, m_request.options)
+                != FileLoader::Result::Ok) {
+                blockDone(block);
                 continue;
             }
         }
@@ -494,7 +518,7 @@ void TextGrepCore::doSearch()
         bool bom = false;
         const int encoding = detectTextEncoding(block.raw.constData(), uint32_t(block.sample), lineBreak, bom);
         searcher.search(block.path, block.raw, encoding);
-        m_buffers.give(block.raw);
+        blockDone(block);
         pace();
     }
     post(m_dataCount);
@@ -512,6 +536,20 @@ void TextGrepCore::doSearch()
     m_hitCounts = searcher.hitCounts();
     emit finished(aborted(), m_hitCounts);
     tsanRelease(this);
+}
+
+// The searcher is done with a block. A large file's block lets the loader
+// read the next large file (see loadFile()).
+void TextGrepCore::blockDone(DataBlock &block)
+{
+    m_buffers.give(block.raw);
+    block.raw = QByteArray();
+    if (!block.large)
+        return;
+    Locker locker(&m_dataLock);
+    m_largeBlocks = false;
+    if (m_loaderWaiting)
+        m_dataSpace.wakeOne();
 }
 
 // Every file the searcher takes is announced with progressSrchCount and

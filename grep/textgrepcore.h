@@ -88,9 +88,9 @@ private:
         QByteArray raw;
         int sample = 0;        // leading bytes of raw the encoding is guessed from
         qint64 cost = 0;       // bytes counted against the queue limit
-        // Opened and checked by the loader, left for the searcher to read
-        // into raw (reserved for it); see loadFile().
-        std::unique_ptr<Platform::ReadOnlyFile> unread;
+        bool large = false;    // a file read in more than one go
+        // Left for the searcher to open and read (see loadFile()).
+        bool unopened = false;
     };
     // The queues and counts at one moment, for the monitor's trace line.
     struct Snapshot {
@@ -120,6 +120,8 @@ private:
     void wakeAll();
     void loadFile(const QString &path, QByteArray &buffer);
     void postData();
+    void queueBlock(DataBlock &&block);
+    void blockDone(DataBlock &block);
     void flushSearchProgress();
 
     ThreadPoolTask *m_walkTask = nullptr;     // owned by the pool once started
@@ -162,6 +164,7 @@ private:
     bool m_filesComplete = false;             // guarded by m_fileLock
     bool m_dataComplete = false;              // guarded by m_dataLock
     qint64 m_dataBytes = 0;                   // guarded by m_dataLock
+    bool m_largeBlocks = false;               // a large file is queued or searched; guarded by m_dataLock
     QWaitCondition m_dataSpace;               // with m_dataLock: loader waits for room
     bool m_loaderWaiting = false;             // guarded by m_dataLock
     std::atomic<int> m_busyWorkers{0};        // walkers and loader inside their loops
