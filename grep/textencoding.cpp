@@ -307,6 +307,55 @@ SampleStats sampleStats(const uchar *p, uint32_t length)
     return st;
 }
 
+// What the zero bytes of a sample say about UTF-16 without BOM.
+struct Utf16Shape {
+    bool plausible = false;   // worth the UTF-16 trials
+    bool bigEndianFirst = false;
+};
+
+// Text in UTF-16 has a zero in the high byte of every ASCII character, line
+// breaks included, so a real UTF-16 sample holds a fair number of zeros; one
+// stray zero in eight-bit text is no such evidence, though it can tip the
+// trials' score (which rates pairs of ASCII bytes as plausible characters).
+//
+// The byte order is told by the line breaks: units U+000A and U+000D in one
+// order are U+0A00 and U+0D00 in the other. Otherwise a big-endian text that
+// holds a character such as U+3000 or U+4E00 (which reads as ASCII in the
+// other order and scores high) passed the little-endian trial first.
+Utf16Shape utf16Shape(const uchar *p, uint32_t length, bool highBytes)
+{
+    uint64_t even = 0;
+    uint64_t odd = 0;
+    uint64_t breaksLe = 0;
+    uint64_t breaksBe = 0;
+    for (uint32_t i = 0; i + 1 < length; i += 2) {
+        const uchar a = p[i];
+        const uchar b = p[i + 1];
+        even += a == 0;
+        odd += b == 0;
+        breaksLe += b == 0 && (a == 0x0A || a == 0x0D);
+        breaksBe += a == 0 && (b == 0x0A || b == 0x0D);
+    }
+    Utf16Shape shape;
+    shape.bigEndianFirst = breaksBe > breaksLe;
+    const uint64_t units = length / 2;
+    const uint64_t major = qMax(even, odd);
+    const uint64_t minor = qMin(even, odd);
+    if (!highBytes) {
+        // Seven-bit apart from its zeros: as UTF-16 that is ASCII text (other
+        // characters bring high bytes), with a zero in about every other
+        // byte, all on the same side.
+        shape.plausible = major * 4 >= units && minor * 4 <= major;
+    } else {
+        // Japanese text in UTF-16 has few zeros, and on both sides: line
+        // breaks and ASCII on one, the ideographic space U+3000 and kanji
+        // such as U+4E00 on the other. A single zero decides only in a sample
+        // so short that it is a sizeable share of it.
+        shape.plausible = major * 16 >= units || (major >= 2 && major * 1024 >= units);
+    }
+    return shape;
+}
+
 } // namespace
 
 bool isUnlistedCodePoint(uint32_t codePoint)
@@ -364,10 +413,14 @@ Detection detectTextEncoding(const char *data, uint32_t length, const DetectOpti
         return guess(Encoding::Iso2022Jp);
 
     if (st.zero) {
-        if (utf16Trial(p, length, 0))
-            return guess(Encoding::Utf16Le);
-        if (utf16Trial(p, length, 1))
-            return guess(Encoding::Utf16Be);
+        const Utf16Shape shape = utf16Shape(p, length, highBytes);
+        if (shape.plausible) {
+            const int first = shape.bigEndianFirst ? 1 : 0;   // offset of the low byte
+            for (int lowOffset : {first, 1 - first}) {
+                if (utf16Trial(p, length, lowOffset))
+                    return guess(lowOffset == 0 ? Encoding::Utf16Le : Encoding::Utf16Be);
+            }
+        }
         if (utf32Trial(p, length, false))
             return guess(Encoding::Utf32Le);
         if (utf32Trial(p, length, true))

@@ -67,6 +67,8 @@ private slots:
     void detect_data();
     void detect();
     void detectSizeIsAnOption();
+    void wideWithoutBom_data();
+    void wideWithoutBom();
     void unlistedCodePoint_data();
     void unlistedCodePoint();
 
@@ -159,6 +161,13 @@ void TestEncoding::detect_data()
     QTest::newRow("utf32le-nobom") << QByteArray("a\0\0\0\xE5\x65\0\0\n\0\0\0", 12) << 8 << 1 << false;
     QTest::newRow("utf32be-nobom") << QByteArray("\0\0\0a\0\0\x65\xE5\0\0\0\n", 12) << 7 << 1 << false;
 
+    // Regression: a single zero byte in ASCII text made it UTF-16LE, so the
+    // file's search hits vanished.
+    QTest::newRow("stray-zero-ascii") << QByteArray("foo\0nul\nfoo two\n", 16) << 4 << 1 << false;
+    QTest::newRow("stray-zero-ascii-even") << QByteArray("fo\0onul\r\nfoo two\r\n", 18) << 1 << 2 << false;
+    QTest::newRow("stray-zero-utf8") << (QStringLiteral("日本語のtext\n").toUtf8().repeated(20) + QByteArray("a\0bcd\n", 6)) << 4 << 1 << false;
+    QTest::newRow("stray-zero-sjis") << (sjis->fromUnicode(japanese + "abc\r\n").repeated(20) + QByteArray("a\0bcd\r\n", 7)) << 1 << 2 << false;
+
     QTest::newRow("lb-10cr-5lf") << (repeated("a\r", 10) + repeated("b\n", 5)) << 1 << 2 << false;
     QTest::newRow("lb-11cr-5lf") << (repeated("a\r", 11) + repeated("b\n", 5)) << 1 << 0 << false;
     QTest::newRow("lb-5cr-11lf") << (repeated("a\r", 5) + repeated("b\n", 11)) << 4 << 1 << false;
@@ -193,6 +202,34 @@ void TestEncoding::detectSizeIsAnOption()
     QCOMPARE(detectTextEncoding(euc.constData(), uint32_t(euc.size()), options).encoding, Encoding::ShiftJis);
     options.detectSize = euc.size() - 1;
     QCOMPARE(detectTextEncoding(euc.constData(), uint32_t(euc.size()), options).encoding, Encoding::EucJp);
+}
+
+// UTF-16 without BOM is known by its zero bytes. Japanese text has few of
+// them, and on both sides: line breaks on one, the ideographic space that
+// starts a paragraph on the other.
+void TestEncoding::wideWithoutBom_data()
+{
+    QTest::addColumn<QString>("text");
+
+    const QString novel = QStringLiteral(
+        "　吾輩はここで始めて人間というものを見た。しかもあとで聞くとそれは書生という人間中で一番獰悪な種族であったそうだ。"
+        "この書生というのは時々我々を捕えて煮て食うという話である。しかしその当時は何という考もなかったから別段恐しいとも思わなかった。\n");
+    QTest::newRow("japanese-indented-lf") << novel.repeated(12);
+    QTest::newRow("japanese-indented-crlf") << QString(novel).replace("\n", "\r\n").repeated(12);
+    QTest::newRow("japanese-one-line") << novel;
+    QTest::newRow("japanese-long-lines") << QString(novel).remove('\n').repeated(6) + "\n" + novel.repeated(3);
+    QTest::newRow("ascii") << QStringLiteral("int main()\n{\n    return 0;\n}\n").repeated(30);
+    QTest::newRow("mixed") << QStringLiteral("検索 search 置換 replace\r\n").repeated(40);
+    QTest::newRow("short-ascii") << QStringLiteral("ok\n");
+}
+
+void TestEncoding::wideWithoutBom()
+{
+    QFETCH(QString, text);
+    const QByteArray le = utf16(text, false).left(8192);
+    const QByteArray be = utf16(text, true).left(8192);
+    QCOMPARE(detectTextEncoding(le.constData(), uint32_t(le.size())).encoding, Encoding::Utf16Le);
+    QCOMPARE(detectTextEncoding(be.constData(), uint32_t(be.size())).encoding, Encoding::Utf16Be);
 }
 
 void TestEncoding::unlistedCodePoint_data()

@@ -816,6 +816,8 @@ void tst_Engine::badInput_data()
     QTest::newRow("three-zeros") << QByteArray("hit\0\0\0 ok\nhit\n", 14) << 2;
     // Only the sample (codechksize bytes) is looked at for zeros.
     QTest::newRow("zeros-after-sample") << QByteArray("hit\n" + QByteArray(8192, 'a') + QByteArray(4, '\0') + "\nhit\n") << 2;
+    // Regression: one stray zero byte made ASCII text UTF-16LE, and its hits vanished.
+    QTest::newRow("stray-zero") << QByteArray("hit\0nul\nhit two\n", 16) << 2;
     QTest::newRow("bad-utf8") << QByteArray("hit \xff\xfe\xc3\n\xe3\x81 hit\n\xed\xa0\x80hit") << 3;
     QTest::newRow("bad-sjis") << QByteArray("hit \x81\n\x82\xa0\xff hit\r\n\x81") << 2;
     QTest::newRow("bad-utf16") << QByteArray("\xff\xfeh\0i\0t\0\n\0\x00\xd8h\0i\0t\0", 20) << 2;
