@@ -286,12 +286,21 @@ bool MainWindow::askToSave(CodeEdit *editor)
 
 bool MainWindow::loadFile(CodeEdit *editor, const QString &path)
 {
-    int lineBreak = 2;
-    bool bom = false;
-    const int codec = detectDocumentEncoding(path, lineBreak, bom);
+    const AppSettings &s = AppSettings::instance();
+    TextEncoding::DetectOptions options;
+    options.sampleSize = s.codechksize;
+    options.detectSize = s.newfile_detectsize;
+    TextEncoding::DocumentDefaults defaults;
+    defaults.encoding = TextEncoding::encodingFromInt(s.newfile_codeset);
+    defaults.lineBreak = TextEncoding::lineBreakFromInt(s.newfile_lb);
+    defaults.bom = s.newfile_bom;
+    const std::optional<TextEncoding::Detection> found = TextEncoding::detectDocumentEncoding(path, options, defaults);
     QFile f(path);
-    if (codec < 0 || !f.open(QIODevice::ReadOnly))
+    if (!found || !f.open(QIODevice::ReadOnly))   // binary or unreadable
         return false;
+    const int codec = TextEncoding::toInt(found->encoding);
+    const int lineBreak = TextEncoding::toInt(found->lineBreak);
+    const bool bom = found->bom;
     const QByteArray bytes = f.readAll();
     f.close();
     QTextCodec::ConverterState state;

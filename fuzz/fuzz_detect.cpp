@@ -1,5 +1,4 @@
 #include "grep/textencoding.h"
-#include "settings/appsettings.h"
 
 #include <QTextCodec>
 
@@ -8,17 +7,20 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    AppSettings::instance().newfile_detectsize = 2048;
     TextEncoding::initJapaneseCodecs();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    int lineBreak = -1;
-    bool bom = false;
-    const int index = detectTextEncoding(reinterpret_cast<const char *>(data), uint32_t(size),
-                                         lineBreak, bom);
+    // The last byte picks the size limit, so that short inputs also reach the
+    // EUC-JP and UTF-8 tests.
+    TextEncoding::DetectOptions options;
+    options.detectSize = size ? data[size - 1] * 16 : 0;
+    const TextEncoding::Detection found =
+        TextEncoding::detectTextEncoding(reinterpret_cast<const char *>(data), uint32_t(size), options);
+    const int index = TextEncoding::toInt(found.encoding);
+    const int lineBreak = TextEncoding::toInt(found.lineBreak);
     if (index < 1 || index > 8 || lineBreak < 0 || lineBreak > 2)
         __builtin_trap();
 

@@ -1,7 +1,6 @@
 #include "grep/textencoding.h"
 
 #include "grep/cp932codec.h"
-#include "settings/appsettings.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -53,7 +52,7 @@ void initJapaneseCodecs()
         qputenv("UNICODEMAP_JP", map + ",cp932");
     // Register the cp932 codec before anything looks "Shift-JIS" up by name,
     // or the toolkit would cache its own converter under that name.
-    codecForIndex(1);
+    codecFor(Encoding::ShiftJis);
 }
 
 } // namespace TextEncoding
@@ -198,11 +197,10 @@ bool hasFourZeros(const QByteArray &sample)
     return sample.size() > 3 && sample.contains(QByteArray(4, '\0'));
 }
 
-// Reads the first min(size, codechksize) bytes; false when the read fails.
-bool readSample(QFile &file, QByteArray &sample)
+// Reads the first min(size, sampleSize) bytes; false when the read fails.
+bool readSample(QFile &file, int sampleSize, QByteArray &sample)
 {
-    const qint64 limit = qMax(0, AppSettings::instance().codechksize);
-    const qint64 want = qMin(file.size(), limit);
+    const qint64 want = qMin(file.size(), qint64(qMax(0, sampleSize)));
     sample.resize(int(qMax<qint64>(want, 0)));
     qint64 got = 0;
     while (got < want) {
@@ -309,6 +307,55 @@ SampleStats sampleStats(const uchar *p, uint32_t length)
     return st;
 }
 
+// What the zero bytes of a sample say about UTF-16 without BOM.
+struct Utf16Shape {
+    bool plausible = false;   // worth the UTF-16 trials
+    bool bigEndianFirst = false;
+};
+
+// Text in UTF-16 has a zero in the high byte of every ASCII character, line
+// breaks included, so a real UTF-16 sample holds a fair number of zeros; one
+// stray zero in eight-bit text is no such evidence, though it can tip the
+// trials' score (which rates pairs of ASCII bytes as plausible characters).
+//
+// The byte order is told by the line breaks: units U+000A and U+000D in one
+// order are U+0A00 and U+0D00 in the other. Otherwise a big-endian text that
+// holds a character such as U+3000 or U+4E00 (which reads as ASCII in the
+// other order and scores high) passed the little-endian trial first.
+Utf16Shape utf16Shape(const uchar *p, uint32_t length, bool highBytes)
+{
+    uint64_t even = 0;
+    uint64_t odd = 0;
+    uint64_t breaksLe = 0;
+    uint64_t breaksBe = 0;
+    for (uint32_t i = 0; i + 1 < length; i += 2) {
+        const uchar a = p[i];
+        const uchar b = p[i + 1];
+        even += a == 0;
+        odd += b == 0;
+        breaksLe += b == 0 && (a == 0x0A || a == 0x0D);
+        breaksBe += a == 0 && (b == 0x0A || b == 0x0D);
+    }
+    Utf16Shape shape;
+    shape.bigEndianFirst = breaksBe > breaksLe;
+    const uint64_t units = length / 2;
+    const uint64_t major = qMax(even, odd);
+    const uint64_t minor = qMin(even, odd);
+    if (!highBytes) {
+        // Seven-bit apart from its zeros: as UTF-16 that is ASCII text (other
+        // characters bring high bytes), with a zero in about every other
+        // byte, all on the same side.
+        shape.plausible = major * 4 >= units && minor * 4 <= major;
+    } else {
+        // Japanese text in UTF-16 has few zeros, and on both sides: line
+        // breaks and ASCII on one, the ideographic space U+3000 and kanji
+        // such as U+4E00 on the other. A single zero decides only in a sample
+        // so short that it is a sizeable share of it.
+        shape.plausible = major * 16 >= units || (major >= 2 && major * 1024 >= units);
+    }
+    return shape;
+}
+
 } // namespace
 
 bool isUnlistedCodePoint(uint32_t codePoint)
@@ -320,12 +367,13 @@ bool isUnlistedCodePoint(uint32_t codePoint)
     return codePoint > std::prev(it)->to;
 }
 
-int detectTextEncoding(const char *data, uint32_t length, int &lineBreak, bool &bom)
+namespace TextEncoding {
+
+Detection detectTextEncoding(const char *data, uint32_t length, const DetectOptions &options)
 {
-    lineBreak = 2;
-    bom = false;
+    Detection found;   // Shift-JIS, CRLF, no BOM
     if (length <= 4 || !data)
-        return 1;
+        return found;
     const uchar *p = reinterpret_cast<const uchar *>(data);
 
     const SampleStats st = sampleStats(p, length);
@@ -335,91 +383,96 @@ int detectTextEncoding(const char *data, uint32_t length, int &lineBreak, bool &
     const uint64_t lf = st.lf;
     const uint64_t cr = st.cr;
     if (cr > 2 * lf)
-        lineBreak = 0;
+        found.lineBreak = LineBreak::CR;
     else if (lf > 2 * cr)
-        lineBreak = 1;
+        found.lineBreak = LineBreak::LF;
     else
-        lineBreak = 2;
+        found.lineBreak = LineBreak::CRLF;
 
-    bom = true;
+    const auto withBom = [&found](Encoding encoding) {
+        found.encoding = encoding;
+        found.bom = true;
+        return found;
+    };
     if (p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
-        return 4;
+        return withBom(Encoding::Utf8);
     if (p[0] == 0x00 && p[1] == 0x00 && p[2] == 0xFE && p[3] == 0xFF)
-        return 7;
+        return withBom(Encoding::Utf32Be);
     if (p[0] == 0xFF && p[1] == 0xFE && p[2] == 0x00 && p[3] == 0x00)
-        return 8;
+        return withBom(Encoding::Utf32Le);
     if (p[0] == 0xFE && p[1] == 0xFF)
-        return 5;
+        return withBom(Encoding::Utf16Be);
     if (p[0] == 0xFF && p[1] == 0xFE)
-        return 6;
-    bom = false;
+        return withBom(Encoding::Utf16Le);
 
+    const auto guess = [&found](Encoding encoding) {
+        found.encoding = encoding;
+        return found;
+    };
     if (!highBytes && st.escape)
-        return 3;
+        return guess(Encoding::Iso2022Jp);
 
     if (st.zero) {
-        if (utf16Trial(p, length, 0))
-            return 6;
-        if (utf16Trial(p, length, 1))
-            return 5;
+        const Utf16Shape shape = utf16Shape(p, length, highBytes);
+        if (shape.plausible) {
+            const int first = shape.bigEndianFirst ? 1 : 0;   // offset of the low byte
+            for (int lowOffset : {first, 1 - first}) {
+                if (utf16Trial(p, length, lowOffset))
+                    return guess(lowOffset == 0 ? Encoding::Utf16Le : Encoding::Utf16Be);
+            }
+        }
         if (utf32Trial(p, length, false))
-            return 8;
+            return guess(Encoding::Utf32Le);
         if (utf32Trial(p, length, true))
-            return 7;
+            return guess(Encoding::Utf32Be);
     }
 
+    const bool lfBreaks = found.lineBreak == LineBreak::LF;
     if (!highBytes)
-        return lineBreak == 1 ? 4 : 1;
+        return guess(lfBreaks ? Encoding::Utf8 : Encoding::ShiftJis);
 
-    const bool occurs80orFD = st.occurs80orFD;
-    const bool worthTesting = int64_t(length) > int64_t(AppSettings::instance().newfile_detectsize)
-        || lineBreak == 1 || occurs80orFD;
+    const bool worthTesting = int64_t(length) > int64_t(options.detectSize) || lfBreaks || st.occurs80orFD;
     if (!worthTesting)
-        return 1;
+        return guess(Encoding::ShiftJis);
 
     // EUC-JP uses no byte of 0x7F-0x8D or 0x90-0xA0 (0x8E and 0x8F are its
     // single-shift bytes); Shift-JIS and UTF-8 text almost always does.
     if (!st.outsideEuc)
-        return 2;
+        return guess(Encoding::EucJp);
 
     if (looksLikeUtf8(p, length))
-        return 4;
+        return guess(Encoding::Utf8);
     // Not UTF-8, whatever the line break: Shift-JIS files with LF are common.
-    return 1;
+    return guess(Encoding::ShiftJis);
 }
 
-int sniffFileEncoding(const QString &path, int &lineBreak)
+std::optional<Detection> detectDocumentEncoding(const QString &path, const DetectOptions &options,
+                                                const DocumentDefaults &defaults)
 {
     QFile file(path);
-    if (!openRegularFile(file))
-        return 0;
-    if (file.size() > qint64(AppSettings::instance().bigsize) * 1048576)
-        return TextEncoding::TooLarge;
     QByteArray sample;
-    const bool ok = readSample(file, sample);
-    file.close();
-    if (!ok)
-        return 0; // a failed read is an unreadable file, never a guess
-    if (hasFourZeros(sample))
-        return TextEncoding::Binary;
-    bool bom = false;
-    return detectTextEncoding(sample.constData(), uint32_t(sample.size()), lineBreak, bom);
-}
-
-int detectDocumentEncoding(const QString &path, int &lineBreak, bool &bom)
-{
-    const AppSettings &settings = AppSettings::instance();
-    QFile file(path);
-    QByteArray sample;
-    if (!openRegularFile(file) || !readSample(file, sample)) {
-        lineBreak = settings.newfile_lb;
-        bom = settings.newfile_bom;
-        return settings.newfile_codeset;
+    if (!openRegularFile(file) || !readSample(file, options.sampleSize, sample)) {
+        Detection fallback;
+        fallback.encoding = defaults.encoding;
+        fallback.lineBreak = defaults.lineBreak;
+        fallback.bom = defaults.bom;
+        return fallback;
     }
     file.close();
     if (hasFourZeros(sample))
-        return TextEncoding::Binary;
-    const int result = detectTextEncoding(sample.constData(), uint32_t(sample.size()), lineBreak, bom);
-    qDebug() << "AutoDetection" << result << "BOM=" << bom;
-    return result;
+        return std::nullopt;
+    const Detection found = detectTextEncoding(sample.constData(), uint32_t(sample.size()), options);
+    qDebug() << "AutoDetection" << toInt(found.encoding) << "BOM=" << found.bom;
+    return found;
+}
+
+} // namespace TextEncoding
+
+int detectTextEncoding(const char *data, uint32_t length, int &lineBreak, bool &bom,
+                       const TextEncoding::DetectOptions &options)
+{
+    const TextEncoding::Detection found = TextEncoding::detectTextEncoding(data, length, options);
+    lineBreak = TextEncoding::toInt(found.lineBreak);
+    bom = found.bom;
+    return TextEncoding::toInt(found.encoding);
 }

@@ -4,41 +4,120 @@
 #include <QTextCodec>
 
 #include <cstdint>
+#include <optional>
 
-// Encoding index: 0 "Default" (locale codec) .. 8 "UTF-32LE".
-// Line-break code: 0 "CR", 1 "LF", 2 "CRLF".
 namespace TextEncoding {
+
+// The numbers are stored in settings, documents and logs: never renumber.
+enum class Encoding : int {
+    Default = 0,   // no explicit codec: the locale's
+    ShiftJis = 1,
+    EucJp = 2,
+    Iso2022Jp = 3,
+    Utf8 = 4,
+    Utf16Be = 5,
+    Utf16Le = 6,
+    Utf32Be = 7,
+    Utf32Le = 8,
+};
+
+enum class LineBreak : int {
+    CR = 0,
+    LF = 1,
+    CRLF = 2,
+};
 
 constexpr int EncodingCount = 9;
 constexpr int LineBreakCount = 3;
 
+// Indexed by the numbers above.
 extern const char *const EncodingNames[EncodingCount];
 extern const char *const LineBreakNames[LineBreakCount];
 extern const char *const LineBreakTexts[LineBreakCount];
 
-// Special results of the two front ends.
-constexpr int TooLarge = -1;
-constexpr int Binary = -2;
+constexpr int toInt(Encoding encoding) { return static_cast<int>(encoding); }
+constexpr int toInt(LineBreak lineBreak) { return static_cast<int>(lineBreak); }
+constexpr bool isEncodingIndex(int index) { return index >= 0 && index < EncodingCount; }
+constexpr bool isLineBreakCode(int code) { return code >= 0 && code < LineBreakCount; }
+// A stored number outside the table reads as Default / CRLF.
+constexpr Encoding encodingFromInt(int index)
+{
+    return isEncodingIndex(index) ? static_cast<Encoding>(index) : Encoding::Default;
+}
+constexpr LineBreak lineBreakFromInt(int code)
+{
+    return isLineBreakCode(code) ? static_cast<LineBreak>(code) : LineBreak::CRLF;
+}
+
+inline const char *encodingName(Encoding encoding)
+{
+    return EncodingNames[toInt(encodingFromInt(toInt(encoding)))];
+}
+inline const char *lineBreakName(LineBreak lineBreak)
+{
+    return LineBreakNames[toInt(lineBreakFromInt(toInt(lineBreak)))];
+}
+inline const char *lineBreakText(LineBreak lineBreak)
+{
+    return LineBreakTexts[toInt(lineBreakFromInt(toInt(lineBreak)))];
+}
 
 // The codec for an encoding index; index 0 (and anything out of range)
 // gives the locale's codec.
 // Index 1 is a cp932 codec (NEC and IBM extensions, every byte kept), also
 // registered under "Shift-JIS" and the cp932 aliases. Safe from any thread.
 QTextCodec *codecForIndex(int index);
+inline QTextCodec *codecFor(Encoding encoding) { return codecForIndex(toInt(encoding)); }
 
 // Call first thing in main(): sets UNICODEMAP_JP to "cp932" when empty or
 // unset, appends ",cp932" when it lacks "cp932", and registers the cp932
 // codec before anything can look "Shift-JIS" up by name.
 void initJapaneseCodecs();
 
+// The settings that steer a guess. The caller reads them from its settings
+// record; the defaults are the program's own.
+struct DetectOptions {
+    // Bytes read from the start of a file to guess from (codechksize).
+    int sampleSize = 8192;
+    // A sample with high bytes, no LF line breaks and none of 0x80, 0xFD-0xFF
+    // is taken as Shift-JIS untested while it is no longer than this
+    // (newfile/detectsize).
+    int detectSize = 2048;
+};
+
+// What a document that cannot be read opens as (newfile/codeset, newfile/lb,
+// newfile/bom).
+struct DocumentDefaults {
+    Encoding encoding = Encoding::ShiftJis;
+    LineBreak lineBreak = LineBreak::CRLF;
+    bool bom = false;
+};
+
+struct Detection {
+    Encoding encoding = Encoding::ShiftJis;
+    LineBreak lineBreak = LineBreak::CRLF;
+    bool bom = false;   // the sample starts with a byte-order mark
+};
+
+// Guesses encoding (never Default), dominant line break and BOM from the
+// first bytes of a file.
+Detection detectTextEncoding(const char *data, uint32_t length,
+                             const DetectOptions &options = DetectOptions());
+
+// For opening a document: reads the first options.sampleSize bytes of the
+// file and guesses from them. No value for a binary file (four zero bytes in
+// a row in the sample); the defaults when the file cannot be read.
+std::optional<Detection> detectDocumentEncoding(const QString &path,
+                                                const DetectOptions &options = DetectOptions(),
+                                                const DocumentDefaults &defaults = DocumentDefaults());
+
 } // namespace TextEncoding
 
-// Guesses encoding (1..8), dominant line break and BOM from a sample.
-int detectTextEncoding(const char *data, uint32_t length, int &lineBreak, bool &bom);
-bool isUnlistedCodePoint(uint32_t codePoint);
+// The same guess with the stored numbers: returns the encoding index (1..8)
+// and writes the line-break code and the BOM flag.
+int detectTextEncoding(const char *data, uint32_t length, int &lineBreak, bool &bom,
+                       const TextEncoding::DetectOptions &options = TextEncoding::DetectOptions());
 
-// Search-engine front end: -1 too large, -2 binary, 0 unreadable, else 1..8.
-int sniffFileEncoding(const QString &path, int &lineBreak);
-// Document front end: -2 binary, else an encoding index (new-file defaults
-// when the file cannot be read). The caller sets bom to false first.
-int detectDocumentEncoding(const QString &path, int &lineBreak, bool &bom);
+// True when the code point lies outside every block a text file is expected
+// to use; such a unit ends a UTF-16 or UTF-32 trial.
+bool isUnlistedCodePoint(uint32_t codePoint);

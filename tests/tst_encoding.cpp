@@ -1,8 +1,8 @@
 #include "grep/textencoding.h"
-#include "settings/appsettings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextStream>
@@ -63,10 +63,12 @@ class TestEncoding : public QObject
 
 private slots:
     void initTestCase();
-    void init();
 
     void detect_data();
     void detect();
+    void detectSizeIsAnOption();
+    void wideWithoutBom_data();
+    void wideWithoutBom();
     void unlistedCodePoint_data();
     void unlistedCodePoint();
 
@@ -77,13 +79,15 @@ private slots:
     void cp932Bytes();
     void cp932ChunkedDecode();
     void codecLookup();
+    void storedNumbers();
     void unicodeMapVariable_data();
     void unicodeMapVariable();
 
-    void sniffSizeLimit();
-    void sniffZeroBytes_data();
-    void sniffZeroBytes();
-    void sniffUnreadable();
+    void documentNoSizeLimit();
+    void documentZeroBytes_data();
+    void documentZeroBytes();
+    void documentUnreadable_data();
+    void documentUnreadable();
     void documentFrontEnd();
 
 private:
@@ -94,17 +98,6 @@ void TestEncoding::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     initJapaneseCodecs();
-}
-
-void TestEncoding::init()
-{
-    AppSettings &s = AppSettings::instance();
-    s.bigsize = 1;
-    s.codechksize = 8192;
-    s.newfile_detectsize = 2048;
-    s.newfile_codeset = 1;
-    s.newfile_lb = 2;
-    s.newfile_bom = false;
 }
 
 void TestEncoding::detect_data()
@@ -168,6 +161,13 @@ void TestEncoding::detect_data()
     QTest::newRow("utf32le-nobom") << QByteArray("a\0\0\0\xE5\x65\0\0\n\0\0\0", 12) << 8 << 1 << false;
     QTest::newRow("utf32be-nobom") << QByteArray("\0\0\0a\0\0\x65\xE5\0\0\0\n", 12) << 7 << 1 << false;
 
+    // Regression: a single zero byte in ASCII text made it UTF-16LE, so the
+    // file's search hits vanished.
+    QTest::newRow("stray-zero-ascii") << QByteArray("foo\0nul\nfoo two\n", 16) << 4 << 1 << false;
+    QTest::newRow("stray-zero-ascii-even") << QByteArray("fo\0onul\r\nfoo two\r\n", 18) << 1 << 2 << false;
+    QTest::newRow("stray-zero-utf8") << (QStringLiteral("日本語のtext\n").toUtf8().repeated(20) + QByteArray("a\0bcd\n", 6)) << 4 << 1 << false;
+    QTest::newRow("stray-zero-sjis") << (sjis->fromUnicode(japanese + "abc\r\n").repeated(20) + QByteArray("a\0bcd\r\n", 7)) << 1 << 2 << false;
+
     QTest::newRow("lb-10cr-5lf") << (repeated("a\r", 10) + repeated("b\n", 5)) << 1 << 2 << false;
     QTest::newRow("lb-11cr-5lf") << (repeated("a\r", 11) + repeated("b\n", 5)) << 1 << 0 << false;
     QTest::newRow("lb-5cr-11lf") << (repeated("a\r", 5) + repeated("b\n", 11)) << 4 << 1 << false;
@@ -180,11 +180,56 @@ void TestEncoding::detect()
     QFETCH(int, lineBreak);
     QFETCH(bool, bom);
 
+    const Detection found = detectTextEncoding(bytes.constData(), uint32_t(bytes.size()));
+    QCOMPARE(toInt(found.encoding), encoding);
+    QCOMPARE(toInt(found.lineBreak), lineBreak);
+    QCOMPARE(found.bom, bom);
+
+    // The form with stored numbers, as the search engine calls it.
     int lb = -7;
     bool foundBom = !bom;
     QCOMPARE(detectTextEncoding(bytes.constData(), uint32_t(bytes.size()), lb, foundBom), encoding);
     QCOMPARE(lb, lineBreak);
     QCOMPARE(foundBom, bom);
+}
+
+// The size below which a CRLF sample with high bytes is taken as Shift-JIS
+// untested comes from the caller, not from a global setting.
+void TestEncoding::detectSizeIsAnOption()
+{
+    const QByteArray euc = codecFor(Encoding::EucJp)->fromUnicode(QStringLiteral("日本語のテキスト\r\n"));
+    DetectOptions options;
+    QCOMPARE(detectTextEncoding(euc.constData(), uint32_t(euc.size()), options).encoding, Encoding::ShiftJis);
+    options.detectSize = euc.size() - 1;
+    QCOMPARE(detectTextEncoding(euc.constData(), uint32_t(euc.size()), options).encoding, Encoding::EucJp);
+}
+
+// UTF-16 without BOM is known by its zero bytes. Japanese text has few of
+// them, and on both sides: line breaks on one, the ideographic space that
+// starts a paragraph on the other.
+void TestEncoding::wideWithoutBom_data()
+{
+    QTest::addColumn<QString>("text");
+
+    const QString novel = QStringLiteral(
+        "　吾輩はここで始めて人間というものを見た。しかもあとで聞くとそれは書生という人間中で一番獰悪な種族であったそうだ。"
+        "この書生というのは時々我々を捕えて煮て食うという話である。しかしその当時は何という考もなかったから別段恐しいとも思わなかった。\n");
+    QTest::newRow("japanese-indented-lf") << novel.repeated(12);
+    QTest::newRow("japanese-indented-crlf") << QString(novel).replace("\n", "\r\n").repeated(12);
+    QTest::newRow("japanese-one-line") << novel;
+    QTest::newRow("japanese-long-lines") << QString(novel).remove('\n').repeated(6) + "\n" + novel.repeated(3);
+    QTest::newRow("ascii") << QStringLiteral("int main()\n{\n    return 0;\n}\n").repeated(30);
+    QTest::newRow("mixed") << QStringLiteral("検索 search 置換 replace\r\n").repeated(40);
+    QTest::newRow("short-ascii") << QStringLiteral("ok\n");
+}
+
+void TestEncoding::wideWithoutBom()
+{
+    QFETCH(QString, text);
+    const QByteArray le = utf16(text, false).left(8192);
+    const QByteArray be = utf16(text, true).left(8192);
+    QCOMPARE(detectTextEncoding(le.constData(), uint32_t(le.size())).encoding, Encoding::Utf16Le);
+    QCOMPARE(detectTextEncoding(be.constData(), uint32_t(be.size())).encoding, Encoding::Utf16Be);
 }
 
 void TestEncoding::unlistedCodePoint_data()
@@ -384,6 +429,27 @@ void TestEncoding::codecLookup()
     QCOMPARE(QString(LineBreakTexts[2]), QStringLiteral("\r\n"));
 }
 
+// The numbers are stored in settings and documents; names follow them.
+void TestEncoding::storedNumbers()
+{
+    QCOMPARE(toInt(Encoding::Default), 0);
+    QCOMPARE(toInt(Encoding::ShiftJis), 1);
+    QCOMPARE(toInt(Encoding::Iso2022Jp), 3);
+    QCOMPARE(toInt(Encoding::Utf8), 4);
+    QCOMPARE(toInt(Encoding::Utf32Le), 8);
+    QCOMPARE(toInt(LineBreak::CR), 0);
+    QCOMPARE(toInt(LineBreak::CRLF), 2);
+    QCOMPARE(encodingFromInt(6), Encoding::Utf16Le);
+    QCOMPARE(encodingFromInt(9), Encoding::Default);
+    QCOMPARE(encodingFromInt(-1), Encoding::Default);
+    QCOMPARE(lineBreakFromInt(1), LineBreak::LF);
+    QCOMPARE(lineBreakFromInt(3), LineBreak::CRLF);
+    QCOMPARE(QString(encodingName(Encoding::EucJp)), QStringLiteral("EUC-JP"));
+    QCOMPARE(QString(lineBreakName(LineBreak::LF)), QStringLiteral("LF"));
+    QCOMPARE(QString(lineBreakText(LineBreak::CRLF)), QStringLiteral("\r\n"));
+    QCOMPARE(codecFor(Encoding::ShiftJis), codecForIndex(1));
+}
+
 void TestEncoding::unicodeMapVariable_data()
 {
     QTest::addColumn<bool>("set");
@@ -414,87 +480,89 @@ void TestEncoding::unicodeMapVariable()
     QCOMPARE(result, after);
 }
 
-void TestEncoding::sniffSizeLimit()
+// Documents have no size limit (the search skips large files itself).
+void TestEncoding::documentNoSizeLimit()
 {
-    const QString exact = m_dir.filePath(QStringLiteral("exact.txt"));
-    const QString over = m_dir.filePath(QStringLiteral("over.txt"));
-    QByteArray text = repeated("line of text\n", 1048576 / 13 + 1);
-    text.truncate(1048576);
-    writeFile(exact, text);
-    writeFile(over, text + "x");
-
-    int lb = -1;
-    QCOMPARE(sniffFileEncoding(exact, lb), 4);
-    QCOMPARE(lb, 1);
-    lb = -1;
-    QCOMPARE(sniffFileEncoding(over, lb), TooLarge);
-    AppSettings::instance().bigsize = 2;
-    QCOMPARE(sniffFileEncoding(over, lb), 4);
-
-    // Documents have no size limit here.
-    bool bom = false;
-    AppSettings::instance().bigsize = 1;
-    QCOMPARE(detectDocumentEncoding(over, lb, bom), 4);
+    const QString path = m_dir.filePath(QStringLiteral("large.txt"));
+    QByteArray text = repeated("line of text\n", 2 * 1048576 / 13 + 1);
+    writeFile(path, text);
+    const std::optional<Detection> found = detectDocumentEncoding(path);
+    QVERIFY(found);
+    QCOMPARE(found->encoding, Encoding::Utf8);
+    QCOMPARE(found->lineBreak, LineBreak::LF);
 }
 
-void TestEncoding::sniffZeroBytes_data()
+void TestEncoding::documentZeroBytes_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("sampleSize");
+    QTest::addColumn<bool>("binary");
+    QTest::addColumn<int>("encoding");
 
-    QTest::newRow("three-zeros") << QByteArray("ab\0\0\0cd\n", 8) << 4;
-    QTest::newRow("four-zeros") << QByteArray("ab\0\0\0\0cd\n", 9) << Binary;
-    QTest::newRow("only-four-zeros") << QByteArray(4, '\0') << Binary;
-    QTest::newRow("three-bytes") << QByteArray(3, '\0') << 1;
-    QTest::newRow("empty") << QByteArray() << 1;
-    QTest::newRow("zeros-after-sample") << (QByteArray(8192, 'a') + QByteArray(8, '\0')) << 1;
+    QTest::newRow("three-zeros") << QByteArray("ab\0\0\0cd\n", 8) << 8192 << false << 4;
+    QTest::newRow("four-zeros") << QByteArray("ab\0\0\0\0cd\n", 9) << 8192 << true << 0;
+    QTest::newRow("only-four-zeros") << QByteArray(4, '\0') << 8192 << true << 0;
+    QTest::newRow("three-bytes") << QByteArray(3, '\0') << 8192 << false << 1;
+    QTest::newRow("empty") << QByteArray() << 8192 << false << 1;
+    QTest::newRow("zeros-after-sample") << (QByteArray(8192, 'a') + QByteArray(8, '\0')) << 8192 << false << 1;
+    QTest::newRow("small-sample") << (QByteArray(100, 'a') + QByteArray(8, '\0')) << 100 << false << 1;
 }
 
-void TestEncoding::sniffZeroBytes()
+void TestEncoding::documentZeroBytes()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(int, result);
+    QFETCH(int, sampleSize);
+    QFETCH(bool, binary);
+    QFETCH(int, encoding);
 
     const QString path = m_dir.filePath(QStringLiteral("zeros.bin"));
     writeFile(path, bytes);
-    int lb = -1;
-    QCOMPARE(sniffFileEncoding(path, lb), result);
-    bool bom = false;
-    QCOMPARE(detectDocumentEncoding(path, lb, bom), result);
+    DetectOptions options;
+    options.sampleSize = sampleSize;
+    const std::optional<Detection> found = detectDocumentEncoding(path, options);
+    QCOMPARE(!found, binary);
+    if (found)
+        QCOMPARE(toInt(found->encoding), encoding);
 }
 
-void TestEncoding::sniffUnreadable()
+void TestEncoding::documentUnreadable_data()
 {
-    int lb = 7;
-    QCOMPARE(sniffFileEncoding(m_dir.filePath(QStringLiteral("missing.txt")), lb), 0);
-    QCOMPARE(sniffFileEncoding(m_dir.path(), lb), 0);
-    // A named pipe would block an open for read forever.
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing") << "missing.txt";
+    QTest::newRow("folder") << "folder";
+    // Opening a named pipe for reading would block for good.
+    QTest::newRow("fifo") << "pipe";
+}
+
+void TestEncoding::documentUnreadable()
+{
+    QFETCH(QString, name);
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder")));
     const QString fifo = m_dir.filePath(QStringLiteral("pipe"));
-    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    QCOMPARE(sniffFileEncoding(fifo, lb), 0);
-    QCOMPARE(lb, 7);
+    if (!QFileInfo::exists(fifo))
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    DocumentDefaults defaults;
+    defaults.encoding = Encoding::Utf16Be;
+    defaults.lineBreak = LineBreak::CR;
+    defaults.bom = true;
+    const std::optional<Detection> found = detectDocumentEncoding(m_dir.filePath(name), DetectOptions(), defaults);
+    QVERIFY(found);
+    QCOMPARE(found->encoding, Encoding::Utf16Be);
+    QCOMPARE(found->lineBreak, LineBreak::CR);
+    QCOMPARE(found->bom, true);
 }
 
 void TestEncoding::documentFrontEnd()
 {
-    AppSettings &s = AppSettings::instance();
-    s.newfile_codeset = 5;
-    s.newfile_lb = 0;
-    s.newfile_bom = true;
-    int lb = 2;
-    bool bom = false;
-    QCOMPARE(detectDocumentEncoding(m_dir.filePath(QStringLiteral("missing.txt")), lb, bom), 5);
-    QCOMPARE(lb, 0);
-    QCOMPARE(bom, true);
-
     const QString path = m_dir.filePath(QStringLiteral("doc.txt"));
     writeFile(path, QByteArray("\xEF\xBB\xBF" "text\n"));
-    lb = 2;
-    bom = false;
     QTest::ignoreMessage(QtDebugMsg, "AutoDetection 4 BOM= true");
-    QCOMPARE(detectDocumentEncoding(path, lb, bom), 4);
-    QCOMPARE(lb, 1);
-    QCOMPARE(bom, true);
+    const std::optional<Detection> found = detectDocumentEncoding(path);
+    QVERIFY(found);
+    QCOMPARE(found->encoding, Encoding::Utf8);
+    QCOMPARE(found->lineBreak, LineBreak::LF);
+    QCOMPARE(found->bom, true);
 }
 
 QTEST_GUILESS_MAIN(TestEncoding)

@@ -845,6 +845,10 @@ void tst_Engine::badInput_data()
     QTest::newRow("empty") << QByteArray() << 0;
     QTest::newRow("binary") << QByteArray("hit\0\0\0\0hit\n", 12) << 0;
     QTest::newRow("three-zeros") << QByteArray("hit\0\0\0 ok\nhit\n", 14) << 2;
+    // Only the sample (codechksize bytes) is looked at for zeros.
+    QTest::newRow("zeros-after-sample") << QByteArray("hit\n" + QByteArray(8192, 'a') + QByteArray(4, '\0') + "\nhit\n") << 2;
+    // Regression: one stray zero byte made ASCII text UTF-16LE, and its hits vanished.
+    QTest::newRow("stray-zero") << QByteArray("hit\0nul\nhit two\n", 16) << 2;
     QTest::newRow("bad-utf8") << QByteArray("hit \xff\xfe\xc3\n\xe3\x81 hit\n\xed\xa0\x80hit") << 3;
     QTest::newRow("bad-sjis") << QByteArray("hit \x81\n\x82\xa0\xff hit\r\n\x81") << 2;
     QTest::newRow("bad-utf16") << QByteArray("\xff\xfeh\0i\0t\0\n\0\x00\xd8h\0i\0t\0", 20) << 2;
@@ -954,15 +958,16 @@ QSet<QString> referenceWalk(const QString &root, const QRegExp &pattern)
         const QString path = it.next();
         if (!path.endsWith(".txt", Qt::CaseInsensitive))
             continue;
-        int lb = 0;
-        const int enc = sniffFileEncoding(path, lb);
-        if (enc < 0)
-            continue;
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             continue;
+        const QByteArray bytes = f.readAll();
+        if (bytes.left(8192).contains(QByteArray(4, '\0')))
+            continue;   // binary
+        const TextEncoding::Detection found =
+            TextEncoding::detectTextEncoding(bytes.constData(), uint32_t(qMin(bytes.size(), 8192)));
         QTextDocument doc;
-        doc.setPlainText(TextEncoding::codecForIndex(enc)->toUnicode(f.readAll()));
+        doc.setPlainText(TextEncoding::codecFor(found.encoding)->toUnicode(bytes));
         int k = 0;
         for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
             ++k;
