@@ -18,7 +18,7 @@ BlockSearcher::BlockSearcher(const SearchRequest &request, HitSink &sink)
         m_literals.append(ByteLiteral::fromText(l, m_matcher.literalsCaseless()));
 }
 
-void BlockSearcher::search(const QString &path, const QByteArray &raw, int encoding)
+void BlockSearcher::search(const QString &path, const QByteArray &raw, TextEncoding::Encoding encoding)
 {
     if (!ByteLiterals::mayHold(encoding, raw, m_literals))
         return;
@@ -29,10 +29,10 @@ void BlockSearcher::search(const QString &path, const QByteArray &raw, int encod
         searchDecoded(path, raw, encoding);
 }
 
-void BlockSearcher::searchLinesFromBytes(const QString &path, const QByteArray &raw, int encoding)
+void BlockSearcher::searchLinesFromBytes(const QString &path, const QByteArray &raw, TextEncoding::Encoding encoding)
 {
     using namespace LineFinder;
-    QTextCodec *codec = TextEncoding::codecForIndex(encoding);
+    QTextCodec *codec = TextEncoding::codecFor(encoding);
     HitReporter reporter(m_sink, path, m_request);
     const char *base = raw.constData();
     const char *end = base + raw.size();
@@ -75,11 +75,11 @@ void BlockSearcher::searchLinesFromBytes(const QString &path, const QByteArray &
     }
 }
 
-void BlockSearcher::searchDecoded(const QString &path, const QByteArray &raw, int encoding)
+void BlockSearcher::searchDecoded(const QString &path, const QByteArray &raw, TextEncoding::Encoding encoding)
 {
     // Decoded in one piece: line breaks are found afterwards in the text, so
     // CR-only files and wide encodings split correctly. A BOM is dropped.
-    QTextCodec *codec = TextEncoding::codecForIndex(encoding);
+    QTextCodec *codec = TextEncoding::codecFor(encoding);
     const QString text = codec->toUnicode(raw.constData(), raw.size());
     const QChar *data = text.constData();
     const int size = text.size();

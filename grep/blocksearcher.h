@@ -2,6 +2,7 @@
 
 #include "grep/byteliteral.h"
 #include "grep/linematcher.h"
+#include "grep/textencoding.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,14 +24,14 @@ class BlockSearcher
 public:
     BlockSearcher(const SearchRequest &request, HitSink &sink);
 
-    // raw holds the file's bytes, encoding its detected encoding index.
-    void search(const QString &path, const QByteArray &raw, int encoding);
+    // raw holds the file's bytes, encoding its detected encoding.
+    void search(const QString &path, const QByteArray &raw, TextEncoding::Encoding encoding);
 
     const QVector<int> &hitCounts() const { return m_matcher.hitCounts(); }
 
 private:
-    void searchLinesFromBytes(const QString &path, const QByteArray &raw, int encoding);
-    void searchDecoded(const QString &path, const QByteArray &raw, int encoding);
+    void searchLinesFromBytes(const QString &path, const QByteArray &raw, TextEncoding::Encoding encoding);
+    void searchDecoded(const QString &path, const QByteArray &raw, TextEncoding::Encoding encoding);
 
     const SearchRequest &m_request;
     HitSink &m_sink;

@@ -257,15 +257,16 @@ bool holdsUtf8LineSeparator(const char *p, const char *end)
     return false;
 }
 
-bool mayHold(int encoding, const QByteArray &raw, const QVector<ByteLiteral> &literals)
+bool mayHold(TextEncoding::Encoding encoding, const QByteArray &raw, const QVector<ByteLiteral> &literals)
 {
     // In UTF-8, Shift-JIS, EUC-JP and UTF-16 a literal can only be in the
     // text if its bytes are in the file. The UTF-16 codecs pass code units
     // through unchanged (only a leading BOM is dropped).
-    const bool utf8 = encoding == 4;
-    const bool ascii = encoding == 1 || encoding == 2;
-    const bool utf16be = encoding == 5;
-    const bool utf16le = encoding == 6;
+    using TextEncoding::Encoding;
+    const bool utf8 = encoding == Encoding::Utf8;
+    const bool ascii = encoding == Encoding::ShiftJis || encoding == Encoding::EucJp;
+    const bool utf16be = encoding == Encoding::Utf16Be;
+    const bool utf16le = encoding == Encoding::Utf16Le;
     if (literals.isEmpty() || !(utf8 || ascii || utf16be || utf16le))
         return true;
     for (const ByteLiteral &l : literals) {
@@ -288,10 +289,11 @@ bool mayHold(int encoding, const QByteArray &raw, const QVector<ByteLiteral> &li
 // byte, so a line decoded on its own (with its break) is exactly that line
 // of the whole file's text. UTF-8 has three more characters that end a line
 // (U+2029, U+FDD0, U+FDD1); a file holding one is decoded whole.
-bool linesFromBytes(int encoding, const QByteArray &raw, const QVector<ByteLiteral> &literals)
+bool linesFromBytes(TextEncoding::Encoding encoding, const QByteArray &raw, const QVector<ByteLiteral> &literals)
 {
-    const bool utf8 = encoding == 4;
-    const bool ascii = encoding == 1 || encoding == 2;
+    using TextEncoding::Encoding;
+    const bool utf8 = encoding == Encoding::Utf8;
+    const bool ascii = encoding == Encoding::ShiftJis || encoding == Encoding::EucJp;
     if (literals.isEmpty() || !(utf8 || ascii))
         return false;
     for (const ByteLiteral &l : literals) {

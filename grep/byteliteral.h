@@ -1,5 +1,7 @@
 #pragma once
 
+#include "grep/textencoding.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVector>
@@ -42,13 +44,13 @@ struct ByteLiteral {
 
 namespace ByteLiterals {
 
-// False when no literal can occur in a file of this encoding index with
+// False when no literal can occur in a file of this encoding with
 // these bytes; true when one may, or when bytes cannot tell.
-bool mayHold(int encoding, const QByteArray &raw, const QVector<ByteLiteral> &literals);
+bool mayHold(TextEncoding::Encoding encoding, const QByteArray &raw, const QVector<ByteLiteral> &literals);
 
 // True when every line a literal can be on may be found in the bytes and
 // decoded alone (see BlockSearcher).
-bool linesFromBytes(int encoding, const QByteArray &raw, const QVector<ByteLiteral> &literals);
+bool linesFromBytes(TextEncoding::Encoding encoding, const QByteArray &raw, const QVector<ByteLiteral> &literals);
 
 // Whether UTF-8 bytes hold U+2029, U+FDD0 or U+FDD1.
 bool holdsUtf8LineSeparator(const char *begin, const char *end);

@@ -11,6 +11,7 @@ struct SearchOptions {
     int tabColumns = 4;                    // "tabcolm": hit columns count tabs to this width
     qint64 sizeLimitBytes = 1024 * 1024;   // "bigsize": larger files are skipped
     int sampleBytes = 8192;                // "codechksize": bytes the encoding is guessed from
+    int detectSize = 2048;                 // "newfile/detectsize": see TextEncoding::DetectOptions
     bool oneHitPerFile = false;            // a file's search ends after its first reported hit
     QStringList excludeFiles;              // "excusionfile": a name holding one is skipped
     QStringList excludeDirs;               // "excusiondir": folders of these names are skipped

@@ -464,6 +464,9 @@ void TextGrepCore::doSearch()
 {
     tsanAcquire(this);
     BlockSearcher searcher(m_request, *this);
+    TextEncoding::DetectOptions detectOptions;
+    detectOptions.sampleSize = m_request.options.sampleBytes;
+    detectOptions.detectSize = m_request.options.detectSize;
 
     m_unreportedFiles.clear();
     for (;;) {
@@ -514,10 +517,9 @@ void TextGrepCore::doSearch()
         m_unreportedFiles.append(block.path);
         if (m_unreportedFiles.size() >= SearchProgressBatch || block.raw.size() > FileLoader::WholeReadBytes)
             flushSearchProgress();
-        int lineBreak = 0;
-        bool bom = false;
-        const int encoding = detectTextEncoding(block.raw.constData(), uint32_t(block.sample), lineBreak, bom);
-        searcher.search(block.path, block.raw, encoding);
+        const TextEncoding::Detection detected = TextEncoding::detectTextEncoding(
+            block.raw.constData(), uint32_t(block.sample), detectOptions);
+        searcher.search(block.path, block.raw, detected.encoding);
         blockDone(block);
         pace();
     }
