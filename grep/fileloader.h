@@ -18,7 +18,7 @@ namespace FileLoader {
 // Files up to this size are read in one go, sample included.
 constexpr qint64 WholeReadBytes = 1024 * 1024;
 // Smallest read buffer (see reserveFresh()).
-constexpr qint64 ReadBufferBytes = 256 * 1024;
+constexpr qint64 ReadBufferBytes = 32 * 1024;
 // Largest file that can be held and decoded whole (a QString holds at most
 // about 2^30 characters); a larger one is skipped with a warning whatever
 // the size limit says.

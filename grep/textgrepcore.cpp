@@ -124,6 +124,7 @@ void TextGrepCore::scan(SearchRequest request)
     m_fileQueue.clear();
     m_dataQueue.clear();
     m_dataQueued.store(0, std::memory_order_relaxed);
+    m_unopenedQueued.store(0, std::memory_order_relaxed);
     m_buffers.clear();
     drain(m_folderCount);
     drain(m_fileCount);
@@ -187,6 +188,10 @@ void TextGrepCore::abort()
         Locker dataLocker(&m_dataLock);
         m_dataSpace.wakeAll();
     }
+    {
+        Locker fileLocker(&m_fileLock);
+        m_fileSpace.wakeAll();
+    }
     wakeMonitor();
 }
 
@@ -238,6 +243,15 @@ void TextGrepCore::entriesWalked(const QStringList &held, int files)
         return;
     {
         Locker locker(&m_fileLock);
+        // Bounded memory: a walker far ahead of the loader waits, so the
+        // queue does not grow with the size of the tree.
+        while (!aborted() && m_fileQueue.size() >= FileQueueLimit) {
+            ++m_walkersWaiting;
+            tsanRelease(&m_fileLock);
+            m_fileSpace.wait(&m_fileLock);
+            tsanAcquire(&m_fileLock);
+            --m_walkersWaiting;
+        }
         for (const QString &item : held) {
             if (!item.isEmpty())
                 m_fileQueue.append(item);
@@ -351,6 +365,8 @@ void TextGrepCore::doLoadFile()
                 continue;
             }
             path = m_fileQueue.takeFirst();
+            if (m_walkersWaiting > 0 && m_fileQueue.size() <= FileQueueLimit / 2)
+                m_fileSpace.wakeAll();
         }
         loadFile(path, buffer);
         pace();
@@ -380,12 +396,13 @@ void TextGrepCore::loadFile(const QString &path, QByteArray &buffer)
 {
     DataBlock block;
     block.path = path;
-    // Every block queued is still held back: the searcher has nothing to take.
-    const bool searcherIdle = m_dataQueued.load(std::memory_order_relaxed) <= m_unpostedData;
-    if (searcherIdle) {
+    // A few unopened files always wait for the searcher: a fast searcher
+    // takes them quickly and gets more, a slow one leaves the loader reading.
+    if (m_unopenedQueued.load(std::memory_order_relaxed) < HandOverAhead) {
         block.unopened = true;
         block.cost = FileLoader::ReadBufferBytes + 2 * path.size() + 64;   // what it will read into
-        queueBlock(std::move(block));
+        m_unopenedQueued.fetch_add(1, std::memory_order_relaxed);
+        queueBlock(std::move(block), 1);
         return;
     }
     // Only regular files: opening a FIFO or a device would block or never end.
@@ -423,7 +440,7 @@ void TextGrepCore::loadFile(const QString &path, QByteArray &buffer)
     m_buffers.take(buffer);
 }
 
-void TextGrepCore::queueBlock(DataBlock &&block)
+void TextGrepCore::queueBlock(DataBlock &&block, int permitBatch)
 {
     {
         Locker locker(&m_dataLock);
@@ -444,7 +461,7 @@ void TextGrepCore::queueBlock(DataBlock &&block)
         m_dataQueue.push_back(std::move(block));
         m_dataQueued.fetch_add(1, std::memory_order_relaxed);
     }
-    if (++m_unpostedData >= DataPermitBatch)
+    if (++m_unpostedData >= permitBatch)
         postData();
 }
 
@@ -505,6 +522,7 @@ void TextGrepCore::doSearch()
         }
         // A file handed over unopened (see loadFile()).
         if (block.unopened) {
+            m_unopenedQueued.fetch_sub(1, std::memory_order_relaxed);
             Platform::ReadOnlyFile file(block.path);
             m_buffers.take(block.raw);
             if (FileLoader::read(file, block.raw, block.sample, m_request.options)

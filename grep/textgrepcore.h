@@ -43,8 +43,12 @@ public:
     // searcher (one file larger than this still passes alone).
     static constexpr qint64 DataQueueByteLimit = 2 * 1024 * 1024;
     static constexpr int DataQueueBlockLimit = 64;
+    // Files queued for the loader before a walker waits.
+    static constexpr int FileQueueLimit = 4096;
     // Loaded files the loader may queue before it releases their data permits.
     static constexpr int DataPermitBatch = 4;
+    // Files left unopened for the searcher in the queue (see loadFile()).
+    static constexpr int HandOverAhead = 2;
     // Files the searcher may take before it announces them (see flushSearchProgress()).
     static constexpr int SearchProgressBatch = 32;
     // Longest the searcher holds them back while it waits for the loader.
@@ -120,7 +124,7 @@ private:
     void wakeAll();
     void loadFile(const QString &path, QByteArray &buffer);
     void postData();
-    void queueBlock(DataBlock &&block);
+    void queueBlock(DataBlock &&block, int permitBatch = DataPermitBatch);
     void blockDone(DataBlock &block);
     void flushSearchProgress();
 
@@ -144,6 +148,7 @@ private:
 
     std::deque<DataBlock> m_dataQueue;        // guarded by m_dataLock
     std::atomic<int> m_dataQueued{0};         // its length, for the loader to read without the lock
+    std::atomic<int> m_unopenedQueued{0};     // unopened blocks queued (see loadFile())
     BufferPool m_buffers;
 
     // Written under m_abortLock; read by every stage without a lock.
@@ -162,6 +167,8 @@ private:
     int m_folderWork = 0;                     // guarded by m_folderLock
     bool m_foldersDone = false;               // guarded by m_folderLock
     bool m_filesComplete = false;             // guarded by m_fileLock
+    QWaitCondition m_fileSpace;               // with m_fileLock: walkers wait for room
+    int m_walkersWaiting = 0;                 // guarded by m_fileLock
     bool m_dataComplete = false;              // guarded by m_dataLock
     qint64 m_dataBytes = 0;                   // guarded by m_dataLock
     bool m_largeBlocks = false;               // a large file is queued or searched; guarded by m_dataLock

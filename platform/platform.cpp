@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <malloc.h>
 
 #include <cerrno>
 #include <thread>
@@ -149,6 +150,14 @@ bool clearReadOnly(const QString &path)
     if (!info.exists())
         return false;
     return QFile::setPermissions(path, info.permissions() | QFile::WriteOwner | QFile::ReadOwner);
+}
+
+void limitHeapRetention()
+{
+#ifdef M_MMAP_THRESHOLD
+    // A fixed threshold also stops glibc from raising it after each large free.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
 }
 
 void yieldThread()

@@ -67,6 +67,11 @@ bool setFileAttributes(const QString &path, const FileAttributes &attrs);
 // Makes a file deletable (old backups may be read-only).
 bool clearReadOnly(const QString &path);
 
+// Large blocks (file buffers, decoded files) go back to the system when
+// freed: the allocator would otherwise keep the largest ones it has seen, and
+// a search's memory would grow with the largest files of the tree.
+void limitHeapRetention();
+
 void yieldThread();       // Sleep(0)
 void sleepOneMs();        // Sleep(1)
 

@@ -7,6 +7,7 @@
 #include "grep/signalspool.h"
 #include "grep/textencoding.h"
 #include "grep/filefilter.h"
+#include "platform/platform.h"
 #include "settings/appsettings.h"
 #include "settings/searchsettings.h"
 
@@ -154,6 +155,7 @@ QString checkPathMask(const QString &pathmask)
 int main(int argc, char *argv[])
 {
     TextEncoding::initJapaneseCodecs();
+    Platform::limitHeapRetention();
     // Without widgets nothing needs the glib event loop, and Qt's own one wakes a
     // thread once per batch of queued signals instead of once per signal.
     if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
