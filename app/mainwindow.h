@@ -149,6 +149,7 @@ private:
     QString curfile;
     QString pathmask;
     QStringList searchlist;
+    QStringList searchNotes;   // pattern lines left out of the running search
     QStringList replacelist;
     QStringList patternlines;
     int filecnt = 0;

@@ -4,6 +4,7 @@
 #include "grep/batchingdispatcher.h"
 #include "grep/patternline.h"
 #include "grep/resulttext.h"
+#include "grep/searchcheck.h"
 #include "grep/signalspool.h"
 #include "highlight/highlighter.h"
 #include "settings/appsettings.h"
@@ -61,7 +62,7 @@ void MainWindow::startSearch()
     replaceflg = false;
     runflg = true;
     starttime.start();
-    s.oneHitPerFile = form.chk_mfind->isChecked();
+    s.oneHitPerFile = form.chkSearch->isChecked() && form.chk_mfind->isChecked();
 
     parsePatterns();
     if (searchlist.isEmpty()) {
@@ -69,6 +70,24 @@ void MainWindow::startSearch()
         QMessageBox::critical(this, tr("torbalo"),
                               QStringLiteral("検索パターン(/検索文字列/置換文字列/で)を入力してください"),
                               QMessageBox::Ok);
+        return;
+    }
+    // Lines that are no valid expression are left out, and said so.
+    searchNotes = SearchCheck::dropInvalidPatterns(searchlist, replacelist);
+    pathmask = form.le_pathmask->currentText();
+    pathmask.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QStringList problems = searchNotes;
+    const QString maskProblem = SearchCheck::pathMaskProblem(pathmask);
+    if (!maskProblem.isEmpty())
+        problems.prepend(maskProblem);
+    if (searchlist.isEmpty() || !maskProblem.isEmpty()) {
+        // Nothing to search: the reason where the results would be, and below.
+        runflg = false;
+        statusBar()->showMessage(problems.first(), 5000);
+        resultsEdit->clear();
+        appendResultLines(QVector<QString>(problems.begin(), problems.end()));
+        resultsEdit->document()->setModified(false);
+        form.tabWidget->setCurrentIndex(1);
         return;
     }
 
@@ -99,17 +118,16 @@ void MainWindow::startSearch()
     workerThread->start(QThread::InheritPriority);
     spool->moveToThread(workerThread);
 
-    pathmask = form.le_pathmask->currentText();
-    pathmask.replace(QLatin1Char('\\'), QLatin1Char('/'));
     SearchRequest request;
-    request.pathmask = pathmask;
+    request.pathmask = SearchCheck::effectivePathMask(pathmask);
     request.searchlist = searchlist;
     request.replacelist = replacelist;
     request.caseflg = form.chk_case->isChecked();
     request.subdir = form.chk_subdir->isChecked();
+    // Options inside a group box that is not ticked do not reach the search.
     request.search = form.chkSearch->isChecked();
-    request.chkLine = form.chkLine->isChecked();
-    request.chkRet = form.chkRetLine->isChecked();
+    request.chkLine = request.search && form.chkLine->isChecked();
+    request.chkRet = request.chkLine && form.chkRetLine->isChecked();
     request.nline = form.spnLine->value();
     request.options = searchOptionsFromSettings(s);
     filecnt = 0;
@@ -208,11 +226,16 @@ void MainWindow::searchFinished(bool abort, QVector<int> vFindcnt)
         spool->abortScan();
     }
 
-    const QStringList summary =
-        ResultText::summaryLines(abort, searchlist, vFindcnt, filecnt, linecnt, starttime.elapsed());
+    QStringList notes = searchNotes;
+    if (spool)
+        notes += ResultText::skipLines(spool->skipCounts());
+    const QStringList summary = ResultText::summaryLines(abort, searchlist, vFindcnt, filecnt, linecnt,
+                                                         starttime.elapsed(), notes);
+    // The time line, the notes and the closing empty line follow the counts.
+    const int countsEnd = summary.size() - 2 - notes.size();
     QVector<QString> head, tail;
     for (int i = 0; i < summary.size(); ++i)
-        (i < summary.size() - 2 ? head : tail).append(summary.at(i));
+        (i < countsEnd ? head : tail).append(summary.at(i));
     appendResultLines(head);
     if (!resultsEdit->hasFocus())
         resultsEdit->ensureCursorVisible();

@@ -23,7 +23,7 @@ void BlockSearcher::search(const QString &path, const QByteArray &raw, TextEncod
     if (!ByteLiterals::mayHold(encoding, raw, m_literals))
         return;
     // Multi-line reports need the lines after a hit and are made from the whole text.
-    if (!m_request.chkLine && ByteLiterals::linesFromBytes(encoding, raw, m_literals))
+    if (!m_request.multiLine() && ByteLiterals::linesFromBytes(encoding, raw, m_literals))
         searchLinesFromBytes(path, raw, encoding);
     else
         searchDecoded(path, raw, encoding);
@@ -129,7 +129,7 @@ void BlockSearcher::searchDecoded(const QString &path, const QByteArray &raw, Te
         // Counted, but an empty line is never reported.
         if (!m_matcher.match(line, hitPos, m_replaced) || line.isEmpty())
             continue;
-        if (!m_request.chkLine) {
+        if (!m_request.multiLine()) {
             if (!reporter.report(k, line, hitPos, m_replaced))
                 return;
             continue;

@@ -52,9 +52,12 @@ void FolderWalker::Batch::send()
 void FolderWalker::walkFolder(const QString &folder, const FileFilter::MaskSetPtr &masks,
                               bool topLevel)
 {
+    bool listed = false;
     const QVector<Platform::FolderEntry> entries =
-        Platform::listFolderEntries(folder, [this] { return m_sink.walkAborted(); });
+        Platform::listFolderEntries(folder, [this] { return m_sink.walkAborted(); }, &listed);
     m_sink.folderListed(entries.size());
+    if (!listed && !m_sink.walkAborted())
+        m_sink.entrySkipped(folder, SkipReason::FolderUnreadable);
 
     // Files are queued with absolute paths; a relative folder is resolved once.
     QString absFolder = folder;
@@ -87,9 +90,14 @@ void FolderWalker::walkFolder(const QString &folder, const FileFilter::MaskSetPt
             if (masks->takes(e.name) && !FileFilter::fileExcluded(m_options.excludeFiles, e.name))
                 batch.addFile(absFolder + e.name);
             break;
+        case Platform::EntryKind::Special:
+            // FIFOs, sockets, devices and dangling links are no text files;
+            // one the masks name is left out, but not without a word.
+            if (masks->takes(e.name) && !FileFilter::fileExcluded(m_options.excludeFiles, e.name))
+                m_sink.entrySkipped(absFolder + e.name, SkipReason::NotRegular);
+            break;
         default:
-            // Links to folders are never followed (no cycles); FIFOs, sockets,
-            // devices and dangling links are no text files.
+            // Links to folders are never followed (no cycles).
             break;
         }
     }

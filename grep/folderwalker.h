@@ -1,11 +1,10 @@
 #pragma once
 
 #include "grep/filefilter.h"
+#include "grep/searchrequest.h"
 
 #include <QString>
 #include <QStringList>
-
-struct SearchOptions;
 
 // Where a walker's findings go. Called from the walker's thread.
 class WalkSink
@@ -17,6 +16,8 @@ public:
     virtual void folderListed(int entries) = 0;
     // A folder to be listed by a sub-walker, with the masks its files must match.
     virtual void folderFound(const QString &folder, const FileFilter::MaskSetPtr &masks) = 0;
+    // A folder that could not be listed, or an entry that is no regular file.
+    virtual void entrySkipped(const QString &path, SkipReason reason) = 0;
     // A run of examined entries in entry order: an empty string stands for an
     // entry, a path for an entry that is a file to search (files of them).
     virtual void entriesWalked(const QStringList &held, int files) = 0;

@@ -29,7 +29,7 @@ public:
     // A single-line report (search mode without multi-line output, or
     // replace mode); false when the file's search ends here.
     bool report(int lineno, const QString &line, int hitPos, const QString &replaced);
-    // A multi-line report: the hit line, then the lines after it that
+    // A multi-line report: the hit line as a hit, then the lines after it that
     // nextLine gives (false when there are none), up to nline of them and,
     // with chkRet, up to the first blank one. False when the file's search ends.
     template <typename NextLine>
@@ -48,7 +48,9 @@ template <typename NextLine>
 bool HitReporter::reportWithFollowing(int lineno, const QString &line, int hitPos, NextLine nextLine)
 {
     announce();
-    m_sink.lineReported(ReportKind::MultiLine, m_path, lineno,
+    // The hit line itself is a hit, with its number and column, so that it is
+    // counted and can be found again; only the lines after it continue it.
+    m_sink.lineReported(ReportKind::Hit, m_path, lineno,
                         LineMatcher::displayColumn(line, hitPos, m_request.options.tabColumns), line);
     QString next;
     for (int i = 1; i <= m_request.nline && nextLine(next); ++i) {

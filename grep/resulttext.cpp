@@ -92,7 +92,7 @@ QString reportLine(int index, int lineno, int column, QString &&text)
 namespace ResultText {
 
 QStringList summaryLines(bool aborted, const QStringList &searchlist, const QVector<int> &counts,
-                         int hitFiles, int hitLines, int elapsedMs)
+                         int hitFiles, int hitLines, int elapsedMs, const QStringList &notes)
 {
     QStringList lines;
     if (aborted) {
@@ -106,8 +106,42 @@ QStringList summaryLines(bool aborted, const QStringList &searchlist, const QVec
     lines << QStringLiteral("該当ファイル数 %1").arg(hitFiles);
     lines << QStringLiteral("該当行数 %1").arg(hitLines);
     lines << QStringLiteral("処理時間: %1 秒").arg(elapsedMs / 1000.0, 0, 'f', 2);
+    // Notes go after the fixed lines, and the block still ends with an empty line.
+    lines += notes;
     lines << QString();
     return lines;
+}
+
+QStringList skipLines(const QVector<int> &skipCounts)
+{
+    static const char *const texts[SkipReasonCount] = {
+        "サイズ上限(bigsize)を超えて検索しなかったファイル数 %1",
+        "読めなかったファイル数 %1",
+        "読めなかったフォルダ数 %1",
+        "通常のファイルでないため検索しなかったもの %1",
+    };
+    QStringList lines;
+    for (int i = 0; i < SkipReasonCount && i < skipCounts.size(); ++i) {
+        if (skipCounts.at(i) > 0)
+            lines << QString::fromUtf8(texts[i]).arg(skipCounts.at(i));
+    }
+    return lines;
+}
+
+QString skipReasonText(SkipReason reason)
+{
+    switch (reason) {
+    case SkipReason::TooLarge: return QStringLiteral("サイズ上限(bigsize)を超えています");
+    case SkipReason::Unreadable: return QStringLiteral("読めません");
+    case SkipReason::FolderUnreadable: return QStringLiteral("フォルダを読めません");
+    case SkipReason::NotRegular: return QStringLiteral("通常のファイルではありません");
+    }
+    return QString();
+}
+
+QString invalidPatternText(const QString &line)
+{
+    return QStringLiteral("正規表現が正しくないので使いませんでした: %1").arg(line);
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "grep/searchrequest.h"
+
 // Lines of the result text: what the results view shows, the log holds and
 // the replace run and the preview read back.
 namespace ResultText {
@@ -22,7 +24,16 @@ QString reportLine(int index, int lineno, int column, QString &&text);
 // The block appended when a search ends: abort banner or per-pattern counts,
 // then hit files, hit lines, elapsed seconds and an empty line.
 QStringList summaryLines(bool aborted, const QStringList &searchlist, const QVector<int> &counts,
-                         int hitFiles, int hitLines, int elapsedMs);
+                         int hitFiles, int hitLines, int elapsedMs,
+                         const QStringList &notes = QStringList());
+
+// The notes of a partial search for the summary block: one line per kind of
+// file or folder left out, with its count (none when nothing was).
+QStringList skipLines(const QVector<int> &skipCounts);
+// Why one path was left out, for a line of its own ("path: reason").
+QString skipReasonText(SkipReason reason);
+// An invalid pattern line, named.
+QString invalidPatternText(const QString &line);
 
 // Writes text as a log: CR LF line ends, locale encoding, replacing the file.
 // False when the text did not all reach the file; a log replaced through a

@@ -24,17 +24,31 @@ struct SearchRequest {
     bool caseflg = false;     // ignore case
     bool subdir = false;      // walk sub-folders
     bool search = true;       // search only; false reports each hit's replaced line too
-    bool chkLine = false;     // report the lines after each hit
+    bool chkLine = false;     // report the lines after each hit (search mode only)
     bool chkRet = false;      // ... up to the first blank one
     int nline = 0;            // how many lines after a hit
     SearchOptions options;
+
+    // Multi-line reports belong to search mode: in replace mode each hit is
+    // followed by its replaced line instead.
+    bool multiLine() const { return chkLine && search; }
 };
 
 Q_DECLARE_METATYPE(SearchRequest)
+
+// Why a file or folder the search should have looked at was left out.
+// Binary files are not among them: leaving those out is what a search does.
+enum class SkipReason : int {
+    TooLarge = 0,          // over the size limit ("bigsize")
+    Unreadable = 1,        // a file that could not be opened or read
+    FolderUnreadable = 2,  // a folder that could not be listed
+    NotRegular = 3,        // a FIFO, socket, device or dangling link the masks name
+};
+constexpr int SkipReasonCount = 4;
 
 // The kinds of line the engine reports (the first argument of foundAt).
 enum class ReportKind : int {
     Hit = 0,         // a hit line; in replace mode the unchanged line
     Replaced = 1,    // the same line after replacement (follows its Hit)
-    MultiLine = 2,   // a line of a multi-line report: the hit line and those after it
+    MultiLine = 2,   // a line after a hit in a multi-line report
 };

@@ -145,6 +145,7 @@ void SignalSpool::scan(SearchRequest request)
     connect(engine, &TextGrepCore::progressFileAllCount, this, &SignalSpool::onFileAllCount, Qt::DirectConnection);
     connect(engine, &TextGrepCore::progressLoadCount, this, &SignalSpool::onLoadCount, Qt::DirectConnection);
     connect(engine, &TextGrepCore::progressSrchCount, this, &SignalSpool::onSrchCount, Qt::DirectConnection);
+    connect(engine, &TextGrepCore::fileSkipped, this, &SignalSpool::onFileSkipped, Qt::DirectConnection);
     // Queued: finished reaches the window from the relay's own thread.
     connect(engine, &TextGrepCore::finished, this, &SignalSpool::onEngineFinished, Qt::QueuedConnection);
 
@@ -168,6 +169,32 @@ void SignalSpool::scan(SearchRequest request)
     m_engine = engine;
     if (m_abortRequested)
         QMetaObject::invokeMethod(engine, "abort", Qt::QueuedConnection);
+}
+
+void SignalSpool::onFileSkipped(QString path, int reason)
+{
+    if (reason < 0 || reason >= SkipReasonCount)
+        return;
+    m_skipCounts[reason].fetch_add(1, std::memory_order_relaxed);
+    if (!m_keepSkipped)
+        return;
+    QMutexLocker lock(&m_skipLock);
+    m_skipped.append(Skipped{std::move(path), SkipReason(reason)});
+}
+
+QVector<int> SignalSpool::skipCounts() const
+{
+    QVector<int> counts(SkipReasonCount);
+    for (int i = 0; i < SkipReasonCount; ++i)
+        counts[i] = m_skipCounts[i].load(std::memory_order_relaxed);
+    return counts;
+}
+
+void SignalSpool::takeSkipped(QVector<Skipped> &out)
+{
+    QMutexLocker lock(&m_skipLock);
+    out += m_skipped;
+    m_skipped.clear();
 }
 
 void SignalSpool::onFileAllCount(int cnt)

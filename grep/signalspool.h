@@ -59,6 +59,17 @@ public:
     bool wasAborted() const;
     QVector<int> finalCounts() const;
 
+    // Files and folders left out, one count per SkipReason.
+    QVector<int> skipCounts() const;
+    // Keep each left-out path for takeSkipped (set before scan).
+    void setKeepSkipped(bool keep) { m_keepSkipped = keep; }
+    struct Skipped {
+        QString path;
+        SkipReason reason;
+    };
+    // Moves the left-out paths kept so far to the end of out.
+    void takeSkipped(QVector<Skipped> &out);
+
 signals:
     void finished(bool, QVector<int>);
 
@@ -71,6 +82,7 @@ public slots:
     void progressFileReport(QString filename);
     void showSearchResultFile(QString filename);
     void showSearchResult(int index, QString filename, int findline, int column, QString k_linebuf);
+    void onFileSkipped(QString path, int reason);
 
 private:
     void onEngineFinished(bool aborted, QVector<int> counts);
@@ -106,6 +118,10 @@ private:
     std::atomic<bool> m_finished{false};
     bool m_aborted = false;               // guarded by m_resultLock, set with m_finished
     QVector<int> m_counts;                // guarded by m_resultLock, set with m_finished
+    std::atomic<int> m_skipCounts[SkipReasonCount] = {};
+    bool m_keepSkipped = false;
+    mutable QMutex m_skipLock;
+    QVector<Skipped> m_skipped;           // guarded by m_skipLock
     mutable QMutex m_engineLock;          // guards m_engine and m_abortRequested
     bool m_abortRequested = false;        // abort asked for before the engine existed
 };

@@ -12,7 +12,8 @@
 
 #include <cstring>
 
-Q_LOGGING_CATEGORY(lcGrepEngine, "torbalo.engine")
+// Trace lines for developers only: QT_LOGGING_RULES="torbalo.engine.debug=true" shows them.
+Q_LOGGING_CATEGORY(lcGrepEngine, "torbalo.engine", QtInfoMsg)
 
 /*
  * Ending a run
@@ -260,6 +261,26 @@ void TextGrepCore::entriesWalked(const QStringList &held, int files)
     post(m_fileCount, files);
 }
 
+void TextGrepCore::entrySkipped(const QString &path, SkipReason reason)
+{
+    emit fileSkipped(path, int(reason));
+}
+
+void TextGrepCore::reportUnloaded(const QString &path, FileLoader::Result result, bool notRegular)
+{
+    switch (result) {
+    case FileLoader::Result::TooLarge:
+        emit fileSkipped(path, int(SkipReason::TooLarge));
+        break;
+    case FileLoader::Result::Unreadable:
+        emit fileSkipped(path, int(notRegular ? SkipReason::NotRegular : SkipReason::Unreadable));
+        break;
+    case FileLoader::Result::Binary:
+    case FileLoader::Result::Ok:
+        break;
+    }
+}
+
 void TextGrepCore::folderDone()
 {
     bool done;
@@ -407,8 +428,11 @@ void TextGrepCore::loadFile(const QString &path, QByteArray &buffer)
     }
     // Only regular files: opening a FIFO or a device would block or never end.
     Platform::ReadOnlyFile file(path);
-    if (FileLoader::checkSize(file, m_request.options) != FileLoader::Result::Ok)
-        return;   // unreadable or too large
+    const FileLoader::Result sized = FileLoader::checkSize(file, m_request.options);
+    if (sized != FileLoader::Result::Ok) {
+        reportUnloaded(path, sized, file.notRegular());
+        return;
+    }
     if (file.size() > FileLoader::WholeReadBytes) {
         postData();   // reading it takes a while
         // Never two large files in memory: wait until the searcher is done
@@ -426,11 +450,13 @@ void TextGrepCore::loadFile(const QString &path, QByteArray &buffer)
         m_largeBlocks = true;
         block.large = true;
     }
-    if (FileLoader::read(file, buffer, block.sample, m_request.options) != FileLoader::Result::Ok) {
+    const FileLoader::Result read = FileLoader::read(file, buffer, block.sample, m_request.options);
+    if (read != FileLoader::Result::Ok) {
         if (block.large) {
             Locker locker(&m_dataLock);
             m_largeBlocks = false;
         }
+        reportUnloaded(path, read, false);
         return;
     }
     block.raw = std::move(buffer);
@@ -525,8 +551,10 @@ void TextGrepCore::doSearch()
             m_unopenedQueued.fetch_sub(1, std::memory_order_relaxed);
             Platform::ReadOnlyFile file(block.path);
             m_buffers.take(block.raw);
-            if (FileLoader::read(file, block.raw, block.sample, m_request.options)
-                != FileLoader::Result::Ok) {
+            const FileLoader::Result read =
+                FileLoader::read(file, block.raw, block.sample, m_request.options);
+            if (read != FileLoader::Result::Ok) {
+                reportUnloaded(block.path, read, file.notRegular());
                 blockDone(block);
                 continue;
             }

@@ -68,6 +68,8 @@ signals:
     void progressFileCount();
     void progressFileAllCount(int);
     void progressSrchCount();
+    // A file or folder left out for reason (a SkipReason); from any stage.
+    void fileSkipped(QString path, int reason);
 
 public slots:
     void scan(SearchRequest request);
@@ -110,6 +112,7 @@ private:
     void folderListed(int entries) override;
     void folderFound(const QString &folder, const FileFilter::MaskSetPtr &masks) override;
     void entriesWalked(const QStringList &held, int files) override;
+    void entrySkipped(const QString &path, SkipReason reason) override;
     // HitSink
     bool searchAborted() const override { return aborted(); }
     void fileHit(const QString &path) override;
@@ -127,6 +130,8 @@ private:
     void queueBlock(DataBlock &&block, int permitBatch = DataPermitBatch);
     void blockDone(DataBlock &block);
     void flushSearchProgress();
+    // Emits fileSkipped for a file the loader or the searcher could not take.
+    void reportUnloaded(const QString &path, FileLoader::Result result, bool notRegular);
 
     ThreadPoolTask *m_walkTask = nullptr;     // owned by the pool once started
     ThreadPoolTask *m_subWalkTask = nullptr;

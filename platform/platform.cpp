@@ -13,6 +13,7 @@
 #include <malloc.h>
 
 #include <cerrno>
+#include <climits>
 #include <thread>
 
 namespace Platform {
@@ -28,6 +29,62 @@ QString executableName(const QString &baseName)
     if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
         name.chop(4);
     return name;
+}
+
+// Opens path even when it is longer than the system's path limit (a deep
+// tree): the leading folders are opened one limit-sized piece at a time and
+// the rest relative to them.
+static int openLong(const QByteArray &path, int flags)
+{
+    if (path.size() < PATH_MAX)
+        return ::open(path.constData(), flags);
+    int dirFd = AT_FDCWD;
+    int from = 0;
+    while (path.size() - from >= PATH_MAX) {
+        const int cut = path.lastIndexOf('/', from + PATH_MAX - 2);
+        if (cut < from) {
+            errno = ENAMETOOLONG;   // one name longer than the limit
+            break;
+        }
+        // "/" alone for an absolute path's first piece.
+        const QByteArray piece = cut == 0 ? QByteArray("/") : path.mid(from, cut - from);
+        const int next = ::openat(dirFd, piece.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd != AT_FDCWD)
+            ::close(dirFd);
+        if (next < 0)
+            return -1;
+        dirFd = next;
+        from = cut + 1;
+    }
+    if (path.size() - from >= PATH_MAX) {
+        if (dirFd != AT_FDCWD)
+            ::close(dirFd);
+        return -1;
+    }
+    const int fd = ::openat(dirFd, path.constData() + from, flags);
+    const int saved = errno;
+    if (dirFd != AT_FDCWD)
+        ::close(dirFd);
+    errno = saved;
+    return fd;
+}
+
+static EntryKind kindAt(int dirFd, const char *name)
+{
+    struct stat st;
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return EntryKind::Missing;
+    if (S_ISDIR(st.st_mode))
+        return EntryKind::Folder;
+    if (S_ISLNK(st.st_mode)) {
+        struct stat target;
+        if (::fstatat(dirFd, name, &target, 0) != 0)
+            return EntryKind::Special;   // dangling
+        if (S_ISDIR(target.st_mode))
+            return EntryKind::SymlinkToFolder;
+        return S_ISREG(target.st_mode) ? EntryKind::File : EntryKind::Special;
+    }
+    return S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Special;
 }
 
 static EntryKind linkKind(const QByteArray &p)
@@ -57,43 +114,57 @@ EntryKind entryKind(const QString &path)
     return kindOf(QFile::encodeName(path));
 }
 
-QVector<FolderEntry> listFolderEntries(const QString &folder, const std::function<bool()> &stop)
+QVector<FolderEntry> listFolderEntries(const QString &folder, const std::function<bool()> &stop,
+                                       bool *listed)
 {
     QVector<FolderEntry> entries;
-    QByteArray base = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
-    DIR *dir = ::opendir(base.constData());
-    if (!dir)
+    if (listed)
+        *listed = false;
+    const QByteArray base = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const int fd = openLong(base, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return entries;
-    if (!base.endsWith('/'))
-        base += '/';
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return entries;
+    }
+    // Kinds are looked up relative to the open folder, so a deep path costs nothing more.
+    const int dirFd = ::dirfd(dir);
+    bool failed = false;
     while (!(stop && stop())) {
         errno = 0;
         const dirent *entry = ::readdir(dir);
-        if (!entry)
+        if (!entry) {
+            failed = errno != 0;
             break;
+        }
         FolderEntry e;
         e.name = QFile::decodeName(entry->d_name);
         switch (entry->d_type) {
         case DT_DIR: e.kind = EntryKind::Folder; break;
         case DT_REG: e.kind = EntryKind::File; break;
-        case DT_LNK: e.kind = linkKind(base + entry->d_name); break;
-        case DT_UNKNOWN: e.kind = kindOf(base + entry->d_name); break;
+        case DT_LNK:
+        case DT_UNKNOWN: e.kind = kindAt(dirFd, entry->d_name); break;
         default: e.kind = EntryKind::Special; break;
         }
         entries.append(e);
     }
     ::closedir(dir);
+    if (listed)
+        *listed = !failed;
     return entries;
 }
 
 ReadOnlyFile::ReadOnlyFile(const QString &path)
 {
     // O_NONBLOCK only matters for FIFOs and devices, which are closed again below.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = openLong(QFile::encodeName(path), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        m_notRegular = true;
         ::close(fd);
         return;
     }

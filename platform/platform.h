@@ -27,14 +27,16 @@ EntryKind entryKind(const QString &path);
 // Every entry of folder with its kind (taken from the directory entry when
 // the file system reports it, so a walk needs no stat per file): hidden ones
 // and "." and ".." included, in file-system order. A folder that cannot be
-// listed yields no entries. stop is polled between entries and may be called
-// from any thread.
+// listed yields no entries (listed, when given, tells whether it could be
+// listed to its end). Paths longer than the system's limit work. stop is
+// polled between entries and may be called from any thread.
 struct FolderEntry {
     QString name;
     EntryKind kind = EntryKind::Missing;
 };
 QVector<FolderEntry> listFolderEntries(const QString &folder,
-                                       const std::function<bool()> &stop = {});
+                                       const std::function<bool()> &stop = {},
+                                       bool *listed = nullptr);
 
 // A regular file (or a link to one) opened for reading with one system call,
 // closed on destruction. Opening never blocks: a FIFO or a device is refused.
@@ -47,6 +49,8 @@ public:
     ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
 
     bool isOpen() const { return m_fd >= 0; }
+    // Not opened because it is a FIFO, a device or a socket.
+    bool notRegular() const { return m_notRegular; }
     qint64 size() const { return m_size; }     // when it was opened
     // Reads until max bytes or the end; the count read, or -1 on an error.
     qint64 read(char *data, qint64 max);
@@ -54,6 +58,7 @@ public:
 private:
     int m_fd = -1;
     qint64 m_size = 0;
+    bool m_notRegular = false;
 };
 
 // File permissions stand in for Windows attributes.

@@ -5,6 +5,7 @@
 #include "settings/appsettings.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 // Receives the engine's signals on the test thread (queued, in emission order).
@@ -226,6 +228,7 @@ private slots:
     void requiredLiteral_data();
     void requiredLiteral();
     void hugeFileSkipped();
+    void deepTreeWalkedWhole();
     void sizeZeroFilesReadToEnd();
     void stressAgainstReference();
 };
@@ -619,12 +622,26 @@ void tst_Engine::multiLine()
     QVERIFY(runScan(engine, c, tmp.path() + "/*.txt", o));
     QList<int> got;
     for (const auto &h : c.hits) {
-        QCOMPARE(h.index, 2);
+        // The hit line is a hit (it is counted and found again by the
+        // preview); only the lines after it continue it.
+        QCOMPARE(h.index, h.line == 10 ? 0 : 2);
         QCOMPARE(h.column, h.line == 10 ? 8 : 0);
         got << h.line;
     }
     QCOMPARE(got, lines);
     QCOMPARE(c.hits.first().text, QStringLiteral("\tthe HIT"));
+
+    // Replace mode reports each hit with its replaced line, whatever the
+    // multi-line options say: they showed no hit line at all.
+    Collector replaced(&engine);
+    o.searchOnly = false;
+    o.replace = QStringList{"MISS"};
+    QVERIFY(runScan(engine, replaced, tmp.path() + "/*.txt", o));
+    QCOMPARE(replaced.hits.size(), 2);
+    QCOMPARE(replaced.hits[0].index, 0);
+    QCOMPARE(replaced.hits[0].line, 10);
+    QCOMPARE(replaced.hits[1].index, 1);
+    QCOMPARE(replaced.hits[1].text, QStringLiteral("\tthe MISS"));
 }
 
 void tst_Engine::lineBreaksMatchEditor_data()
@@ -1119,6 +1136,39 @@ void tst_Engine::hugeFileSkipped()
     QVERIFY(runScan(engine, c, tmp.path() + "/*.txt", o));
     QCOMPARE(c.hitFiles, QStringList{tmp.filePath("small.txt")});
     QVERIFY(!c.aborted);
+}
+
+// A tree deeper than the system's path limit: files below the limit were
+// silently missed (5 of 7 found in a tree 3,000 folders deep).
+void tst_Engine::deepTreeWalkedWhole()
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.path();
+    int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(fd >= 0);
+    int files = 0;
+    for (int depth = 1; depth <= 3000; ++depth) {
+        QVERIFY(::mkdirat(fd, "dd", 0755) == 0);
+        const int next = ::openat(fd, "dd", O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        QVERIFY(next >= 0);
+        fd = next;
+        if (depth % 500 == 0) {
+            const int f = ::openat(fd, "f.txt", O_WRONLY | O_CREAT, 0644);
+            QVERIFY(f >= 0);
+            QCOMPARE(::write(f, "hit\n", 4), ssize_t(4));
+            ::close(f);
+            ++files;
+        }
+    }
+    ::close(fd);
+    TextGrepCore engine;
+    Collector c(&engine);
+    const bool ok = runScan(engine, c, root + "/*.txt");
+    QProcess::execute("rm", {"-rf", root + "/dd"});   // QDir cannot remove paths this long
+    QVERIFY(ok);
+    QCOMPARE(c.hitFiles.size(), files);
+    QCOMPARE(c.hits.size(), files);
 }
 
 // Files of pseudo file systems report size 0 but have content: a binary one

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -79,8 +80,15 @@ private slots:
                                                 QStringLiteral("             :gamma bar bar")};
         QTest::newRow("to blank") << QStringList{QStringLiteral("-n"), QStringLiteral("3"), QStringLiteral("--to-blank"),
                                                  QStringLiteral("-e"), QStringLiteral("/beta/")}
-                                  << QStringList{QStringLiteral("             :beta foo"), QStringLiteral("             :"),
+                                  << QStringList{QStringLiteral("      2:    1:beta foo"), QStringLiteral("             :"),
                                                  QString(49, QLatin1Char('-'))};
+        // Multi-line output is for searching; a replace preview showed nothing with it.
+        QTest::newRow("replace multi-line") << QStringList{QStringLiteral("-R"), QStringLiteral("-n"), QStringLiteral("2"),
+                                                           QStringLiteral("-e"), QStringLiteral("/foo/bar/")}
+                                            << QStringList{QStringLiteral("      2:    6:beta foo"),
+                                                           QStringLiteral("             :beta bar"),
+                                                           QStringLiteral("      4:    7:gamma foo foo"),
+                                                           QStringLiteral("             :gamma bar bar")};
         QTest::newRow("ignore case word") << QStringList{QStringLiteral("-i"), QStringLiteral("-w"), QStringLiteral("-e"),
                                                          QStringLiteral("/GAMMA/")}
                                           << QStringList{QStringLiteral("      4:    1:gamma foo foo"),
@@ -129,6 +137,48 @@ private slots:
             QVERIFY2(r.err.startsWith(QStringLiteral("torbalo-grep: ")), qPrintable(r.err));
             QVERIFY2(r.err.contains(message), qPrintable(r.err));
             QVERIFY(r.out.isEmpty());
+        }
+    }
+
+    // Files were left out without a trace: over the size limit, FIFOs,
+    // dangling links. Each is named on standard error and counted.
+    void leftOutFilesAreNamed()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("small.txt")), "foo\n");
+        writeFile(dir.filePath(QStringLiteral("big.txt")), "foo\n" + QByteArray(1100000, 'x'));
+        QVERIFY(QProcess::execute(QStringLiteral("mkfifo"), {dir.filePath(QStringLiteral("fifo.txt"))}) == 0);
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), dir.filePath(QStringLiteral("dangling.txt"))));
+        const Run r = run({QStringLiteral("-e"), QStringLiteral("/foo/"), dir.path() + QStringLiteral("/*.txt")});
+        QCOMPARE(r.status, 0);   // what could not be searched was not unreadable
+        QVERIFY2(r.err.contains(dir.filePath(QStringLiteral("big.txt")) + QStringLiteral(": サイズ上限")), qPrintable(r.err));
+        QVERIFY(r.err.contains(dir.filePath(QStringLiteral("fifo.txt")) + QStringLiteral(": 通常のファイルではありません")));
+        QVERIFY(r.err.contains(dir.filePath(QStringLiteral("dangling.txt")) + QStringLiteral(": 通常のファイルではありません")));
+        const QStringList lines = stable(r.out);
+        QVERIFY(lines.contains(QStringLiteral("サイズ上限(bigsize)を超えて検索しなかったファイル数 1")));
+        QVERIFY(lines.contains(QStringLiteral("通常のファイルでないため検索しなかったもの 2")));
+        QCOMPARE(lines.last(), QString());
+    }
+
+    // A file that cannot be read makes the result partial: exit status 2.
+    void unreadableFileMeansStatusTwo()
+    {
+        // Reading a process's own memory file from its start fails, even as root.
+        if (!QFileInfo::exists(QStringLiteral("/proc/self/mem")))
+            QSKIP("no /proc");
+        const Run r = run({QStringLiteral("-e"), QStringLiteral("/x/"), QStringLiteral("/proc/self/mem")});
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("/mem: 読めません")), qPrintable(r.err));
+        QVERIFY(stable(r.out).contains(QStringLiteral("読めなかったファイル数 1")));
+    }
+
+    // A bare folder searched no file at all; it means every file in it.
+    void bareFolderMeansEveryFile()
+    {
+        for (const QString &suffix : {QString(), QStringLiteral("/")}) {
+            const Run r = run({QStringLiteral("-e"), QStringLiteral("/foo/"), tree.path() + suffix});
+            QCOMPARE(r.status, 0);
+            QVERIFY(r.out.contains(QStringLiteral("::") + tree.path() + QStringLiteral("/a.txt")));
         }
     }
 

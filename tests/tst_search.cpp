@@ -4,6 +4,7 @@
 #include "settings/appsettings.h"
 
 #include <QFile>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -137,12 +138,86 @@ private slots:
         const QStringList lines = resultLines(w);
         const int m = lines.indexOf(QStringLiteral("::") + tree.path() + QStringLiteral("/multi.log"));
         QVERIFY(m >= 0);
-        QCOMPARE(lines.mid(m + 1, 4), (QStringList{QStringLiteral("             :foo 10"),
+        // The hit line keeps its number and column (it printed as a
+        // continuation line, and the summary said 該当行数 0).
+        QCOMPARE(lines.mid(m + 1, 4), (QStringList{QStringLiteral("      1:    1:foo 10"),
                                                    QStringLiteral("             :line 11"),
                                                    QStringLiteral("             :"),
                                                    QString(49, QLatin1Char('-'))}));
-        // Multi-line reports are not counted as hit lines.
-        QVERIFY(lines.contains(QStringLiteral("該当行数 0")));
+        QVERIFY(lines.contains(QStringLiteral("該当行数 1")));
+        w.resultsEditor()->document()->setModified(false);
+    }
+
+    // Options of a group box that is not ticked leaked into the search: with
+    // "検索のみ" off and "結果を複数行出力する" on, no hit line was shown.
+    void hiddenOptionsDoNotLeak()
+    {
+        MainWindow w{QString(), QString()};
+        child<QGroupBox>(w, "chkSearch")->setChecked(false);
+        QVERIFY(runSearch(w, QStringLiteral("/foo 10/bar/"), tree.path() + QStringLiteral("/multi.log")));
+        QStringList plain = resultLines(w);
+        w.resultsEditor()->document()->setModified(false);
+
+        child<QGroupBox>(w, "chkSearch")->setChecked(true);
+        child<QGroupBox>(w, "chkLine")->setChecked(true);
+        child<QCheckBox>(w, "chk_mfind")->setChecked(true);
+        child<QGroupBox>(w, "chkSearch")->setChecked(false);
+        QVERIFY(runSearch(w, QStringLiteral("/foo 10/bar/"), tree.path() + QStringLiteral("/multi.log")));
+        QStringList hidden = resultLines(w);
+        w.resultsEditor()->document()->setModified(false);
+        const QRegExp elapsed(QStringLiteral("^処理時間: .*"));
+        plain.removeAll(plain.value(plain.indexOf(elapsed)));
+        hidden.removeAll(hidden.value(hidden.indexOf(elapsed)));
+        QVERIFY(plain.contains(QStringLiteral("             :bar")));
+        QCOMPARE(hidden, plain);
+    }
+
+    // A bare folder searched no file; it means every file in that folder.
+    void bareFolderSearchesEveryFile()
+    {
+        MainWindow w{QString(), QString()};
+        child<QGroupBox>(w, "chkSearch")->setChecked(true);
+        QVERIFY(runSearch(w, QStringLiteral("/foo/"), tree.path()));
+        const QStringList lines = resultLines(w);
+        QVERIFY(lines.contains(QStringLiteral("::") + tree.path() + QStringLiteral("/a.txt")));
+        QVERIFY(lines.contains(QStringLiteral("::") + tree.path() + QStringLiteral("/b.cpp")));
+        w.resultsEditor()->document()->setModified(false);
+    }
+
+    // A missing folder and a broken pattern line ended as "0 files, 0 lines"
+    // with no word of why.
+    void problemsAreShown()
+    {
+        MainWindow w{QString(), QString()};
+        child<QGroupBox>(w, "chkSearch")->setChecked(true);
+        const QString missing = tree.path() + QStringLiteral("/none/*.txt");
+        QVERIFY(runSearch(w, QStringLiteral("/foo/"), missing));
+        QCOMPARE(resultLines(w).first(),
+                 QStringLiteral("フォルダが見つかりません: ") + tree.path() + QStringLiteral("/none/"));
+        QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("フォルダが見つかりません")));
+        QVERIFY(!AppSettings::instance().pathhistory.contains(missing));
+
+        // A broken line is left out and named; the other lines still search.
+        QVERIFY(runSearch(w, QStringLiteral("/fo(o/\n/foo/"), tree.path() + QStringLiteral("/*.txt")));
+        QStringList lines = resultLines(w);
+        QVERIFY2(lines.contains(QStringLiteral("foo : 3")), qPrintable(lines.join("\n")));
+        QVERIFY(lines.contains(ResultText::invalidPatternText(QStringLiteral("fo(o"))));
+        QCOMPARE(lines.last(), QString());
+        w.resultsEditor()->document()->setModified(false);
+    }
+
+    // Files over the size limit were skipped without a trace.
+    void sizeSkippedFilesCounted()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("big.txt")), "foo\n" + QByteArray(1100000, 'x'));
+        writeFile(dir.filePath(QStringLiteral("small.txt")), "foo\n");
+        MainWindow w{QString(), QString()};
+        child<QGroupBox>(w, "chkSearch")->setChecked(true);
+        QVERIFY(runSearch(w, QStringLiteral("/foo/"), dir.path() + QStringLiteral("/*.txt")));
+        const QStringList lines = resultLines(w);
+        QVERIFY(lines.contains(QStringLiteral("該当ファイル数 1")));
+        QVERIFY(lines.contains(QStringLiteral("サイズ上限(bigsize)を超えて検索しなかったファイル数 1")));
         w.resultsEditor()->document()->setModified(false);
     }
 
@@ -206,14 +281,16 @@ private slots:
         s.pathhistory.clear();
         for (int i = 0; i < 60; ++i)
             s.pathhistory << QStringLiteral("/old/%1/*.txt").arg(i);
+        const QString older = tree.path() + QStringLiteral("/*.txt");   // a path that exists
+        s.pathhistory[7] = older;
         MainWindow w{QString(), QString()};
         child<QGroupBox>(w, "chkSearch")->setChecked(true);
         const QString mask = tree.path() + QStringLiteral("/*.cpp");
-        QVERIFY(runSearch(w, QStringLiteral("/foo/"), QStringLiteral("/old/7/*.txt")));
+        QVERIFY(runSearch(w, QStringLiteral("/foo/"), older));
         QVERIFY(runSearch(w, QStringLiteral("/foo/"), mask));
         QVERIFY(runSearch(w, QStringLiteral("/foo/"), mask));
         QCOMPARE(s.pathhistory.first(), mask);
-        QCOMPARE(s.pathhistory.at(1), QStringLiteral("/old/7/*.txt"));
+        QCOMPARE(s.pathhistory.at(1), older);
         QCOMPARE(s.pathhistory.count(mask), 1);
         QVERIFY(s.pathhistory.size() <= 50);
         auto *combo = child<QComboBox>(w, "le_pathmask");

@@ -7,6 +7,7 @@
 #include "grep/signalspool.h"
 #include "grep/textencoding.h"
 #include "grep/filefilter.h"
+#include "grep/searchcheck.h"
 #include "platform/platform.h"
 #include "settings/appsettings.h"
 #include "settings/searchsettings.h"
@@ -37,7 +38,10 @@ const char *const kUsage =
     "  PATHMASK     folder and masks (\"/src/*.cpp *.h\"), or \"@\" and a list file\n"
     "\n"
     "Output is UTF-8: file lines, hit lines, continuation lines, then the summary.\n"
-    "Exit status: 0 lines were reported, 1 none, 2 usage error or unusable path mask.\n";
+    "Files and folders left out (unreadable, over the size limit, not regular files) are\n"
+    "named on standard error and counted in the summary.\n"
+    "Exit status: 0 lines were reported, 1 none, 2 usage error, unusable path mask, or a file\n"
+    "or folder that could not be read.\n";
 
 // Lines the relay holds for us before the search waits: a slow reader of our
 // output slows the search instead of growing memory.
@@ -131,25 +135,6 @@ QString parseArguments(const QStringList &args, CommandLine &req, bool &help)
     return QString();
 }
 
-// The folder or list file a path mask names must exist, or nothing would be searched.
-QString checkPathMask(const QString &pathmask)
-{
-    if (pathmask.startsWith(QLatin1Char('@'))) {
-        const QString list = pathmask.mid(1);
-        if (!QFileInfo(list).isFile())
-            return QStringLiteral("リストファイルが見つかりません: %1").arg(list);
-        return QString();
-    }
-    QString folder, maskText;
-    FileFilter::splitPathMask(pathmask, folder, maskText);
-    const QFileInfo info(folder.isEmpty() ? QStringLiteral(".") : folder);
-    if (!info.isDir())
-        return QStringLiteral("フォルダが見つかりません: %1").arg(folder.isEmpty() ? pathmask : folder);
-    if (!info.isReadable() || !info.isExecutable())
-        return QStringLiteral("フォルダを読めません: %1").arg(folder);
-    return QString();
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -183,13 +168,13 @@ int main(int argc, char *argv[])
         if (!QRegExp(pattern).isValid())
             return usageError(QStringLiteral("正規表現が正しくありません: %1").arg(pattern));
     }
-    const QString maskError = checkPathMask(req.pathmask);
+    const QString maskError = SearchCheck::pathMaskProblem(req.pathmask);
     if (!maskError.isEmpty())
         return usageError(maskError);
 
     AppSettings::instance().oneHitPerFile = false;
     SearchRequest request;
-    request.pathmask = req.pathmask;
+    request.pathmask = SearchCheck::effectivePathMask(req.pathmask);
     request.searchlist = searchlist;
     request.replacelist = replacelist;
     request.caseflg = req.caseflg;
@@ -205,6 +190,7 @@ int main(int argc, char *argv[])
 
     auto *spool = new SignalSpool(nullptr);
     spool->setResultLimit(kResultLimit);
+    spool->setKeepSkipped(true);
     QThread worker;
     worker.setEventDispatcher(new BatchingEventDispatcher);
     worker.start(QThread::InheritPriority);
@@ -240,10 +226,25 @@ int main(int argc, char *argv[])
         fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
         batch.clear();
     };
+    // What was left out goes to standard error as it comes, as grep does.
+    QVector<SignalSpool::Skipped> skipped;
+    bool unreadable = false;
+    auto reportSkipped = [&] {
+        skipped.clear();
+        spool->takeSkipped(skipped);
+        for (const SignalSpool::Skipped &s : qAsConst(skipped)) {
+            unreadable = unreadable || s.reason == SkipReason::Unreadable
+                || s.reason == SkipReason::FolderUnreadable;
+            const QByteArray line = (QStringLiteral("torbalo-grep: %1: %2\n")
+                                         .arg(s.path, ResultText::skipReasonText(s.reason))).toUtf8();
+            fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        }
+    };
     for (;;) {
         const bool done = spool->isFinished();   // before the take: nothing follows finished
         reported += spool->waitForResults(batch, 0, done ? 0 : 100);
         write();
+        reportSkipped();
         if (done && spool->pendingCount() == 0)
             break;
     }
@@ -251,14 +252,18 @@ int main(int argc, char *argv[])
     const QVector<int> counts = spool->finalCounts();
     const int hitFiles = spool->hitFileCount();
     const int hitLines = spool->hitLineCount();
+    const QVector<int> skipCounts = spool->skipCounts();
     spool->abortScan();
     worker.exit(0);
     worker.wait();
     delete spool;
 
     // Joined like the view's paragraphs: the closing empty line ends the text with one line break.
-    writeOut(ResultText::summaryLines(aborted, searchlist, counts, hitFiles, hitLines, int(elapsed.elapsed()))
+    writeOut(ResultText::summaryLines(aborted, searchlist, counts, hitFiles, hitLines,
+                                      int(elapsed.elapsed()), ResultText::skipLines(skipCounts))
                  .join(QLatin1Char('\n')));
     fflush(stdout);
+    if (unreadable)
+        return 2;   // the result is partial: a file or folder could not be read
     return reported > 0 ? 0 : 1;
 }
