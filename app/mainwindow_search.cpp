@@ -206,6 +206,7 @@ void MainWindow::searchFinished(bool abort, QVector<int> vFindcnt)
         progressTimer = nullptr;
     }
     const bool blocked = resultsEdit->blockSignals(true);
+    int unshownLines = 0;
 
     if (spool) {
         filecnt = spool->hitFileCount();
@@ -214,9 +215,16 @@ void MainWindow::searchFinished(bool abort, QVector<int> vFindcnt)
         const int n = spool->takeResults(resultbuf, 0);
         spoolBar->setRange(0, n);
         // Appended in chunks with the event loop serviced between them, so a
-        // large result keeps the window alive.
+        // large result keeps the window alive. A stop asked for before or
+        // meanwhile ends it here too: appending every line found would take
+        // seconds, and the stop must be honoured at once.
         for (int i = 0; i < n; i += 1000) {
             QCoreApplication::processEvents();
+            if (abortflg) {
+                abort = true;
+                unshownLines = n - i;
+                break;
+            }
             const int end = qMin(n, i + 1000);
             appendResultLines(resultbuf.mid(i, end - i));
             spoolBar->setValue(end);
@@ -229,6 +237,8 @@ void MainWindow::searchFinished(bool abort, QVector<int> vFindcnt)
     QStringList notes = searchNotes;
     if (spool)
         notes += ResultText::skipLines(spool->skipCounts());
+    if (unshownLines > 0)
+        notes << ResultText::unshownLinesText(unshownLines);
     const QStringList summary = ResultText::summaryLines(abort, searchlist, vFindcnt, filecnt, linecnt,
                                                          starttime.elapsed(), notes);
     // The time line, the notes and the closing empty line follow the counts.

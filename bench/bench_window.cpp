@@ -9,6 +9,10 @@
 //  - the total time.
 //
 // Usage: QT_QPA_PLATFORM=offscreen bench_window [files] [hits-per-file]
+//        QT_QPA_PLATFORM=offscreen bench_window PATHMASK PATTERN-LINE
+// The second form searches a real tree (sub-folders included), for example
+// bench_window '/usr/share/doc/*' /the/ ; compare its total with
+// torbalo-grep -r -e /the/ '/usr/share/doc/*'.
 
 #include "app/mainwindow.h"
 #include "editor/codeedit.h"
@@ -25,15 +29,26 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
+static long peakKb()
+{
+    struct rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
 int main(int argc, char *argv[])
 {
     TextEncoding::initJapaneseCodecs();
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-    const int files = argc > 1 ? atoi(argv[1]) : 400;
-    const int hitsPerFile = argc > 2 ? atoi(argv[2]) : 250;
+    const bool tree = argc > 2 && argv[1][0] == '/';
+    const int files = argc > 1 && !tree ? atoi(argv[1]) : 400;
+    const int hitsPerFile = argc > 2 && !tree ? atoi(argv[2]) : 250;
 
     QTemporaryDir corpus;
+    if (!tree) {
     QByteArray body;
     for (int i = 0; i < hitsPerFile; ++i) {
         body += "    value = compute_needle(" + QByteArray::number(i) + ");  // 日本語のコメント\n";
@@ -44,16 +59,21 @@ int main(int argc, char *argv[])
         out.open(QIODevice::WriteOnly);
         out.write(body);
     }
+    }
 
     QTemporaryDir settings;
     AppSettings::instance().load(settings.path() + QLatin1Char('/'));
     MainWindow w{QString(), QString()};
     w.resize(1200, 800);
     w.show();
-    w.patternEditor()->setPlainText(QStringLiteral("/needle/"));
+    w.patternEditor()->setPlainText(tree ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("/needle/"));
     w.patternEditor()->document()->setModified(false);
-    w.findChild<QComboBox *>(QStringLiteral("le_pathmask"))->setEditText(corpus.path() + QStringLiteral("/*.cpp"));
+    w.findChild<QComboBox *>(QStringLiteral("le_pathmask"))
+        ->setEditText(tree ? QString::fromLocal8Bit(argv[1]) : corpus.path() + QStringLiteral("/*.cpp"));
     w.findChild<QGroupBox *>(QStringLiteral("chkSearch"))->setChecked(true);
+    w.findChild<QCheckBox *>(QStringLiteral("chk_subdir"))->setChecked(tree);
+    QCoreApplication::processEvents();
+    const long idleKb = peakKb();
 
     QElapsedTimer clock;
     qint64 lastTick = 0;
@@ -90,12 +110,16 @@ int main(int argc, char *argv[])
     app.exec();
 
     const int shown = w.resultsEditor()->document()->blockCount();
-    printf("hit lines expected      %d\n", files * hitsPerFile);
+    const qint64 textBytes = w.resultsEditor()->document()->characterCount() * 2;
+    if (!tree)
+        printf("hit lines expected      %d\n", files * hitsPerFile);
     printf("result view lines       %d\n", shown);
     printf("max GUI gap, running    %lld ms\n", maxGapRunning);
     printf("max GUI gap, draining   %lld ms\n", maxGapDraining);
     printf("end of search -> shown  %lld ms\n", drainStart >= 0 ? end - drainStart : -1);
     printf("total                   %lld ms\n", end);
+    printf("memory idle / peak      %ld / %ld KB (result text %lld KB as UTF-16)\n", idleKb, peakKb(),
+           textBytes / 1024);
     w.resultsEditor()->document()->setModified(false);
     return 0;
 }

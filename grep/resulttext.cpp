@@ -139,6 +139,11 @@ QString skipReasonText(SkipReason reason)
     return QString();
 }
 
+QString unshownLinesText(int lines)
+{
+    return QStringLiteral("中止したため表示しなかった結果行数 %1").arg(lines);
+}
+
 QString invalidPatternText(const QString &line)
 {
     return QStringLiteral("正規表現が正しくないので使いませんでした: %1").arg(line);

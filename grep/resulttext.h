@@ -32,6 +32,8 @@ QStringList summaryLines(bool aborted, const QStringList &searchlist, const QVec
 QStringList skipLines(const QVector<int> &skipCounts);
 // Why one path was left out, for a line of its own ("path: reason").
 QString skipReasonText(SkipReason reason);
+// Result lines found but not shown because the search was stopped.
+QString unshownLinesText(int lines);
 // An invalid pattern line, named.
 QString invalidPatternText(const QString &line);
 
