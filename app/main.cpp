@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTextCodec>
+#include <QToolTip>
 
 int main(int argc, char *argv[])
 {
@@ -18,12 +20,15 @@ int main(int argc, char *argv[])
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
     QTextCodec *localCodec = QTextCodec::codecForLocale();
     Startup::installFontSubstitutes();
+    Startup::installQtTranslation(&app);
 
     AppSettings::instance().load(appdir);
 
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/torbalo.png")));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(Startup::settingsPalette());
+    const QPalette palette = Startup::settingsPalette();
+    QApplication::setPalette(palette);
+    QToolTip::setPalette(palette);
     const QString sheet = Startup::loadStyleSheet(appdir);
     if (!sheet.isEmpty())
         app.setStyleSheet(sheet);
@@ -38,7 +43,10 @@ int main(int argc, char *argv[])
     int rc;
     {
         MainWindow window(file, pathmask);
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            Startup::applyFirstStartGeometry(window, screen->availableGeometry());
         window.show();
+        Startup::shareResultPanes(window);
         rc = app.exec();
     }
     return rc;

@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/searchprogress.h"
 #include "editor/codeedit.h"
 #include "grep/batchingdispatcher.h"
 #include "grep/patternline.h"
@@ -171,23 +172,8 @@ void MainWindow::onTimerProgressReport()
     const int pending = spool->pendingCount();
     spoolmax = qMax(spoolmax, pending);
 
-    if (pending < 100)
-        spoolBar->setRange(0, 100);
-    else if (pending < 1000)
-        spoolBar->setRange(0, 1000);
-    else
-        spoolBar->setRange(pending, spoolmax);
-    spoolBar->setValue(pending);
-    spoolBar->setFormat(QStringLiteral("spool %1 ").arg(pending));
-
-    fileLoadBar->setValue(loaded);
-    fileLoadBar->setFormat(QStringLiteral("file load %1 ").arg(loaded));
-    if (loaded > 20) {
-        fileLoadBar->setRange(loaded / 4, loaded + 10);
-        searcherBar->setRange(loaded / 4, loaded + 10);
-    }
-    searcherBar->setValue(searched);
-    searcherBar->setFormat(QStringLiteral("searcher %1 ").arg(searched));
+    SearchProgress::showSpool(spoolBar, pending, spoolmax);
+    SearchProgress::showFiles(fileLoadBar, searcherBar, loaded, searched);
 
     statusBar()->showMessage(spool->currentFile());
 

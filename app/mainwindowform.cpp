@@ -1,5 +1,6 @@
 #include "app/mainwindowform.h"
 
+#include <QCompleter>
 #include <QIcon>
 #include <QSpacerItem>
 
@@ -72,6 +73,13 @@ void MainWindowForm::setupUi(QMainWindow *window)
     le_pathmask = new QComboBox(tab);
     le_pathmask->setObjectName(QStringLiteral("le_pathmask"));
     le_pathmask->setEditable(true);
+    // Inline completion would turn a typed mask into an older history entry
+    // unnoticed, and Enter would search that. The popup only offers; Enter
+    // neither adds an item nor swaps the text for an item of other case
+    // (paths are case-sensitive here).
+    le_pathmask->setInsertPolicy(QComboBox::NoInsert);
+    le_pathmask->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    le_pathmask->completer()->setCaseSensitivity(Qt::CaseSensitive);
     le_pathmask->setMinimumSize(400, 24);
     QFont maskFont(QStringLiteral("IPAゴシック"));
     maskFont.setPointSize(14);

@@ -3,9 +3,13 @@
 #include <QByteArray>
 #include <QList>
 #include <QPalette>
+#include <QRect>
 #include <QString>
 
+class MainWindow;
+class QCoreApplication;
 class QTextCodec;
+class QTranslator;
 
 namespace Startup {
 
@@ -13,8 +17,12 @@ namespace Startup {
 // arguments (8-bit, in codec). Backslashes become "/", quotes are removed.
 void parseArguments(const QList<QByteArray> &args, QTextCodec *codec, QString &file, QString &pathmask);
 
-// The application palette from the settings' palette colours.
+// The application palette from the settings' palette colours, with a
+// disabled group that reads as disabled and a readable tool-tip pair.
 QPalette settingsPalette();
+
+// Contrast of two colours as the ratio of their relative luminances (1 to 21).
+double contrastRatio(const QColor &a, const QColor &b);
 
 // "stylora.qss" from the program folder with url( paths made absolute;
 // empty when there is none.
@@ -22,5 +30,22 @@ QString loadStyleSheet(const QString &appdir);
 
 // Windows font names the settings may hold, mapped to the IPA fonts.
 void installFontSubstitutes();
+
+// Qt's own Japanese texts (standard buttons, file chooser); the installed
+// translator, or null when the translation is not installed.
+QTranslator *installQtTranslation(QCoreApplication *app);
+
+// Without a stored window geometry: a size and place on the screen area
+// available that show the whole search form and a long results list.
+// False when a stored geometry decides instead.
+bool applyFirstStartGeometry(MainWindow &window, const QRect &available);
+
+// Heights of the results and preview panes for a splitter of total pixels:
+// the results get resultLines lines where there is room, the preview keeps a few.
+QList<int> resultPaneHeights(int total, int lineHeight, int chrome, int resultLines);
+
+// Shares the lower splitter between results and preview as above; the
+// window must be shown, so that its pages have their final height.
+void shareResultPanes(MainWindow &window);
 
 } // namespace Startup

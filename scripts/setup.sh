@@ -6,7 +6,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${TORBALO_BUILD:-$here/build}
 
 packages=(cmake ninja-build g++ qtbase5-dev qtbase5-dev-tools libqt5svg5-dev
-          qt5-image-formats-plugins xvfb xauth fonts-ipafont-gothic)
+          qt5-image-formats-plugins xvfb xauth fonts-ipafont-gothic qttranslations5-l10n)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

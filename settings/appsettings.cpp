@@ -74,7 +74,7 @@ const std::vector<MiscKey> &miscKeys()
         {"subdir", true, true}, {"case", true, true}, {"zenspcwhite", true, true},
         {"chk_cmpspc", true, true}, {"chk_tray", false, true}, {"chk_word_line", true, true},
         {"byreturn", 78, true}, {"byretcolum", 78, false}, {"optabidx", 0, false},
-        {"browser", QStringLiteral("gnome-open"), true}, {"winmerge", QString(), true},
+        {"browser", QStringLiteral("xdg-open"), true}, {"winmerge", QString(), true},
         {"winmergeOn", false, true},
         {"print/head_left", QStringLiteral("&fullpath;"), false},
         {"print/head_right", QStringLiteral("&date;"), false},
@@ -314,7 +314,7 @@ static std::vector<ColorBinding> colorBindings(AppSettings &s)
         {"palette/Base", &s.palette_Base, QColor(25, 25, 25), true},
         {"palette/AlternateBase", &s.palette_AlternateBase, QColor(53, 53, 53), true},
         {"palette/ToolTipBase", &s.palette_ToolTipBase, QColor(255, 255, 255), true},
-        {"palette/ToolTipText", &s.palette_ToolTipText, QColor(255, 255, 255), true},
+        {"palette/ToolTipText", &s.palette_ToolTipText, QColor(0, 0, 0), true},   // readable on the white tip
         {"palette/Text", &s.palette_Text, QColor(255, 255, 255), true},
         {"palette/Button", &s.palette_Button, QColor(53, 53, 53), true},
         {"palette/ButtonText", &s.palette_ButtonText, QColor(255, 255, 255), true},
@@ -329,7 +329,7 @@ static std::vector<FontBinding> fontBindings(AppSettings &s)
 {
     return {
         {"font/text", &s.textFont, "IPAゴシック", 14, true},
-        {"font/inp", &s.inpFont, "MS UI Gothic", 9, true},
+        {"font/inp", &s.inpFont, "IPAPGothic", 9, true},
         {"font/print", &s.printFont, "IPAゴシック", 8, false},
         {"font/grep", &s.grepFont, "IPAゴシック", 12, false},
     };

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -54,6 +55,9 @@ private slots:
         writeFile(tree.path() + QStringLiteral("/a.txt"), "alpha\nbeta foo\n\ngamma foo foo\ntail\n");
         writeFile(tree.path() + QStringLiteral("/b.txt"), "nothing here\n");
         writeFile(tree.path() + QStringLiteral("/rules.txt"), "# rules\n/foo/bar/\n");
+        writeFile(tree.path() + QStringLiteral("/nul.pat"), QByteArray("/alpha/\n/gam\0ma/\n/foo/\n", 23));
+        writeFile(tree.path() + QStringLiteral("/latin1.pat"), "/alpha/\n/caf\xe9/\n");
+        writeFile(tree.path() + QStringLiteral("/bom.pat"), "\xEF\xBB\xBF/beta/\r\n/tail/\r\n");
     }
 
     void searchOutput()
@@ -123,6 +127,9 @@ private slots:
         QTest::newRow("missing folder") << QStringList{QStringLiteral("-e"), QStringLiteral("/a/"), QStringLiteral("TREE/none/*.txt")} << 2 << QStringLiteral("フォルダが見つかりません");
         QTest::newRow("missing list") << QStringList{QStringLiteral("-e"), QStringLiteral("/a/"), QStringLiteral("@TREE/none.ini")} << 2 << QStringLiteral("リストファイル");
         QTest::newRow("missing pattern file") << QStringList{QStringLiteral("-f"), QStringLiteral("TREE/none"), QStringLiteral("TREE")} << 2 << QStringLiteral("パターンファイル");
+        // A zero byte ended the pattern text there: every later pattern was lost unseen.
+        QTest::newRow("pattern file with NUL") << QStringList{QStringLiteral("-f"), QStringLiteral("TREE/nul.pat"), QStringLiteral("TREE")} << 2 << QStringLiteral("NUL バイトがあります (2 行目)");
+        QTest::newRow("pattern file not UTF-8") << QStringList{QStringLiteral("-f"), QStringLiteral("TREE/latin1.pat"), QStringLiteral("TREE")} << 2 << QStringLiteral("UTF-8");
         QTest::newRow("two masks") << QStringList{QStringLiteral("-e"), QStringLiteral("/a/"), QStringLiteral("TREE"), QStringLiteral("TREE")} << 2 << QStringLiteral("パスマスク");
     }
     void exitStatus()
@@ -180,6 +187,70 @@ private slots:
             QCOMPARE(r.status, 0);
             QVERIFY(r.out.contains(QStringLiteral("::") + tree.path() + QStringLiteral("/a.txt")));
         }
+    }
+
+    // A byte-order mark hid the leading "/" of the first line, which was then skipped.
+    void patternFileWithByteOrderMark()
+    {
+        const Run r = run({QStringLiteral("-f"), tree.path() + QStringLiteral("/bom.pat"), tree.path() + QStringLiteral("/a.txt")});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("\nbeta : 1\n")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("\ntail : 1\n")), qPrintable(r.out));
+    }
+
+    // Without --sort the files come in the order the searchers finish them.
+    void sortByPath()
+    {
+        QTemporaryDir dir;
+        // Names whose byte order differs from a tree walk's ("a/b.txt" before
+        // "a-b.txt" and "a.txt"), upper case before lower, UTF-8 last, and
+        // enough files for the searchers to finish them out of order.
+        const QStringList expected{QStringLiteral("Z.txt"), QStringLiteral("a/b.txt"), QStringLiteral("a/c/d.txt"),
+                                   QStringLiteral("a-b.txt"), QStringLiteral("a.txt"), QStringLiteral("b/c.txt"),
+                                   QStringLiteral("m/f00.txt"), QStringLiteral("m/f01.txt"), QStringLiteral("m/f02.txt"),
+                                   QStringLiteral("m/f03.txt"), QStringLiteral("m/f04.txt"), QStringLiteral("m/f05.txt"),
+                                   QStringLiteral("m/f06.txt"), QStringLiteral("m/f07.txt"), QStringLiteral("m/f08.txt"),
+                                   QStringLiteral("m/f09.txt"), QStringLiteral("m/f10.txt"), QStringLiteral("m/f11.txt"),
+                                   QStringLiteral("ä.txt")};
+        for (int n = 0; n < expected.size(); ++n) {
+            const QString &name = expected.at(n);
+            QVERIFY(QDir(dir.path()).mkpath(QFileInfo(name).path()));
+            // Files of different sizes, so that the searchers do not finish them in list order.
+            QByteArray body;
+            for (int i = 0; i < (n * 7 % 5 + 1) * 2000; ++i)
+                body += "filler line\n";
+            writeFile(dir.path() + QLatin1Char('/') + name, "needle " + QByteArray::number(n) + "\n" + body + "needle\n");
+        }
+        const QStringList args{QStringLiteral("-r"), QStringLiteral("-e"), QStringLiteral("/needle/"),
+                               dir.path() + QStringLiteral("/*.txt")};
+        const Run sorted = run(QStringList{QStringLiteral("--sort")} + args);
+        QCOMPARE(sorted.status, 0);
+        QStringList files;
+        for (const QString &line : sorted.out.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QStringLiteral("::")))
+                files << line.mid(3 + dir.path().size());
+        }
+        QCOMPARE(files, expected);
+        // Each file's block stays whole and the summary last, as without --sort.
+        const QStringList lines = stable(sorted.out);
+        for (int i = 0; i < expected.size(); ++i) {
+            const int at = lines.indexOf(QStringLiteral("::") + dir.path() + QLatin1Char('/') + expected.at(i));
+            QVERIFY(at >= 0);
+            QCOMPARE(lines.at(at + 1), QStringLiteral("      1:    1:needle %1").arg(i));
+        }
+        QCOMPARE(lines.mid(lines.size() - 6), (QStringList{QString(49, QLatin1Char('-')),
+                                                           QStringLiteral("needle : %1").arg(2 * expected.size()),
+                                                           QString(39, QLatin1Char('-')),
+                                                           QStringLiteral("該当ファイル数 %1").arg(expected.size()),
+                                                           QStringLiteral("該当行数 %1").arg(2 * expected.size()), QString()}));
+        // The same lines as without it.
+        const Run plain = run(args);
+        QCOMPARE(plain.status, 0);
+        QStringList a = stable(sorted.out), b = stable(plain.out);
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        QCOMPARE(a, b);
+        QVERIFY(run({QStringLiteral("--help")}).out.contains(QStringLiteral("--sort")));
     }
 
     void manyPatternLinesAndLongLine()

@@ -1,14 +1,22 @@
 #include "app/mainwindow.h"
+#include "app/searchprogress.h"
 #include "app/startup.h"
 #include "editor/codeedit.h"
 #include "settings/appsettings.h"
 
+#include <QCompleter>
 #include <QFile>
+#include <QFontInfo>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCodec>
+#include <QTranslator>
 #include <QtTest>
 
 // Window tests run from the tests' own folder, which is their program folder.
@@ -201,8 +209,243 @@ private slots:
         const QPalette p = Startup::settingsPalette();
         QCOMPARE(p.color(QPalette::Active, QPalette::Window), QColor(53, 53, 53));
         QCOMPARE(p.color(QPalette::Inactive, QPalette::Highlight), QColor(42, 130, 218));
-        QCOMPARE(p.color(QPalette::Disabled, QPalette::Text), QColor(Qt::darkGreen));
-        QCOMPARE(p.color(QPalette::Disabled, QPalette::ButtonText), QColor(Qt::darkGreen));
+        QCOMPARE(p.color(QPalette::Disabled, QPalette::Window), QColor(53, 53, 53));
+        QCOMPARE(p.color(QPalette::Disabled, QPalette::Button), QColor(53, 53, 53));
+    }
+
+    // Disabled text was the enabled colour (labels, check boxes) or dark green
+    // on dark grey (the disabled "(&X)置換実行"): it must read as disabled and still read.
+    void disabledTextDimmedButReadable_data()
+    {
+        QTest::addColumn<int>("text");
+        QTest::addColumn<int>("ground");
+        QTest::newRow("window text") << int(QPalette::WindowText) << int(QPalette::Window);
+        QTest::newRow("text") << int(QPalette::Text) << int(QPalette::Base);
+        QTest::newRow("button text") << int(QPalette::ButtonText) << int(QPalette::Button);
+        QTest::newRow("highlighted") << int(QPalette::HighlightedText) << int(QPalette::Highlight);
+    }
+    void disabledTextDimmedButReadable()
+    {
+        QFETCH(int, text);
+        QFETCH(int, ground);
+        const QPalette p = Startup::settingsPalette();
+        const auto role = QPalette::ColorRole(text);
+        const QColor enabled = p.color(QPalette::Active, role);
+        const QColor disabled = p.color(QPalette::Disabled, role);
+        const QColor back = p.color(QPalette::Disabled, QPalette::ColorRole(ground));
+        QVERIFY2(Startup::contrastRatio(disabled, back) >= 4.5, qPrintable(disabled.name() + QLatin1Char(' ') + back.name()));
+        QVERIFY(Startup::contrastRatio(disabled, back) < Startup::contrastRatio(enabled, back));
+    }
+
+    // Tool tips were white text on a white ground.
+    void toolTipReadable_data()
+    {
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("defaults") << QColor() << QColor();
+        QTest::newRow("stored white on white") << QColor(Qt::white) << QColor(Qt::white);
+        QTest::newRow("stored dark pair") << QColor(40, 40, 40) << QColor(50, 50, 50);
+    }
+    void toolTipReadable()
+    {
+        QFETCH(QColor, base);
+        QFETCH(QColor, text);
+        AppSettings &s = AppSettings::instance();
+        if (base.isValid()) {
+            s.palette_ToolTipBase = base;
+            s.palette_ToolTipText = text;
+        }
+        const QPalette p = Startup::settingsPalette();
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            QVERIFY(Startup::contrastRatio(p.color(group, QPalette::ToolTipText), p.color(group, QPalette::ToolTipBase))
+                    >= 4.5);
+        }
+        if (base.isValid())
+            QCOMPARE(p.color(QPalette::Active, QPalette::ToolTipBase), base);
+    }
+
+    // The file-load bar stayed blank in large searches: its value was set
+    // before its range moved past it, and a bar reset that way has no text.
+    void progressBarsStayInRange_data()
+    {
+        QTest::addColumn<QList<int>>("loaded");
+        QTest::addColumn<QList<int>>("searched");
+        QTest::newRow("few files") << QList<int>{0, 3, 12, 20} << QList<int>{0, 1, 10, 20};
+        QTest::newRow("loading races ahead") << QList<int>{0, 40, 400, 4000, 4001} << QList<int>{0, 5, 20, 100, 4001};
+        QTest::newRow("next search") << QList<int>{5000, 0, 1} << QList<int>{5000, 0, 0};
+    }
+    void progressBarsStayInRange()
+    {
+        QFETCH(QList<int>, loaded);
+        QFETCH(QList<int>, searched);
+        QProgressBar load, search;
+        load.setRange(0, 50);
+        search.setRange(0, 50);
+        for (int i = 0; i < loaded.size(); ++i) {
+            SearchProgress::showFiles(&load, &search, loaded.at(i), searched.at(i));
+            for (QProgressBar *bar : {&load, &search}) {
+                QVERIFY2(bar->value() >= bar->minimum() && bar->value() <= bar->maximum(),
+                         qPrintable(QStringLiteral("tick %1: %2 not in %3..%4").arg(i).arg(bar->value()).arg(bar->minimum()).arg(bar->maximum())));
+                QVERIFY(!bar->text().isEmpty());
+            }
+            QCOMPARE(load.text(), QStringLiteral("file load %1 ").arg(loaded.at(i)));
+            QCOMPARE(load.value(), loaded.at(i));
+            QCOMPARE(search.text(), QStringLiteral("searcher %1 ").arg(searched.at(i)));
+        }
+    }
+    void spoolBarStaysInRange()
+    {
+        QProgressBar bar;
+        int spoolmax = 0;
+        for (int pending : {0, 50, 500, 5000, 2000, 20}) {
+            spoolmax = qMax(spoolmax, pending);
+            SearchProgress::showSpool(&bar, pending, spoolmax);
+            QCOMPARE(bar.value(), pending);
+            QCOMPARE(bar.text(), QStringLiteral("spool %1 ").arg(pending));
+        }
+    }
+
+    // Inline completion turned a typed mask into an older history entry, and
+    // Enter searched that.
+    void pathBoxKeepsTypedText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("prefix of an entry") << QStringLiteral("/data/s");
+        QTest::newRow("entry in other case") << QStringLiteral("/data/SRC/*.cpp");
+        QTest::newRow("new mask") << QStringLiteral("/data/other/*.h");
+    }
+    void pathBoxKeepsTypedText()
+    {
+        QFETCH(QString, typed);
+        QMainWindow window;
+        MainWindowForm form;
+        form.setupUi(&window);
+        QComboBox *box = form.le_pathmask;
+        box->addItems({QStringLiteral("/data/src/*.cpp"), QStringLiteral("/data/src/*.h")});
+        box->setEditText(QString());
+        QCOMPARE(box->completer()->completionMode(), QCompleter::PopupCompletion);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        box->lineEdit()->setFocus();
+        QTest::keyClicks(box->lineEdit(), typed);
+        QCOMPARE(box->currentText(), typed);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        QCOMPARE(box->currentText(), typed);
+        QCOMPARE(box->count(), 2);
+        // Leaving the box finishes the edit; the text still stays.
+        form.pb_doGrep->setFocus();
+        QCOMPARE(box->currentText(), typed);
+    }
+
+    // The question boxes and file choosers spoke English.
+    void qtDialogsInJapanese()
+    {
+        const QString dir = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+        if (!QFile::exists(dir + QStringLiteral("/qtbase_ja.qm")))
+            QSKIP("Qt's Japanese translation (qttranslations5-l10n) is not installed");
+        QTranslator *translator = Startup::installQtTranslation(qApp);
+        QVERIFY(translator);
+        QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("q"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        const QString yes = box.button(QMessageBox::Yes)->text();
+        const QString no = box.button(QMessageBox::No)->text();
+        const QString cancel = box.button(QMessageBox::Cancel)->text();
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        QVERIFY2(yes.contains(QStringLiteral("はい")), qPrintable(yes));
+        QVERIFY2(no.contains(QStringLiteral("いいえ")), qPrintable(no));
+        QVERIFY2(cancel.contains(QStringLiteral("キャンセル")), qPrintable(cancel));
+    }
+
+    // The default fonts named Windows fonts; here they fell back to whatever
+    // the system had.
+    void defaultFontsInstalled()
+    {
+        const AppSettings &s = AppSettings::instance();
+        for (const QFont &font : {s.textFont, s.inpFont, s.printFont, s.grepFont}) {
+            const QString family = QFontInfo(font).family();
+            QVERIFY2(family.startsWith(QStringLiteral("IPA")), qPrintable(font.family() + QStringLiteral(" -> ") + family));
+        }
+    }
+
+    // The first window (1052 by 500) clipped "改行のみの行まで" and showed
+    // about eight result lines.
+    void firstStartShowsFormAndResults()
+    {
+        MainWindow w{QString(), QString()};
+        const QRect screen(0, 0, 1280, 800);
+        QVERIFY(Startup::applyFirstStartGeometry(w, screen));
+        QVERIFY(screen.contains(QRect(w.pos(), w.size())));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        Startup::shareResultPanes(w);
+        MainWindowForm &form = w.formObject();
+        for (QWidget *widget : form.tab->findChildren<QWidget *>()) {
+            if (!qobject_cast<QAbstractButton *>(widget) && !qobject_cast<QLabel *>(widget))
+                continue;
+            // The whole text and the check mark; the form's fixed heights may
+            // take some of the padding around them.
+            int height = widget->fontMetrics().height();
+            if (qobject_cast<QCheckBox *>(widget))
+                height = qMax(height, widget->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, widget));
+            const QSize needed(widget->sizeHint().width(), height);
+            QVERIFY2(widget->width() >= needed.width() && widget->height() >= needed.height(),
+                     qPrintable(widget->objectName() + QStringLiteral(" %1x%2 < %3x%4").arg(widget->width())
+                                .arg(widget->height()).arg(needed.width()).arg(needed.height())));
+            const QRect inWindow(widget->mapTo(&w, QPoint(0, 0)), widget->size());
+            QVERIFY2(w.rect().contains(inWindow), qPrintable(widget->objectName()));
+        }
+        form.tabWidget->setCurrentIndex(1);
+        CodeEdit *results = w.resultsEditor();
+        QStringList text;
+        for (int i = 1; i <= 60; ++i)
+            text << QStringLiteral("  %1:    1:line").arg(i, 5);
+        // Long result lines bring a horizontal scroll bar; the lines must fit beside it.
+        text << QString(400, QLatin1Char('x'));
+        results->setPlainText(text.join(QLatin1Char('\n')));
+        QApplication::processEvents();
+        QVERIFY(results->horizontalScrollBar()->isVisible());
+        int visible = 0;
+        for (QTextBlock b = results->document()->firstBlock(); b.isValid(); b = b.next(), ++visible) {
+            if (results->cursorRect(QTextCursor(b)).bottom() >= results->viewport()->height())
+                break;
+        }
+        QVERIFY2(visible >= 25, qPrintable(QString::number(visible)));
+        QVERIFY(w.previewEditor()->viewport()->height() >= 2 * w.previewEditor()->fontMetrics().lineSpacing());
+        results->document()->setModified(false);
+    }
+
+    void storedGeometryWinsOverFirstStart()
+    {
+        {
+            MainWindow w{QString(), QString()};
+            w.resize(1111, 555);
+        }
+        AppSettings::instance().load(appdir);
+        MainWindow again{QString(), QString()};
+        QVERIFY(!Startup::applyFirstStartGeometry(again, QRect(0, 0, 1280, 800)));
+        QCOMPARE(again.size(), QSize(1111, 555));
+    }
+
+    void resultPaneHeights_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("results");
+        QTest::newRow("room for both") << 1000 << 600;
+        QTest::newRow("results first") << 700 << 530;
+        QTest::newRow("preview keeps two lines") << 560 << 490;
+        QTest::newRow("nothing to share") << 50 << 0;
+    }
+    void resultPaneHeights()
+    {
+        QFETCH(int, total);
+        QFETCH(int, results);
+        // 20-pixel lines, 30 pixels of frame and margins: 25 lines need 530.
+        const QList<int> heights = Startup::resultPaneHeights(total, 20, 30, 25);
+        QCOMPARE(heights.size(), 2);
+        QCOMPARE(heights.at(0), results);
+        QCOMPARE(heights.at(0) + heights.at(1), total);
     }
 
     void escapeWithoutSearchDoesNothing()

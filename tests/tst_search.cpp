@@ -268,9 +268,14 @@ private slots:
         QVERIFY(w.abortflg);
         QVERIFY(QTest::qWaitFor([&] { return child<QPushButton>(w, "pb_doGrep")->isEnabled(); }, 30000));
         const QStringList lines = resultLines(w);
-        QVERIFY(lines.contains(QStringLiteral("/////////////////////// 中止しました ///////////////////////////")));
+        const int banner = lines.indexOf(QStringLiteral("/////////////////////// 中止しました ///////////////////////////"));
+        QVERIFY(banner >= 0);
         QVERIFY(!lines.contains(QString(49, QLatin1Char('-'))));
-        QVERIFY(lines.at(lines.size() - 4).startsWith(QStringLiteral("該当ファイル数 ")));
+        QVERIFY(lines.at(banner + 1).startsWith(QStringLiteral("該当ファイル数 ")));
+        // Lines found but no longer shown after the stop are counted, not appended.
+        if (banner + 5 < lines.size())
+            QVERIFY(lines.at(banner + 4).startsWith(QStringLiteral("中止したため表示しなかった結果行数 ")));
+        QCOMPARE(lines.last(), QString());
         QVERIFY(!w.runflg);
         w.resultsEditor()->document()->setModified(false);
     }

@@ -59,9 +59,12 @@ private slots:
         QVERIFY(!s.color_colscolor.isValid());
         QCOMPARE(s.textFont.family(), QStringLiteral("IPAゴシック"));
         QCOMPARE(s.textFont.pointSize(), 14);
-        QCOMPARE(s.inpFont.family(), QStringLiteral("MS UI Gothic"));
+        QCOMPARE(s.inpFont.family(), QStringLiteral("IPAPGothic"));
+        QCOMPARE(s.inpFont.pointSize(), 9);
         QCOMPARE(s.misc(QStringLiteral("byreturn")).toInt(), 78);
-        QCOMPARE(s.misc(QStringLiteral("browser")).toString(), QStringLiteral("gnome-open"));
+        QCOMPARE(s.misc(QStringLiteral("browser")).toString(), QStringLiteral("xdg-open"));
+        QCOMPARE(s.palette_ToolTipBase, QColor(255, 255, 255));
+        QCOMPARE(s.palette_ToolTipText, QColor(0, 0, 0));
         QVERIFY(s.chk_column);
         QVERIFY(s.find_case);
     }

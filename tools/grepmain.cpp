@@ -18,23 +18,31 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegExp>
+#include <QTextCodec>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 const char *const kUsage =
-    "Usage: torbalo-grep [-i] [-r] [-w] [-R] [-n N [--to-blank]] (-e LINE | -f FILE)... PATHMASK\n"
+    "Usage: torbalo-grep [-i] [-r] [-w] [-R] [-n N [--to-blank]] [--sort] (-e LINE | -f FILE)... PATHMASK\n"
     "\n"
     "  -e LINE      a pattern line as typed in the pattern editor, e.g. '/foo/bar/' (repeatable)\n"
-    "  -f FILE      pattern lines from a UTF-8 file (repeatable)\n"
+    "  -f FILE      pattern lines from a UTF-8 file (repeatable); a file that is not\n"
+    "               UTF-8 text (a zero byte, an invalid sequence) is refused\n"
     "  -i           ignore case\n"
     "  -r           search sub-folders\n"
     "  -w           whole words\n"
     "  -R           replacement preview: each hit line followed by its replaced line\n"
     "  -n N         multi-line output: each hit with the N lines that follow it\n"
     "  --to-blank   with -n, stop the following lines at the first blank line\n"
+    "  --sort       files in path order, as rg --sort path (folder by folder, names\n"
+    "               compared byte by byte), instead of the order the search finishes\n"
+    "               them in, which varies; the whole output is then held in memory and\n"
+    "               printed when the search ends\n"
     "  PATHMASK     folder and masks (\"/src/*.cpp *.h\"), or \"@\" and a list file\n"
     "\n"
     "Output is UTF-8: file lines, hit lines, continuation lines, then the summary.\n"
@@ -70,7 +78,35 @@ struct CommandLine {
     bool chkLine = false;
     bool chkRet = false;
     int nline = 5;
+    bool sortByPath = false;
 };
+
+// The pattern lines of a -f file, or a message saying why it cannot be used.
+QString readPatternFile(const QString &path, QString &text)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("パターンファイルを開けません: %1").arg(path);
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return QStringLiteral("パターンファイルを読めません: %1 (%2)").arg(path, f.errorString());
+    // A zero byte would end every later pattern unseen; binary files end up here too.
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0) {
+        return QStringLiteral("パターンファイルに NUL バイトがあります (%1 行目): %2")
+            .arg(bytes.left(nul).count('\n') + 1)
+            .arg(path);
+    }
+    QTextCodec::ConverterState state;
+    text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars > 0)
+        return QStringLiteral("パターンファイルが UTF-8 ではありません: %1").arg(path);
+    // An editor's byte-order mark would hide the first line's leading "/".
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return QString();
+}
 
 // Returns an empty string on success, else the message for standard error.
 QString parseArguments(const QStringList &args, CommandLine &req, bool &help)
@@ -93,6 +129,8 @@ QString parseArguments(const QStringList &args, CommandLine &req, bool &help)
             req.search = false;
         } else if (a == QLatin1String("--to-blank")) {
             toBlank = true;
+        } else if (a == QLatin1String("--sort")) {
+            req.sortByPath = true;
         } else if (a == QLatin1String("-n") || a == QLatin1String("-e") || a == QLatin1String("-f")) {
             if (i + 1 >= args.size())
                 return QStringLiteral("%1 には値が必要です").arg(a);
@@ -107,11 +145,10 @@ QString parseArguments(const QStringList &args, CommandLine &req, bool &help)
                 lines << value;
                 havePattern = true;
             } else {
-                QFile f(value);
-                if (!f.open(QIODevice::ReadOnly))
-                    return QStringLiteral("パターンファイルを開けません: %1").arg(value);
-                QString text = QString::fromUtf8(f.readAll());
-                text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+                QString text;
+                const QString message = readPatternFile(value, text);
+                if (!message.isEmpty())
+                    return message;
                 lines << text;
                 havePattern = true;
             }
@@ -134,6 +171,51 @@ QString parseArguments(const QStringList &args, CommandLine &req, bool &help)
     req.patternText = lines.join(QLatin1Char('\n'));
     return QString();
 }
+
+// --sort: the output held as one block per file and written in path order.
+class SortedOutput
+{
+public:
+    void add(QVector<QString> &lines)
+    {
+        for (QString &line : lines) {
+            // A file's lines follow its file line; nothing else starts with "::".
+            if (line.startsWith(QLatin1String("::")) || m_blocks.empty()) {
+                Block block;
+                if (line.startsWith(QLatin1String("::"))) {
+                    // "/" as the lowest byte: a folder's files and sub-folders in name
+                    // order, as a walk of the tree would list them ("a/b" before "a.txt").
+                    block.key = line.midRef(2).toUtf8();
+                    block.key.replace('/', '\0');
+                }
+                m_blocks.push_back(std::move(block));
+            }
+            QByteArray &text = m_blocks.back().text;
+            text += line.toUtf8();
+            text += '\n';
+            line = QString();
+        }
+        lines.clear();
+    }
+    void write()
+    {
+        // Stable: a file listed twice keeps its blocks in the order they came.
+        std::stable_sort(m_blocks.begin(), m_blocks.end(),
+                         [](const Block &a, const Block &b) { return a.key < b.key; });
+        for (Block &block : m_blocks) {
+            fwrite(block.text.constData(), 1, size_t(block.text.size()), stdout);
+            block = Block();
+        }
+        m_blocks.clear();
+    }
+
+private:
+    struct Block {
+        QByteArray key;    // the path in UTF-8, "/" as a zero byte
+        QByteArray text;   // the file's lines, each ended by "\n"
+    };
+    std::vector<Block> m_blocks;
+};
 
 } // namespace
 
@@ -203,8 +285,9 @@ int main(int argc, char *argv[])
         return usageError(QStringLiteral("検索を開始できませんでした"));
     }
 
-    // Lines are written as they come; the relay holds at most kResultLimit.
+    // Lines are written as they come (or held for --sort); the relay holds at most kResultLimit.
     int reported = 0;
+    SortedOutput sorted;
     QVector<QString> batch;
     QByteArray bytes;
     auto write = [&] {
@@ -243,7 +326,10 @@ int main(int argc, char *argv[])
     for (;;) {
         const bool done = spool->isFinished();   // before the take: nothing follows finished
         reported += spool->waitForResults(batch, 0, done ? 0 : 100);
-        write();
+        if (req.sortByPath)
+            sorted.add(batch);
+        else
+            write();
         reportSkipped();
         if (done && spool->pendingCount() == 0)
             break;
@@ -257,6 +343,7 @@ int main(int argc, char *argv[])
     worker.exit(0);
     worker.wait();
     delete spool;
+    sorted.write();
 
     // Joined like the view's paragraphs: the closing empty line ends the text with one line break.
     writeOut(ResultText::summaryLines(aborted, searchlist, counts, hitFiles, hitLines,
