@@ -512,6 +512,7 @@ void MainWindow::newFile(const QString &fileName)
     doc->setFileName(fileName);
     doc->getHighlighter()->setLanguage(QString(), QString());
     doc->setDocumentProperties(s.newfile_codeset, s.newfile_lb, s.newfile_bom);
+    doc->setUnfaithfulLoad(false);
     doc->clear();
     doc->document()->setModified(false);
     doc->moveCursor(1);

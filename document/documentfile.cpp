@@ -229,6 +229,9 @@ bool existsOrLink(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
+DocumentFile::ReadResult readScanned(const QString &path, const DocumentProperties &properties,
+                                     const DocumentFile::ReadOptions &options, LineBreakScan &scan);
+
 } // namespace
 
 DocumentFile::ReadResult DocumentFile::load(const QString &path, const ReadOptions &options)
@@ -251,12 +254,9 @@ DocumentFile::ReadResult DocumentFile::load(const QString &path, const ReadOptio
     properties.encoding = found->encoding;
     properties.lineBreak = found->lineBreak;
     properties.bom = found->bom;
-    ReadResult result = read(path, properties, options);
-    if (result.status != ReadStatus::Ok)
-        return result;
-
-    const LineBreakScan scan = scanLineBreaks(result.text);
-    if (scan.kinds() == 1 && !scan.other)
+    LineBreakScan scan;
+    ReadResult result = readScanned(path, properties, options, scan);
+    if (result.status == ReadStatus::Ok && scan.kinds() == 1 && !scan.other)
         result.properties.lineBreak = scan.cr ? LineBreak::CR : scan.lf ? LineBreak::LF : LineBreak::CRLF;
     return result;
 }
@@ -264,7 +264,17 @@ DocumentFile::ReadResult DocumentFile::load(const QString &path, const ReadOptio
 DocumentFile::ReadResult DocumentFile::read(const QString &path, const DocumentProperties &properties,
                                             const ReadOptions &options)
 {
-    ReadResult result;
+    LineBreakScan scan;
+    return readScanned(path, properties, options, scan);
+}
+
+namespace {
+
+DocumentFile::ReadResult readScanned(const QString &path, const DocumentProperties &properties,
+                                     const DocumentFile::ReadOptions &options, LineBreakScan &scan)
+{
+    using ReadStatus = DocumentFile::ReadStatus;
+    DocumentFile::ReadResult result;
     result.properties = properties;
     const QFileInfo info(path);
     if (info.isFile() && info.size() > options.sizeLimit) {
@@ -276,11 +286,13 @@ DocumentFile::ReadResult DocumentFile::read(const QString &path, const DocumentP
     if (result.status != ReadStatus::Ok)
         return result;
     result.readOnly = Platform::fileAttributes(path).readOnly();
-    result.text = decode(bytes, properties, &result.faithful);
-    const LineBreakScan scan = scanLineBreaks(result.text);
+    result.text = DocumentFile::decode(bytes, properties, &result.faithful);
+    scan = scanLineBreaks(result.text);
     result.mixedLineBreaks = scan.kinds() > 1 || scan.other;
     return result;
 }
+
+} // namespace
 
 QByteArray DocumentFile::byteOrderMark(Encoding encoding)
 {

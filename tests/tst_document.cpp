@@ -178,6 +178,19 @@ private slots:
         QCOMPARE(readBytes(path), QByteArray("new\n"));
     }
 
+    void backupFolderThatCannotBeMade()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.txt"));
+        writeBytes(path, "old\n");
+        writeBytes(dir.filePath(QStringLiteral("bak")), "a file where the folder should go");
+        const DocumentFile::WriteResult w = DocumentFile::write(path, "new\n", writeOptions(true, QStringLiteral("bak")));
+        QCOMPARE(w.status, WStatus::BackupFailed);
+        QCOMPARE(w.backup, dir.filePath(QStringLiteral("bak/a.txt.bak.1")));
+        QCOMPARE(readBytes(path), QByteArray("old\n"));
+        QCOMPARE(entries(dir.path()), (QStringList{QStringLiteral("a.txt"), QStringLiteral("bak")}));
+    }
+
     void emptyFileHasNoBackup()
     {
         QTemporaryDir dir;

@@ -145,6 +145,18 @@ private slots:
         QCOMPARE(readBytes(path), bytes);
     }
 
+    void stray0x00ByteSurvivesEditor()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("nul.txt"));
+        const QByteArray bytes("line one\0 with a NUL\nline two\n", 30);
+        writeBytes(path, bytes);
+        MainWindow w{QString(), QString()};
+        QVERIFY(w.loadFile(path));
+        QVERIFY(w.writeFile(path, w.patternEditor()));
+        QCOMPARE(readBytes(path), bytes);
+    }
+
     void editedLinesGetTheDocumentsLineBreak()
     {
         QTemporaryDir dir;
