@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "document/documentmessages.h"
 #include "editor/codeedit.h"
 #include "grep/signalspool.h"
 #include "grep/textencoding.h"
@@ -11,6 +12,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -104,10 +106,14 @@ MainWindow::MainWindow(const QString &file, const QString &pathmaskArg, QWidget 
     QString doc = file;
     doc.remove(QLatin1Char('"'));
     curfile.clear();
-    if (!doc.isEmpty() && QFileInfo(doc).isFile() && loadFile(documentEditor(), doc))
-        curfile = doc;
-    else
+    if (doc.isEmpty() || !QFileInfo::exists(doc)) {
         newFile(doc);
+    } else if (loadFile(doc)) {
+        curfile = doc;
+    } else {
+        // Not under that name: a save would replace the file it could not load.
+        newFile(QString());
+    }
 
     QString mask = pathmaskArg;
     mask.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -284,39 +290,219 @@ bool MainWindow::askToSave(CodeEdit *editor)
     return !editor->document()->isModified();
 }
 
-bool MainWindow::loadFile(CodeEdit *editor, const QString &path)
+DocumentFile::ReadOptions MainWindow::documentReadOptions() const
 {
     const AppSettings &s = AppSettings::instance();
-    TextEncoding::DetectOptions options;
-    options.sampleSize = s.codechksize;
-    options.detectSize = s.newfile_detectsize;
-    TextEncoding::DocumentDefaults defaults;
-    defaults.encoding = TextEncoding::encodingFromInt(s.newfile_codeset);
-    defaults.lineBreak = TextEncoding::lineBreakFromInt(s.newfile_lb);
-    defaults.bom = s.newfile_bom;
-    const std::optional<TextEncoding::Detection> found = TextEncoding::detectDocumentEncoding(path, options, defaults);
-    QFile f(path);
-    if (!found || !f.open(QIODevice::ReadOnly))   // binary or unreadable
-        return false;
-    const int codec = TextEncoding::toInt(found->encoding);
-    const int lineBreak = TextEncoding::toInt(found->lineBreak);
-    const bool bom = found->bom;
-    const QByteArray bytes = f.readAll();
-    f.close();
-    QTextCodec::ConverterState state;
-    const QString text = TextEncoding::codecForIndex(codec)->toUnicode(bytes.constData(), bytes.size(), &state);
-    editor->setPlainText(text);
-    editor->setFileName(path);
-    editor->setDocumentProperties(codec, lineBreak, bom);
-    editor->setLoadedLength(text.size());
-    editor->setReadOnly(false);
-    if (Platform::fileAttributes(path).readOnly())
-        editor->setLockFlags(1);
-    editor->document()->setModified(false);
-    editor->getHighlighter()->setLanguage(QFileInfo(path).suffix(), QString());
+    DocumentFile::ReadOptions options;
+    options.detect.sampleSize = s.codechksize;
+    options.detect.detectSize = s.newfile_detectsize;
+    options.defaults.encoding = TextEncoding::encodingFromInt(s.newfile_codeset);
+    options.defaults.lineBreak = TextEncoding::lineBreakFromInt(s.newfile_lb);
+    options.defaults.bom = s.newfile_bom;
+    return options;
+}
+
+DocumentFile::WriteOptions MainWindow::documentWriteOptions() const
+{
+    const AppSettings &s = AppSettings::instance();
+    DocumentFile::WriteOptions options;
+    options.numberedBackups = s.backno;
+    options.backupFolder = s.backuppath;
+    return options;
+}
+
+static DocumentProperties propertiesOf(const CodeEdit *editor)
+{
+    DocumentProperties properties;
+    properties.encoding = TextEncoding::encodingFromInt(editor->documentCodec());
+    properties.lineBreak = TextEncoding::lineBreakFromInt(editor->documentLineBreak());
+    properties.bom = editor->documentBom();
+    return properties;
+}
+
+void MainWindow::showDocumentProperties(CodeEdit *editor)
+{
     encodingLabel->setText(QLatin1String(TextEncoding::EncodingNames[editor->documentCodec()]));
     lineBreakLabel->setText(QLatin1String(TextEncoding::LineBreakNames[editor->documentLineBreak()]));
+}
+
+bool MainWindow::loadFile(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    CodeEdit *editor = documentEditor();
+    beginBusy();
+    statusBar()->showMessage(DocumentMessages::reading());
+    const bool ok = takeDocument(editor, path, DocumentFile::load(path, documentReadOptions()));
+    // The labels describe the document shown, which a refused load left as it was.
+    showDocumentProperties(editor);
+    return ok;
+}
+
+bool MainWindow::readDocumentFile(CodeEdit *editor, const QString &path)
+{
+    if (!editor || path.isEmpty())
+        return false;
+    beginBusy();
+    statusBar()->showMessage(DocumentMessages::reading());
+    return takeDocument(editor, path, DocumentFile::read(path, propertiesOf(editor), documentReadOptions()));
+}
+
+// Puts what was read into editor, or reports why nothing was; the editor's
+// document and undo history are touched only once the file is read whole.
+bool MainWindow::takeDocument(CodeEdit *editor, const QString &path, const DocumentFile::ReadResult &read)
+{
+    switch (read.status) {
+    case DocumentFile::ReadStatus::Ok:
+        break;
+    case DocumentFile::ReadStatus::TooLarge:
+        endBusy(false);
+        QMessageBox::critical(this, appTitle(), DocumentMessages::tooLarge(), QMessageBox::Ok);
+        return false;
+    case DocumentFile::ReadStatus::Binary:
+        endBusy(false);
+        statusBar()->showMessage(DocumentMessages::binaryFile(), 5000);
+        QApplication::beep();
+        return false;
+    case DocumentFile::ReadStatus::Unreadable:
+        endBusy(false);
+        statusBar()->showMessage(DocumentMessages::readError(), 5000);
+        QApplication::beep();
+        return false;
+    }
+
+    editor->setUpdatesEnabled(false);
+    editor->setUndoRedoEnabled(false);
+    // Cleared before the language is set, which highlights the whole document again.
+    editor->clear();
+    editor->getHighlighter()->setLanguage(QFileInfo(path).suffix(), QString());
+    editor->setPlainText(read.text);
+    editor->document()->setModified(false);
+    editor->setUndoRedoEnabled(true);
+    editor->setUpdatesEnabled(true);
+    editor->setLoadedLength(read.text.size());
+    editor->setDocumentProperties(TextEncoding::toInt(read.properties.encoding),
+                                  TextEncoding::toInt(read.properties.lineBreak), read.properties.bom);
+    editor->setReadOnly(false);
+    editor->setLockFlags(read.readOnly ? 1 : 0);
+    editor->setUnfaithfulLoad(!read.faithful);
+
+    if (!resultsEdit->hasFocus()) {
+        editor->moveCursor(1);
+        editor->setFocus();
+        editor->ensureCursorVisible();
+    }
+    refreshActionStates(true);
+    endBusy(false);
+
+    QString message = DocumentMessages::loaded().arg(read.text.size());
+    if (!read.faithful)
+        message += DocumentMessages::notFaithful().arg(QLatin1String(TextEncoding::encodingName(read.properties.encoding)));
+    if (read.mixedLineBreaks)
+        message += DocumentMessages::mixedLineBreaks().arg(QLatin1String(TextEncoding::lineBreakName(read.properties.lineBreak)));
+    statusBar()->showMessage(message, 5000);
+
+    editor->setFileName(path);
+    changeFocusTab();
     return true;
+}
+
+bool MainWindow::writeFile(const QString &path, CodeEdit *editor)
+{
+    if (path.isEmpty() || !editor)
+        return false;
+    const DocumentProperties properties = propertiesOf(editor);
+    const QString encodingName = QLatin1String(TextEncoding::encodingName(properties.encoding));
+    beginBusy();
+    const DocumentFile::Encoded encoded = DocumentFile::encode(DocumentFile::documentText(*editor->document()), properties);
+
+    // Nothing is changed on disk behind the user's back: characters the
+    // encoding lacks, or bytes of the file that never became text, are
+    // written differently only when the user agrees.
+    // One question at most; the one naming a line goes first (the marks
+    // left by invalid bytes are themselves unrepresentable in most encodings).
+    QString question;
+    if (encoded.firstUnrepresentableLine > 0)
+        question = DocumentMessages::askUnrepresentable().arg(encoded.firstUnrepresentableLine).arg(encodingName);
+    else if (editor->isUnfaithfulLoad())
+        question = DocumentMessages::askNotFaithful().arg(encodingName);
+    if (!question.isEmpty()) {
+        endBusy(false);
+        const int answer = QMessageBox::question(this, appTitle(), question,
+                                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) {
+            statusBar()->showMessage(DocumentMessages::saveCancelled(), 2000);
+            return false;
+        }
+        beginBusy();
+    }
+
+    const DocumentFile::WriteResult written = DocumentFile::write(path, encoded.bytes, documentWriteOptions());
+    switch (written.status) {
+    case DocumentFile::WriteStatus::Ok:
+        break;
+    case DocumentFile::WriteStatus::BackupFailed:
+        endBusy(false);
+        QMessageBox::critical(this, appTitle(), DocumentMessages::renameFailed().arg(written.target, written.backup),
+                              QMessageBox::Ok);
+        return false;
+    case DocumentFile::WriteStatus::NotAFile:
+    case DocumentFile::WriteStatus::WriteFailed:
+    case DocumentFile::WriteStatus::ReplaceFailed:
+        endBusy(false);
+        statusBar()->showMessage(DocumentMessages::saveError(), 5000);
+        QApplication::beep();
+        return false;
+    }
+
+    editor->document()->setModified(false);
+    editor->setUnfaithfulLoad(false);
+    endBusy(false);
+    statusBar()->showMessage(DocumentMessages::saved(), 2000);
+    editor->setFileName(path);
+    changeFocusTab();
+    curfile = path;
+    return true;
+}
+
+void MainWindow::save()
+{
+    CodeEdit *doc = documentEditor();
+    if (doc->isReadOnly())
+        return;
+    if (doc->getFileName().isEmpty())
+        saveAsFile();
+    else
+        writeFile(doc->getFileName(), doc);
+}
+
+bool MainWindow::saveAsFile()
+{
+    CodeEdit *doc = documentEditor();
+    if (doc->isReadOnly())
+        return false;
+    QString folder = doc->getFileName().isEmpty() ? QString() : QFileInfo(doc->getFileName()).path();
+    if (folder.isEmpty() || folder == QLatin1String(".")) {
+        QString mask = form.le_pathmask->currentText();
+        mask.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        folder = mask.isEmpty() ? AppSettings::instance().defaultpath : QFileInfo(mask).path();
+        if (folder.isEmpty())
+            folder = QStringLiteral(".");
+    }
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as file"), folder);
+    return writeFile(path, doc);
+}
+
+void MainWindow::openFile()
+{
+    CodeEdit *doc = documentEditor();
+    const QString folder = doc->getFileName().isEmpty() ? AppSettings::instance().defaultpath
+                                                        : QFileInfo(doc->getFileName()).path();
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open file"), folder);
+    // Edits are not dropped unasked for the file chosen.
+    if (path.isEmpty() || !askToSave(doc))
+        return;
+    loadFile(path);
 }
 
 void MainWindow::newFile(const QString &fileName)
@@ -326,6 +512,7 @@ void MainWindow::newFile(const QString &fileName)
     doc->setFileName(fileName);
     doc->getHighlighter()->setLanguage(QString(), QString());
     doc->setDocumentProperties(s.newfile_codeset, s.newfile_lb, s.newfile_bom);
+    doc->setUnfaithfulLoad(false);
     doc->clear();
     doc->document()->setModified(false);
     doc->moveCursor(1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/mainwindowform.h"
+#include "document/documentfile.h"
 #include "editor/editorhost.h"
 
 #include <QMainWindow>
@@ -56,8 +57,14 @@ public:
     QComboBox *findBox() const { return findCombo; }
     QList<QAction *> allActions() const { return actionList; }
 
-    // Loads a document into editor; false when it cannot be read.
-    bool loadFile(CodeEdit *editor, const QString &path);
+    // Loads path into the document editor with a guessed encoding; false
+    // (and the editor as it was) when the file cannot be loaded.
+    bool loadFile(const QString &path);
+    // Reads path into editor with the document properties it holds.
+    bool readDocumentFile(CodeEdit *editor, const QString &path);
+    // Writes editor's document to path, the old file to its backup; false
+    // when nothing was written.
+    bool writeFile(const QString &path, CodeEdit *editor);
 
     QStringList boxClipboard;   // rows of the last box copy, shared by the editors
 
@@ -126,6 +133,10 @@ private:
     void abortSearch();
     void releaseSearch();
     bool askToSave(CodeEdit *editor);
+    bool takeDocument(CodeEdit *editor, const QString &path, const DocumentFile::ReadResult &read);
+    void showDocumentProperties(CodeEdit *editor);
+    DocumentFile::ReadOptions documentReadOptions() const;
+    DocumentFile::WriteOptions documentWriteOptions() const;
 
     MainWindowForm form;
     QString appdir;

@@ -11,12 +11,9 @@ void MainWindow::previewFile() {}
 void MainWindow::ungrep() {}
 void MainWindow::grepDialogPopup() {}
 void MainWindow::jumpLineDialogPopup() {}
-bool MainWindow::saveAsFile() { return false; }
-void MainWindow::save() {}
 void MainWindow::about() {}
 void MainWindow::help() {}
 void MainWindow::optionDialogPopup() {}
-void MainWindow::openFile() {}
 void MainWindow::dofunctionkey() {}
 void MainWindow::findnext() {}
 void MainWindow::findprev() {}

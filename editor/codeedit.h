@@ -50,6 +50,10 @@ public:
     void setFileName(const QString &path) { fileName = path; }
     void setLoadedLength(int len) { loadedLength = len; }
     int getLoadedLength() const { return loadedLength; }
+    // The file's bytes did not come back from its text in its encoding
+    // (invalid sequences): a save asks first, since it changes them.
+    void setUnfaithfulLoad(bool on) { unfaithfulLoad = on; }
+    bool isUnfaithfulLoad() const { return unfaithfulLoad; }
 
     QString caretLineText() const;
     void replaceCaretLineText(const QString &text);
@@ -149,6 +153,7 @@ private:
     int lineBreakType = 0;
     bool withBom = false;
     int lockFlags = 0;
+    bool unfaithfulLoad = false;
     int lastLine = -1;
     int lastColumn = -1;
     QString fileName;

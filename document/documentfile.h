@@ -1,0 +1,112 @@
+#pragma once
+
+#include "grep/textencoding.h"
+
+#include <QByteArray>
+#include <QString>
+
+class QTextDocument;
+
+// How a document's text becomes bytes.
+struct DocumentProperties {
+    TextEncoding::Encoding encoding = TextEncoding::Encoding::ShiftJis;
+    TextEncoding::LineBreak lineBreak = TextEncoding::LineBreak::CRLF;
+    bool bom = false;
+};
+
+// Reading and writing document files, without widgets: the window and the
+// replace run show what these return.
+class DocumentFile
+{
+public:
+    // Larger files are not loaded (20 MiB).
+    static constexpr qint64 SizeLimit = 20 * 1024 * 1024;
+
+    struct ReadOptions {
+        qint64 sizeLimit = SizeLimit;
+        TextEncoding::DetectOptions detect;
+        TextEncoding::DocumentDefaults defaults;
+    };
+
+    enum class ReadStatus {
+        Ok,
+        Binary,       // four zero bytes in a row near the start: not text
+        TooLarge,
+        Unreadable,   // missing, a folder or special file, or a read error
+    };
+
+    struct ReadResult {
+        ReadStatus status = ReadStatus::Unreadable;
+        QString text;   // line breaks as they are in the file
+        DocumentProperties properties;
+        bool readOnly = false;   // the file's permissions forbid writing it
+        // False when the text does not encode back to the bytes read:
+        // invalid sequences, or ones the encoding writes differently.
+        bool faithful = true;
+        // More than one kind of line break (or a character the editor takes
+        // for one): a save writes them all as properties.lineBreak.
+        bool mixedLineBreaks = false;
+    };
+
+    // Guesses encoding, line break and BOM, then reads. A file whose line
+    // breaks are all of one kind keeps that kind whatever the sample said
+    // (a sample of a few bytes says CRLF).
+    static ReadResult load(const QString &path, const ReadOptions &options);
+    // Reads with the given properties; nothing is guessed.
+    static ReadResult read(const QString &path, const DocumentProperties &properties,
+                           const ReadOptions &options);
+
+    // A file's whole content as text. A leading byte-order mark is dropped
+    // when properties.bom is set; any other is kept as a character, so that
+    // it is written back.
+    static QString decode(const QByteArray &bytes, const DocumentProperties &properties,
+                          bool *faithful = nullptr);
+
+    struct Encoded {
+        QByteArray bytes;
+        // Line (from 1) of the first character the encoding cannot hold
+        // (written as "?" or altered), or 0.
+        int firstUnrepresentableLine = 0;
+    };
+    // text breaks its lines with "\n"; they become properties.lineBreak.
+    static Encoded encode(const QString &text, const DocumentProperties &properties);
+
+    // The text of a document, lines joined by "\n", each exactly as its
+    // block holds it: toPlainText() turns U+00A0 into a blank and U+2028
+    // into a line break.
+    static QString documentText(const QTextDocument &document);
+
+    // The byte-order mark written for an encoding; empty for those without one.
+    static QByteArray byteOrderMark(TextEncoding::Encoding encoding);
+
+    struct WriteOptions {
+        bool numberedBackups = true;   // backno
+        QString backupFolder;          // backuppath, relative to the file's folder
+    };
+
+    enum class WriteStatus {
+        Ok,
+        NotAFile,        // the path names a folder or a special file
+        BackupFailed,    // the old file could not be moved to its backup name
+        WriteFailed,     // the new content could not be written whole
+        ReplaceFailed,   // the new file could not be put in place
+    };
+
+    struct WriteResult {
+        WriteStatus status = WriteStatus::WriteFailed;
+        QString target;   // the file written, links followed
+        QString backup;   // where the old content went, when a backup was due
+    };
+
+    // Replaces the file at path by bytes. The new content goes to a
+    // temporary file beside it first; only once that is whole and on disk
+    // is a non-empty old file moved to its backup name and the new one
+    // renamed into place, with the old file's permissions. On any failure
+    // the old file is where it was, unchanged.
+    static WriteResult write(const QString &path, const QByteArray &bytes,
+                             const WriteOptions &options);
+
+    // Folder and name the file at path would be backed up to now.
+    static QString backupFolder(const QString &path, const WriteOptions &options);
+    static QString backupName(const QString &path, const WriteOptions &options);
+};
