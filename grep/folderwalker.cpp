@@ -105,10 +105,15 @@ void FolderWalker::walkFolder(const QString &folder, const FileFilter::MaskSetPt
 
 void FolderWalker::walkList(const QString &listFile, QString &maskText)
 {
+    // Read as text: any line break, a byte-order mark, quoted names with blanks.
     QStringList entries;
     if (QFileInfo(listFile).isFile()) {
         QSettings ini(listFile, QSettings::IniFormat);
         entries = ini.value(QStringLiteral("files")).toStringList();
+        if (ini.status() != QSettings::NoError)
+            m_sink.entrySkipped(listFile, SkipReason::Unreadable);   // malformed: not silently empty
+    } else {
+        m_sink.entrySkipped(listFile, SkipReason::Unreadable);
     }
     m_sink.folderListed(entries.size());
 

@@ -228,6 +228,7 @@ private slots:
     void requiredLiteral_data();
     void requiredLiteral();
     void hugeFileSkipped();
+    void listFileAnyLineBreak();
     void deepTreeWalkedWhole();
     void sizeZeroFilesReadToEnd();
     void stressAgainstReference();
@@ -1136,6 +1137,26 @@ void tst_Engine::hugeFileSkipped()
     QVERIFY(runScan(engine, c, tmp.path() + "/*.txt", o));
     QCOMPARE(c.hitFiles, QStringList{tmp.filePath("small.txt")});
     QVERIFY(!c.aborted);
+}
+
+// A list file is read as text whatever its line breaks: a file written on
+// another system (CR LF, or old CR-only) gave wrong entries.
+void tst_Engine::listFileAnyLineBreak()
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.path();
+    writeFile(root + "/a.txt", "hit\n");
+    writeFile(root + "/b c.txt", "hit\n");
+    writeFile(root + "/d/e.txt", "hit\n");
+    for (const QByteArray &br : {QByteArray("\r\n"), QByteArray("\r"), QByteArray("\n")}) {
+        const QByteArray ini = "\xef\xbb\xbf[General]" + br + "files=" + root.toUtf8() + "/a.txt, \""
+            + root.toUtf8() + "/b c.txt\", " + root.toUtf8() + "/d/*.txt" + br + "other=1\n";
+        writeFile(root + "/list.ini", ini);
+        TextGrepCore engine;
+        Collector c(&engine);
+        QVERIFY(runScan(engine, c, "@" + root + "/list.ini"));
+        QCOMPARE(c.files(root), (QStringList{"a.txt", "b c.txt", "d/e.txt"}));
+    }
 }
 
 // A tree deeper than the system's path limit: files below the limit were
