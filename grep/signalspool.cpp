@@ -51,37 +51,29 @@ int SignalSpool::takeResults(QVector<QString> &out, int max)
 
 int SignalSpool::waitForResults(QVector<QString> &out, int max, int ms)
 {
-    QVector<Pending> taken;
+    PendingLines taken;
+    int n;
     {
         QMutexLocker lock(&m_resultLock);
         if (ms > 0 && m_resultBuffer.isEmpty() && !isFinished())
             m_resultAdded.wait(&m_resultLock, ulong(ms));
-        int n = m_resultBuffer.size();
+        n = m_resultBuffer.size();
         if (n == 0)
             return 0;
-        if (max >= 1 && max < n)
+        if (max >= 1 && max < n) {
+            // A few lines: formatted here, the rest stays.
             n = max;
-        if (n == m_resultBuffer.size()) {
-            taken.swap(m_resultBuffer);
+            m_resultBuffer.format(out, n);
+            m_resultBuffer.removeFirst(n);
         } else {
-            taken.reserve(n);
-            for (int i = 0; i < n; ++i)
-                taken.append(std::move(m_resultBuffer[i]));
-            m_resultBuffer.remove(0, n);
+            taken.swap(m_resultBuffer);
         }
         if (m_searcherWaiting)
             m_resultTaken.wakeAll();
     }
-    // Formatted here, outside the lock, from the reported text itself: the
-    // searcher neither waits for it nor holds a second copy of a long line.
-    out.reserve(out.size() + taken.size());
-    for (Pending &p : taken) {
-        if (p.index < 0)
-            out.append(ResultText::fileLine(p.text));
-        else
-            out.append(ResultText::reportLine(p.index, p.lineno, p.column, std::move(p.text)));
-    }
-    return taken.size();
+    // All of them: formatted outside the lock, so the searcher need not wait.
+    taken.format(out, taken.size());
+    return n;
 }
 
 bool SignalSpool::wasAborted() const
@@ -146,6 +138,9 @@ void SignalSpool::scan(SearchRequest request)
     connect(engine, &TextGrepCore::progressLoadCount, this, &SignalSpool::onLoadCount, Qt::DirectConnection);
     connect(engine, &TextGrepCore::progressSrchCount, this, &SignalSpool::onSrchCount, Qt::DirectConnection);
     connect(engine, &TextGrepCore::fileSkipped, this, &SignalSpool::onFileSkipped, Qt::DirectConnection);
+    // Direct and first: on the searcher's thread, every staged line is in
+    // the buffer before finished is passed on.
+    connect(engine, &TextGrepCore::finished, this, &SignalSpool::flushStaged, Qt::DirectConnection);
     // Queued: finished reaches the window from the relay's own thread.
     connect(engine, &TextGrepCore::finished, this, &SignalSpool::onEngineFinished, Qt::QueuedConnection);
 
@@ -234,31 +229,50 @@ void SignalSpool::waitForRoom()
     }
 }
 
-// Called with m_resultLock held after a line was added. A waiting reader is
-// woken once a batch has gathered, not for every line: waking it per line
-// cost more than the search (its wait has a time-out for the last few).
-void SignalSpool::lineAdded()
+// Adds a reported line; called by the searcher's thread only (or by one
+// caller at a time). When the reader holds the lock, the line waits in a
+// small staging list instead of the searcher sleeping on the lock: sleeping
+// and waking per line cost more than the search. Staged lines go into the
+// buffer, in order, with the next line that gets the lock, and at the latest
+// when the engine emits finished (flushStaged()).
+void SignalSpool::addPending(QString &&text, int lineno, int column, int index)
 {
-    if (m_resultBuffer.size() == ReaderBatch)
+    const bool locked = m_resultLock.tryLock();
+    if (!locked && m_staged.size() < StageLimit) {
+        m_staged.add(std::move(text), lineno, column, index);
+        return;
+    }
+    if (!locked)
+        m_resultLock.lock();
+    waitForRoom();
+    const int before = m_resultBuffer.size();
+    if (!m_staged.isEmpty())
+        m_resultBuffer.append(m_staged);
+    m_resultBuffer.add(std::move(text), lineno, column, index);
+    // A waiting reader is woken once a batch has gathered, not for every
+    // line (its wait has a time-out for the last few).
+    if (before < ReaderBatch && m_resultBuffer.size() >= ReaderBatch)
         m_resultAdded.wakeAll();
+    m_resultLock.unlock();
+}
+
+void SignalSpool::flushStaged()
+{
+    QMutexLocker lock(&m_resultLock);
+    if (!m_staged.isEmpty())
+        m_resultBuffer.append(m_staged);
 }
 
 void SignalSpool::showSearchResultFile(QString filename)
 {
-    QMutexLocker lock(&m_resultLock);
-    waitForRoom();
-    m_resultBuffer.append(Pending{std::move(filename), 0, 0, -1});
-    lineAdded();
     m_hitFileCount.fetch_add(1, std::memory_order_relaxed);
+    addPending(std::move(filename), 0, 0, -1);
 }
 
 void SignalSpool::showSearchResult(int index, QString filename, int findline, int column, QString k_linebuf)
 {
     Q_UNUSED(filename);
-    QMutexLocker lock(&m_resultLock);
-    waitForRoom();
     if (index == int(ReportKind::Hit))
         m_hitLineCount.fetch_add(1, std::memory_order_relaxed);
-    m_resultBuffer.append(Pending{std::move(k_linebuf), findline, column, index});
-    lineAdded();
+    addPending(std::move(k_linebuf), findline, column, index);
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include "grep/pendinglines.h"
 #include "grep/searchrequest.h"
 
 #include <atomic>
@@ -88,7 +89,8 @@ private:
     void onEngineFinished(bool aborted, QVector<int> counts);
     void releaseWaiters();
     void waitForRoom();
-    void lineAdded();
+    void addPending(QString &&text, int lineno, int column, int index);
+    void flushStaged();
 
     QObject *m_mainWindow = nullptr;
     TextGrepCore *m_engine = nullptr;     // engine thread; set once by scan
@@ -102,14 +104,10 @@ private:
     mutable QMutex m_fileNameLock;
     mutable QMutex m_resultLock;
     QString m_currentFile;                // guarded by m_fileNameLock
-    // A reported line, formatted when it is taken (index -1: a file line).
-    struct Pending {
-        QString text;
-        int lineno;
-        int column;
-        int index;
-    };
-    QVector<Pending> m_resultBuffer;      // guarded by m_resultLock
+    PendingLines m_resultBuffer;          // guarded by m_resultLock
+    // Lines waiting for the lock; the searcher's thread only (see addPending()).
+    PendingLines m_staged;
+    static constexpr int StageLimit = 256;
     QWaitCondition m_resultTaken;         // with m_resultLock: the searcher waits for room
     QWaitCondition m_resultAdded;         // with m_resultLock: a reader waits for lines
     int m_resultLimit = 0;

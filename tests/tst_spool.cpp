@@ -1,3 +1,4 @@
+#include "grep/pendinglines.h"
 #include "grep/searchrequest.h"
 #include "grep/signalspool.h"
 #include "grep/textencoding.h"
@@ -112,6 +113,32 @@ private slots:
         delete relay->spool;   // what the owner does after ending the thread
         relay->spool = nullptr;
         relay.reset();
+    }
+
+    // Lines held compactly come out in order and formatted, short and long
+    // ones alike, also when taken a few at a time.
+    void pendingLinesKeepOrder()
+    {
+        PendingLines a, staged;
+        const QString longLine(PendingLines::LongLine + 10, QLatin1Char('x'));
+        a.add(QStringLiteral("/f.txt"), 0, 0, -1);
+        a.add(QStringLiteral("one"), 3, 1, int(ReportKind::Hit));
+        staged.add(QString(longLine), 4, 0, int(ReportKind::Hit));
+        staged.add(QStringLiteral("ONE"), 4, 0, int(ReportKind::Replaced));
+        a.append(staged);
+        QVERIFY(staged.isEmpty());
+        for (int i = 0; i < 100; ++i)
+            a.add(QString::number(i), 10 + i, 0, int(ReportKind::MultiLine));
+        QVector<QString> out;
+        a.format(out, 3);
+        a.removeFirst(3);
+        a.format(out, a.size());
+        QCOMPARE(out.size(), 104);
+        QCOMPARE(out[0], QStringLiteral("::/f.txt"));
+        QCOMPARE(out[1], QStringLiteral("      3:    2:one"));
+        QCOMPARE(out[2], QStringLiteral("      4:    1:") + longLine);
+        QCOMPARE(out[3], QStringLiteral("             :ONE"));
+        QCOMPARE(out[103], QStringLiteral("             :99"));
     }
 
     // A second scan on one relay leaked the first engine and its thread.

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+// Reported lines waiting for a reader, as compact as they can be held: the
+// text of a short line is copied into one shared character buffer, so the
+// searcher's own string is freed on its own thread and the reader frees one
+// buffer per batch instead of a string per line (freeing another thread's
+// memory line by line made both threads wait on the allocator's lock). A
+// long line keeps its own string, so it is never copied.
+class PendingLines
+{
+public:
+    // index is a ReportKind, or -1 for a file line (text is the path).
+    void add(const QString &text, int lineno, int column, int index);
+    void add(QString &&text, int lineno, int column, int index);
+    // Moves every line of other to the end, in order.
+    void append(PendingLines &other);
+
+    int size() const { return m_entries.size(); }
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    void clear();
+    void swap(PendingLines &other);
+
+    // Appends the first n lines, formatted as result text, to out.
+    void format(QVector<QString> &out, int n);
+    // Drops the first n lines.
+    void removeFirst(int n);
+
+    static constexpr int LongLine = 4096;
+
+private:
+    struct Entry {
+        QString own;       // a long line's text, else empty
+        int offset = 0;    // a short line's text in m_chars
+        int length = 0;
+        int lineno = 0;
+        int column = 0;
+        int index = 0;
+    };
+    QString m_chars;
+    QVector<Entry> m_entries;
+};
