@@ -194,6 +194,20 @@ report literal "literal, whole tree" torbalo-grep rg
 peakmb() { cut -d' ' -f2 "$RES/$1.torbalo-grep" | sort -n | tail -n 1 | awk '{ printf "%.1f", $1 / 1024 }'; }
 awk -v q="$(peakmb quarter)" -v h="$(peakmb half)" -v w="$(peakmb literal)" \
     'BEGIN { printf "torbalo-grep peak memory quarter / half / whole tree: %s / %s / %s MB (whole / quarter x%.2f)\n", q, h, w, w / q }'
+# The same with the default size limit (1 MB): then the largest file read,
+# which differs from tree to tree, no longer weighs in.
+mkdir -p "$WORK/bin1"
+cp -f "$TGREP_SRC" "$WORK/bin1/torbalo-grep"
+printf '[General]\nbigsize=1\n' > "$WORK/bin1/torbalo.ini"
+for t in quarter half whole; do
+    case $t in quarter) dir=$QUARTER ;; half) dir=$HALF ;; whole) dir=$LINUX ;; esac
+    for _ in $(seq "$RUNS"); do
+        /usr/bin/time -f '%M' -o "$RES/$t.bigsize1" -a "$WORK/bin1/torbalo-grep" -r -e "/$LIT/" "$dir/*" >/dev/null 2>&1 || true
+    done
+done
+peak1() { sort -n "$RES/$1.bigsize1" | tail -n 1 | awk '{ printf "%.1f", $1 / 1024 }'; }
+awk -v q="$(peak1 quarter)" -v h="$(peak1 half)" -v w="$(peak1 whole)" \
+    'BEGIN { printf "same with bigsize=1 (files up to 1 MB): %s / %s / %s MB (whole / quarter x%.2f)\n", q, h, w, w / q }'
 
 # --- Big outputs --------------------------------------------------------------
 # gen_hits FILE LINES LENGTH: LINES hit lines of LENGTH bytes each, line break included.
