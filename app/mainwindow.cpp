@@ -525,7 +525,7 @@ void MainWindow::newFile(const QString &fileName)
     doc->moveCursor(1);
     doc->setFocus();
     doc->ensureCursorVisible();
-    refreshActionStates(true);
+    // Also enables the editing actions again.
     changeFocusTab();
 }
 
