@@ -5,6 +5,7 @@
 #include "grep/signalspool.h"
 #include "grep/textencoding.h"
 #include "highlight/highlighter.h"
+#include "navigation/navigationmessages.h"
 #include "platform/platform.h"
 #include "settings/appsettings.h"
 
@@ -274,14 +275,20 @@ bool MainWindow::askToSave(CodeEdit *editor)
 {
     if (editor->isReadOnly() || !editor->document()->isModified())
         return true;
-    const int answer = QMessageBox::information(
-        this, QStringLiteral("torbalo"),
-        QStringLiteral("%1 \nは修正されています。保存しますか？").arg(editor->getFileName()),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    // A document without a file is named after its tab: the user must know
+    // which of the two is meant.
+    QString name = editor->getFileName();
+    if (name.isEmpty())
+        name = NavigationMessages::unnamedDocument().arg(form.tabWidget->tabText(editor == previewEdit ? 1 : 0));
+    const int answer = QMessageBox::information(this, QStringLiteral("torbalo"),
+                                                NavigationMessages::askToSave().arg(name),
+                                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                                QMessageBox::Yes);
     if (answer == QMessageBox::No)
         return true;
     if (answer != QMessageBox::Yes)
         return false;
+    // save() and saveAsFile() act on the document editor.
     if (editor != documentEditor())
         form.tabWidget->setCurrentIndex(editor == previewEdit ? 1 : 0);
     if (editor->getFileName().isEmpty())
@@ -386,6 +393,8 @@ bool MainWindow::takeDocument(CodeEdit *editor, const QString &path, const Docum
     editor->setReadOnly(false);
     editor->setLockFlags(read.readOnly ? 1 : 0);
     editor->setUnfaithfulLoad(!read.faithful);
+    // A new document shows all its lines; the filter of the old one is gone.
+    editor->setGrepView(false);
 
     if (!resultsEdit->hasFocus()) {
         editor->moveCursor(1);
@@ -510,17 +519,35 @@ void MainWindow::newFile(const QString &fileName)
     const AppSettings &s = AppSettings::instance();
     CodeEdit *doc = documentEditor();
     doc->setFileName(fileName);
-    doc->getHighlighter()->setLanguage(QString(), QString());
+    doc->getHighlighter()->setLanguage(QFileInfo(fileName).suffix(), QString());
     doc->setDocumentProperties(s.newfile_codeset, s.newfile_lb, s.newfile_bom);
     doc->setUnfaithfulLoad(false);
-    doc->clear();
-    doc->document()->setModified(false);
     doc->moveCursor(1);
+    doc->setFocus();
+    doc->ensureCursorVisible();
+    // Also enables the editing actions again.
     changeFocusTab();
 }
 
 void MainWindow::newFile()
 {
+    CodeEdit *doc = documentEditor();
+    if (!leaveDocument(doc)) {
+        changeFocusTab();
+        return;
+    }
+    // Nothing of the document left behind carries over: not its text, not a
+    // read-only lock, not its line filter.
+    doc->setLockFlags(0);
+    doc->setReadOnly(false);
+    doc->setGrepView(false);
+    doc->clear();
+    doc->document()->setModified(false);
+    if (doc == previewEdit) {
+        prevfile.clear();
+        prevline.clear();
+        prevblock = -1;
+    }
     newFile(QString());
 }
 

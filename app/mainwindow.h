@@ -133,6 +133,11 @@ private:
     void abortSearch();
     void releaseSearch();
     bool askToSave(CodeEdit *editor);
+    // Before the editor gets another document: ask to save, note the position
+    // left in the file history. False when the user keeps the document.
+    bool leaveDocument(CodeEdit *editor);
+    // Body of a command whose work is not there yet (its action is disabled).
+    void commandNotReady();
     bool takeDocument(CodeEdit *editor, const QString &path, const DocumentFile::ReadResult &read);
     void showDocumentProperties(CodeEdit *editor);
     DocumentFile::ReadOptions documentReadOptions() const;
@@ -175,6 +180,7 @@ private:
 
     QString prevfile;
     QString prevline;
+    int prevblock = -1;     // results line number of prevline
     int previewline = 0;
     int previewcol = 0;
 

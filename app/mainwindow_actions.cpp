@@ -231,9 +231,21 @@ void MainWindow::refreshActionStates(bool editing)
     enable({ActPaste, ActCut, ActReplace, ActSave, ActSaveAs, ActUpper, ActLower, ActHanToZen,
             ActZenToHan, ActHiragana, ActKatakana, ActKataZen, ActKataHan}, changeable);
 
+    // Commands whose work is still to come: disabled whatever the rules say,
+    // so that nothing offered does nothing.
+    enable({ActOption, ActVersion, ActFindNext, ActFindPrev, ActReplace, ActFind, ActJumpLine, ActProperty,
+            ActInsertWord, ActUpper, ActLower, ActHanToZen, ActZenToHan, ActHiragana, ActKatakana,
+            ActKataZen, ActKataHan}, false);
+
     refreshFunctionKeys();
 }
 
-// The function-key bar arrives separately; until then it stays empty.
-void MainWindow::buildFunctionKeys() {}
-void MainWindow::refreshFunctionKeys() {}
+void MainWindow::buildFunctionKeys()
+{
+    // The function-key bar arrives with its own work; until then it stays empty.
+}
+
+void MainWindow::refreshFunctionKeys()
+{
+    // Nothing to label while the function-key bar is empty.
+}

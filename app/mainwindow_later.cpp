@@ -1,34 +1,35 @@
 #include "app/mainwindow.h"
 
 #include "editor/codeedit.h"
+#include "navigation/navigationmessages.h"
 
-// Commands whose behaviour arrives with later work; callable and harmless now.
-void MainWindow::boxselmode() {}
-void MainWindow::othergrep() {}
-void MainWindow::onMouseDoubleClick(QMouseEvent *) {}
-void MainWindow::slotInsertWord() {}
-void MainWindow::previewFile() {}
-void MainWindow::ungrep() {}
-void MainWindow::grepDialogPopup() {}
-void MainWindow::jumpLineDialogPopup() {}
-void MainWindow::about() {}
-void MainWindow::help() {}
-void MainWindow::optionDialogPopup() {}
-void MainWindow::dofunctionkey() {}
-void MainWindow::findnext() {}
-void MainWindow::findprev() {}
-void MainWindow::propertyDialogPopup() {}
-void MainWindow::replaceDialogPopup() {}
-void MainWindow::jumpCursor() {}
-void MainWindow::findDialogPopup() {}
-void MainWindow::cvtZenToHan() {}
-void MainWindow::cvtHanToZen() {}
-void MainWindow::cvtUpper() {}
-void MainWindow::cvtLower() {}
-void MainWindow::cvtKataZen() {}
-void MainWindow::cvtKataHan() {}
-void MainWindow::cvtKatakana() {}
-void MainWindow::cvtHiragana() {}
+#include <QStatusBar>
+
+// Commands whose work arrives later. Their actions stay disabled until then
+// (see refreshActionStates); reached some other way, they say so.
+void MainWindow::commandNotReady()
+{
+    statusBar()->showMessage(NavigationMessages::notReady(), 2000);
+}
+
+void MainWindow::slotInsertWord() { commandNotReady(); }
+void MainWindow::jumpLineDialogPopup() { commandNotReady(); }
+void MainWindow::about() { commandNotReady(); }
+void MainWindow::optionDialogPopup() { commandNotReady(); }
+void MainWindow::dofunctionkey() { commandNotReady(); }
+void MainWindow::findnext() { commandNotReady(); }
+void MainWindow::findprev() { commandNotReady(); }
+void MainWindow::propertyDialogPopup() { commandNotReady(); }
+void MainWindow::replaceDialogPopup() { commandNotReady(); }
+void MainWindow::findDialogPopup() { commandNotReady(); }
+void MainWindow::cvtZenToHan() { commandNotReady(); }
+void MainWindow::cvtHanToZen() { commandNotReady(); }
+void MainWindow::cvtUpper() { commandNotReady(); }
+void MainWindow::cvtLower() { commandNotReady(); }
+void MainWindow::cvtKataZen() { commandNotReady(); }
+void MainWindow::cvtKataHan() { commandNotReady(); }
+void MainWindow::cvtKatakana() { commandNotReady(); }
+void MainWindow::cvtHiragana() { commandNotReady(); }
 void MainWindow::on_pb_doReplace_clicked()
 {
     // While a search runs the button reads "中止".

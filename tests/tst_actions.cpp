@@ -71,6 +71,11 @@ const Expected expectedActions[] = {
 };
 constexpr int actionCount = int(sizeof(expectedActions) / sizeof(expectedActions[0]));
 
+// Commands whose work is not there yet: disabled in every situation, never
+// offered to do nothing (options, version, the find and replace dialogs,
+// jump to line, document properties, insert from history, the conversions).
+const char *const notReady = "6 8 16-21 30-38";
+
 // Number 0 stands for the find box in tool-bar and enable lists, -1 for a separator.
 constexpr int FindBox = 0;
 constexpr int Sep = -1;
@@ -325,6 +330,7 @@ private slots:
         for (int n = 0; n <= actionCount; ++n)
             expected.insert(n);
         expected -= numbers(disabled);
+        expected -= numbers(QString::fromLatin1(notReady));
         const QSet<int> actual = enabledNow();
         if (actual != expected) {
             QList<int> extra = (actual - expected).values(), missing = (expected - actual).values();

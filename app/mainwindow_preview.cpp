@@ -1,0 +1,226 @@
+#include "app/mainwindow.h"
+
+#include "editor/codeedit.h"
+#include "highlight/highlighter.h"
+#include "navigation/externalcommand.h"
+#include "navigation/filehistory.h"
+#include "navigation/navigationmessages.h"
+#include "navigation/resultnavigation.h"
+#include "platform/platform.h"
+#include "settings/appsettings.h"
+#include "settings/history.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QUrl>
+
+namespace {
+
+const int kKeyHistoryLimit = 50;
+
+// The target of the results line under the caret.
+ResultNavigation::Target targetAtCaret(const CodeEdit *results)
+{
+    const QTextDocument *doc = results->document();
+    return ResultNavigation::locate([doc](int i) { return doc->findBlockByNumber(i).text(); },
+                                    results->textCursor().blockNumber());
+}
+
+// Shows only the lines with a match of re. Hidden blocks keep their text, so
+// saving, undo and showing them again lose nothing.
+void showMatchingLinesOnly(CodeEdit *editor, QRegExp re)
+{
+    editor->setGroupEditMode(false);
+    editor->beginBusy();
+    QTextDocument *doc = editor->document();
+    int first = -1;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const bool match = re.indexIn(block.text()) >= 0;
+        block.setVisible(match);
+        if (match && first < 0)
+            first = block.position();
+    }
+    doc->markContentsDirty(0, doc->characterCount());
+    editor->setGrepView(true);
+    QTextCursor cursor(doc);
+    cursor.setPosition(qMax(first, 0));
+    editor->setTextCursor(cursor);
+    editor->endBusy();
+    editor->ensureCursorVisible();
+}
+
+void showAllLines(CodeEdit *editor)
+{
+    QTextDocument *doc = editor->document();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        block.setVisible(true);
+    doc->markContentsDirty(0, doc->characterCount());
+    editor->setGrepView(false);
+    editor->viewport()->update();
+    editor->ensureCursorVisible();
+}
+
+} // namespace
+
+void MainWindow::previewFile()
+{
+    if (!previewflg || !resultsEdit->hasFocus() || documentEditor() != previewEdit)
+        return;
+    previewEdit->setGroupEditMode(false);
+    statusBar()->clearMessage();
+
+    const QTextBlock block = resultsEdit->textCursor().block();
+    const QString line = block.text();
+    // A move within the line changes nothing. The same text on another line
+    // may be another file's hit ("   1:    1:foo" in two files).
+    if (!ResultNavigation::isResultLine(line) || (line == prevline && block.blockNumber() == prevblock))
+        return;
+    prevline = line;
+    prevblock = block.blockNumber();
+    previewline = 0;
+    previewcol = 1;
+
+    const ResultNavigation::Target target = targetAtCaret(resultsEdit);
+    if (!target.isValid()) {
+        statusBar()->showMessage(NavigationMessages::notAResultLine(), 5000);
+        return;
+    }
+    previewline = target.line;
+    previewcol = target.column;
+    statusBar()->showMessage(ResultNavigation::statusText(target));
+
+    // The preview may have been given another document since (open, new).
+    if (target.path != prevfile || previewEdit->getFileName() != target.path) {
+        if (!leaveDocument(previewEdit)) {
+            // Kept as it was; choosing the same line again asks again.
+            prevline.clear();
+            prevblock = -1;
+            return;
+        }
+        if (!loadFile(target.path)) {
+            // The preview still shows its earlier document; loadFile said why.
+            changeFocusTab();
+            return;
+        }
+        prevfile = target.path;
+        previewEdit->getHighlighter()->setFindWords(searchlist, false);
+    }
+    previewEdit->setCursor(previewline, previewcol);
+}
+
+bool MainWindow::leaveDocument(CodeEdit *editor)
+{
+    if (!askToSave(editor))
+        return false;
+    AppSettings &s = AppSettings::instance();
+    if (s.chk_filehistory && !editor->getFileName().isEmpty()) {
+        FileHistory::record(s.filehistory, editor->getFileName(), editor->textCursor().blockNumber() + 1,
+                            editor->columnOfCaret(), s.maxfhist);
+    }
+    refreshActionStates(false);
+    return true;
+}
+
+void MainWindow::onMouseDoubleClick(QMouseEvent *e)
+{
+    if (e && e->button() != Qt::LeftButton)
+        return;
+    // The clicked line itself, even where its preview was refused or failed.
+    const ResultNavigation::Target target = targetAtCaret(resultsEdit);
+    if (!target.isValid())
+        return;
+    const AppSettings &s = AppSettings::instance();
+    const ExternalCommand::Command command = ExternalCommand::externalEditor(
+        s.editor_editor, s.editor_para, appdir, target.path, target.line, target.column);
+    if (!command.isValid()) {
+        statusBar()->showMessage(NavigationMessages::noEditorSet(), 5000);
+        return;
+    }
+    if (Platform::startDetached(command.program, command.arguments, command.workingFolder))
+        statusBar()->showMessage(NavigationMessages::started().arg(command.program), 2000);
+    else
+        statusBar()->showMessage(NavigationMessages::cannotStart().arg(command.program), 5000);
+}
+
+void MainWindow::othergrep()
+{
+    QString keyword = documentEditor()->textCursor().selectedText();
+    if (keyword.isEmpty() && findCombo)
+        keyword = findCombo->currentText();
+    const ExternalCommand::Command command = ExternalCommand::siblingSearch(
+        appdir, focusedEditor()->getFileName(), AppSettings::instance().defaultpath, keyword);
+    if (!Platform::startDetached(command.program, command.arguments, command.workingFolder))
+        statusBar()->showMessage(NavigationMessages::cannotStart().arg(command.program), 5000);
+}
+
+void MainWindow::grepDialogPopup()
+{
+    CodeEdit *doc = documentEditor();
+    if (doc->isGrepView())
+        return;
+    bool ok = false;
+    const QString keyword = QInputDialog::getText(this, QStringLiteral("Grep"), NavigationMessages::grepPrompt(),
+                                                  QLineEdit::Normal, findCombo ? findCombo->currentText() : QString(),
+                                                  &ok);
+    if (ok && !keyword.isEmpty()) {
+        QStringList &history = AppSettings::instance().keyhistory;
+        pushHistory(history, keyword, kKeyHistoryLimit);
+        if (findCombo)
+            fillCombo(findCombo, history);
+        const QRegExp re = CodeEdit::buildFindRegExp(keyword);
+        doc->getHighlighter()->setFindPattern(re);
+        showMatchingLinesOnly(doc, re);
+    }
+    refreshActionStates(true);
+}
+
+void MainWindow::ungrep()
+{
+    CodeEdit *doc = documentEditor();
+    if (doc->isGrepView())
+        showAllLines(doc);
+    refreshActionStates(true);
+}
+
+void MainWindow::jumpCursor()
+{
+    // The four jump actions carry their operation as the text's second character.
+    auto *act = qobject_cast<QAction *>(sender());
+    if (!act || act->text().size() < 2)
+        return;
+    CodeEdit *doc = documentEditor();
+    doc->moveCursor(act->text().at(1).digitValue());
+    doc->ensureCursorVisible();
+}
+
+void MainWindow::boxselmode()
+{
+    CodeEdit *doc = documentEditor();
+    if (doc->isGroupEditMode())
+        return;
+    if (!doc->isReadOnly())
+        doc->setBoxSelectMode(!doc->isBoxSelectMode());
+    if (doc->isBoxSelectMode()) {
+        statusBar()->showMessage(NavigationMessages::boxModeOn());
+        refreshActionStates(false);
+    } else {
+        statusBar()->showMessage(NavigationMessages::boxModeOff(), 2000);
+        doc->slotCursorPositionChanged();
+        refreshActionStates(true);
+    }
+}
+
+void MainWindow::help()
+{
+    const QString page = appdir + QLatin1String("doc/torbalo.html");
+    if (!QFileInfo(page).isFile())
+        statusBar()->showMessage(NavigationMessages::noHelpPage().arg(page), 5000);
+    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+        statusBar()->showMessage(NavigationMessages::cannotOpenHelp().arg(page), 5000);
+}
