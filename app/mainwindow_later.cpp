@@ -29,9 +29,3 @@ void MainWindow::cvtKataZen() {}
 void MainWindow::cvtKataHan() {}
 void MainWindow::cvtKatakana() {}
 void MainWindow::cvtHiragana() {}
-void MainWindow::on_pb_doReplace_clicked()
-{
-    // While a search runs the button reads "中止".
-    if (runflg)
-        abortSearch();
-}
