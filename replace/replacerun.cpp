@@ -5,6 +5,10 @@
 #include "replace/linebytes.h"
 
 #include <QFileInfo>
+#include <QSet>
+
+#include <deque>
+#include <memory>
 
 namespace {
 
@@ -122,6 +126,14 @@ ReplaceRun::ReplaceRun(const ReplaceOptions &options)
     const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (const QString &pattern : options.searchlist)
         m_patterns.append(QRegExp(pattern, cs, QRegExp::RegExp));
+    // Most of a write is waiting for the disk; four overlap those waits well
+    // on two cores and more gained nothing.
+    m_writers.setMaxThreadCount(4);
+}
+
+ReplaceRun::~ReplaceRun()
+{
+    m_writers.waitForDone();
 }
 
 int ReplaceRun::applyPatterns(QString &text) const
@@ -140,17 +152,32 @@ int ReplaceRun::applyPatterns(QString &text) const
     return matched;
 }
 
-bool ReplaceRun::changedSinceSearch(const QString &path, const QString &key) const
+bool ReplaceRun::changedSinceSearch(const QString &path, const QFileInfo &info) const
 {
     if (!m_options.notModifiedAfter.isValid())
         return false;
-    const QFileInfo info(path);
     const QDateTime modified = info.lastModified();
-    const auto own = m_written.constFind(key);
+    const auto own = m_written.constFind(path);
     if (own != m_written.constEnd() && own->modified == modified && own->size == info.size())
         return false;   // as this run left it
     return modified > m_options.notModifiedAfter;
 }
+
+// What became of one file of the results. Files are read and prepared one
+// after the other, but written by a few threads at once: each write waits
+// for its data to reach the disk before it renames anything, and those
+// waits overlap. Outcomes are taken in the order of the results, so the
+// summary reads the same as if every file had been written in turn.
+struct ReplaceRun::Outcome {
+    QString path;
+    QVector<ReplaceSummary::Entry> passedLines;
+    bool skipped = false;
+    ReplaceSummary::Entry skip;
+    bool writing = false;
+    std::future<DocumentFile::WriteResult> written;
+    int places = 0;
+    QHash<int, QString> originalLines;   // each rewritten line as the search read it
+};
 
 ReplaceSummary ReplaceRun::run(const QVector<ResultFile> &files, ReplaceProgress *progress)
 {
@@ -158,25 +185,89 @@ ReplaceSummary ReplaceRun::run(const QVector<ResultFile> &files, ReplaceProgress
     summary.filesToWrite = files.size();
     if (progress)
         progress->started(files.size());
+    std::deque<Outcome> outcomes;
+    QSet<QString> beingWritten;
+    auto takeFirst = [&] {
+        Outcome &o = outcomes.front();
+        finish(o, summary);
+        beingWritten.remove(o.path);
+        outcomes.pop_front();
+    };
     for (int i = 0; i < files.size(); ++i) {
-        if (progress) {
-            if (progress->stopRequested()) {
-                summary.stopped = true;
-                break;
-            }
-            progress->fileStarted(i, files.at(i).path);
+        if (progress && progress->stopRequested()) {
+            summary.stopped = true;
+            break;
         }
-        runFile(files.at(i), summary);
+        // A file named again is read once its earlier write is done.
+        if (beingWritten.contains(files.at(i).path)) {
+            while (!outcomes.empty())
+                takeFirst();
+        }
+        if (progress)
+            progress->fileStarted(i, files.at(i).path);
+        outcomes.push_back(prepare(files.at(i)));
+        if (outcomes.back().writing)
+            beingWritten.insert(outcomes.back().path);
+        while (!outcomes.empty() && (!outcomes.front().writing || int(outcomes.size()) > kMaxPendingWrites))
+            takeFirst();
         summary.filesDone = i + 1;
     }
+    while (!outcomes.empty())
+        takeFirst();
     return summary;
 }
 
-void ReplaceRun::runFile(const ResultFile &file, ReplaceSummary &summary)
+void ReplaceRun::finish(Outcome &outcome, ReplaceSummary &summary)
 {
+    summary.passedLines += outcome.passedLines;
+    if (outcome.skipped) {
+        summary.skippedFiles.append(outcome.skip);
+        return;
+    }
+    if (!outcome.writing)
+        return;
+    const DocumentFile::WriteResult written = outcome.written.get();
+    auto skip = [&](ReplaceProblem problem, const QString &detail = QString()) {
+        summary.skippedFiles.append(ReplaceSummary::Entry{outcome.path, problem, 0, detail});
+    };
+    switch (written.status) {
+    case DocumentFile::WriteStatus::Ok:
+        break;
+    case DocumentFile::WriteStatus::NotAFile:
+        return skip(ReplaceProblem::NotAFile);
+    case DocumentFile::WriteStatus::BackupFailed:
+        return skip(ReplaceProblem::BackupFailed, written.backup);
+    case DocumentFile::WriteStatus::WriteFailed:
+    case DocumentFile::WriteStatus::ReplaceFailed:
+        return skip(ReplaceProblem::WriteFailed);
+    }
+    ++summary.filesWritten;
+    summary.placesReplaced += outcome.places;
+    summary.written << outcome.path;
+    if (!written.backup.isEmpty())
+        summary.backups << written.backup;
+
+    // Keyed by the name the results use: the same file under another name
+    // (a link) is changed since the search as far as that name can tell.
+    Written &record = m_written[outcome.path];
+    for (auto it = outcome.originalLines.constBegin(); it != outcome.originalLines.constEnd(); ++it) {
+        if (!record.originalLines.contains(it.key()))
+            record.originalLines.insert(it.key(), it.value());
+    }
+    const QFileInfo after(outcome.path);
+    record.modified = after.lastModified();
+    record.size = after.size();
+}
+
+ReplaceRun::Outcome ReplaceRun::prepare(const ResultFile &file)
+{
+    Outcome outcome;
+    outcome.path = file.path;
     const QString &path = file.path;
     auto skip = [&](ReplaceProblem problem, int line = 0, const QString &detail = QString()) {
-        summary.skippedFiles.append(ReplaceSummary::Entry{path, problem, line, detail});
+        outcome.skipped = true;
+        outcome.skip = ReplaceSummary::Entry{path, problem, line, detail};
+        return std::move(outcome);
     };
 
     const QFileInfo info(path);
@@ -184,12 +275,11 @@ void ReplaceRun::runFile(const ResultFile &file, ReplaceSummary &summary)
         return skip(ReplaceProblem::Unreadable);
     if (!info.isFile())
         return skip(ReplaceProblem::NotAFile);
-    const QString key = info.canonicalFilePath();
-    if (changedSinceSearch(path, key))
+    if (changedSinceSearch(path, info))
         return skip(ReplaceProblem::Modified);
     // A file its owner made read-only is left alone, although it could be
     // replaced by a new one.
-    if (Platform::fileAttributes(path).readOnly())
+    if (!(info.permissions() & QFile::WriteOwner))
         return skip(ReplaceProblem::ReadOnly);
 
     QByteArray bytes;
@@ -220,13 +310,12 @@ void ReplaceRun::runFile(const ResultFile &file, ReplaceSummary &summary)
     const QString encodingName = QLatin1String(TextEncoding::encodingName(properties.encoding));
 
     LineBytes lines(bytes, properties);
-    const auto earlier = m_written.constFind(key);
+    const auto earlier = m_written.constFind(path);
     QHash<int, QString> originals;   // the file's text of each line visited
     QMap<int, QString> current;      // each visited line as the patterns left it
-    int places = 0;
     for (const ResultHit &hit : file.hits) {
         auto pass = [&](ReplaceProblem problem) {
-            summary.passedLines.append(ReplaceSummary::Entry{path, problem, hit.line, QString()});
+            outcome.passedLines.append(ReplaceSummary::Entry{path, problem, hit.line, QString()});
         };
         if (!lines.hasLine(hit.line)) {
             pass(ReplaceProblem::NoSuchLine);
@@ -255,7 +344,7 @@ void ReplaceRun::runFile(const ResultFile &file, ReplaceSummary &summary)
             current.insert(hit.line, originals.value(hit.line));
         }
         // A second hit line for the same line works on what the first left.
-        places += applyPatterns(current[hit.line]);
+        outcome.places += applyPatterns(current[hit.line]);
     }
 
     for (auto it = current.constBegin(); it != current.constEnd(); ++it) {
@@ -264,38 +353,20 @@ void ReplaceRun::runFile(const ResultFile &file, ReplaceSummary &summary)
         if (LineBytes::holdsLineBreak(it.value()))
             return skip(ReplaceProblem::LineBreakInserted, it.key());
         lines.setLineText(it.key(), it.value());
+        outcome.originalLines.insert(it.key(), originals.value(it.key()));
     }
     // Nothing changed: no write, no backup.
     if (!lines.isChanged())
-        return;
+        return outcome;
     const LineBytes::Result assembled = lines.assemble();
     if (assembled.unrepresentableLine > 0)
         return skip(ReplaceProblem::Unrepresentable, assembled.unrepresentableLine, encodingName);
 
-    const DocumentFile::WriteResult written = DocumentFile::write(path, assembled.bytes, m_options.write);
-    switch (written.status) {
-    case DocumentFile::WriteStatus::Ok:
-        break;
-    case DocumentFile::WriteStatus::NotAFile:
-        return skip(ReplaceProblem::NotAFile);
-    case DocumentFile::WriteStatus::BackupFailed:
-        return skip(ReplaceProblem::BackupFailed, 0, written.backup);
-    case DocumentFile::WriteStatus::WriteFailed:
-    case DocumentFile::WriteStatus::ReplaceFailed:
-        return skip(ReplaceProblem::WriteFailed);
-    }
-    ++summary.filesWritten;
-    summary.placesReplaced += places;
-    summary.written << path;
-    if (!written.backup.isEmpty())
-        summary.backups << written.backup;
-
-    Written &record = m_written[key];
-    for (auto it = current.constBegin(); it != current.constEnd(); ++it) {
-        if (!record.originalLines.contains(it.key()))
-            record.originalLines.insert(it.key(), originals.value(it.key()));
-    }
-    const QFileInfo after(written.target);
-    record.modified = after.lastModified();
-    record.size = after.size();
+    auto promise = std::make_shared<std::promise<DocumentFile::WriteResult>>();
+    outcome.written = promise->get_future();
+    outcome.writing = true;
+    const DocumentFile::WriteOptions options = m_options.write;
+    const QByteArray newBytes = assembled.bytes;
+    m_writers.start([promise, path, newBytes, options] { promise->set_value(DocumentFile::write(path, newBytes, options)); });
+    return outcome;
 }

@@ -7,7 +7,12 @@
 #include <QRegExp>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QVector>
+
+#include <future>
+
+class QFileInfo;
 
 // One hit line of a result text.
 struct ResultHit {
@@ -101,6 +106,7 @@ public:
     static ResultHit parseHitLine(const QString &line);
 
     explicit ReplaceRun(const ReplaceOptions &options);
+    ~ReplaceRun();
 
     // Applies every pattern in order to text: a pattern that matches
     // somewhere has its "$j" filled from the first match, in ascending j
@@ -116,12 +122,19 @@ private:
         qint64 size = 0;
         QHash<int, QString> originalLines;   // the search's text of lines rewritten so far
     };
-    void runFile(const ResultFile &file, ReplaceSummary &summary);
-    bool changedSinceSearch(const QString &path, const QString &key) const;
+    struct Outcome;
+    // Writes in flight before the oldest is waited for.
+    static constexpr int kMaxPendingWrites = 8;
+
+    Outcome prepare(const ResultFile &file);
+    void finish(Outcome &outcome, ReplaceSummary &summary);
+    bool changedSinceSearch(const QString &path, const QFileInfo &info) const;
 
     ReplaceOptions m_options;
     QVector<QRegExp> m_patterns;
-    // Files this run wrote, by canonical path: a file named again later in
-    // the results is written again and is not "changed after the search".
+    // Files this run wrote, by the name the results give: a file named again
+    // later in the results is written again and is not "changed after the
+    // search".
     QHash<QString, Written> m_written;
+    QThreadPool m_writers;
 };
