@@ -170,6 +170,7 @@ bool ReplaceRun::changedSinceSearch(const QString &path, const QFileInfo &info) 
 // summary reads the same as if every file had been written in turn.
 struct ReplaceRun::Outcome {
     QString path;
+    QString realPath;   // links followed
     QVector<ReplaceSummary::Entry> passedLines;
     bool skipped = false;
     ReplaceSummary::Entry skip;
@@ -186,11 +187,13 @@ ReplaceSummary ReplaceRun::run(const QVector<ResultFile> &files, ReplaceProgress
     if (progress)
         progress->started(files.size());
     std::deque<Outcome> outcomes;
+    // Files with a write in flight, by their real path: a file named again,
+    // or through a link, is read only once its earlier write is done.
     QSet<QString> beingWritten;
     auto takeFirst = [&] {
         Outcome &o = outcomes.front();
         finish(o, summary);
-        beingWritten.remove(o.path);
+        beingWritten.remove(o.realPath);
         outcomes.pop_front();
     };
     for (int i = 0; i < files.size(); ++i) {
@@ -198,16 +201,19 @@ ReplaceSummary ReplaceRun::run(const QVector<ResultFile> &files, ReplaceProgress
             summary.stopped = true;
             break;
         }
-        // A file named again is read once its earlier write is done.
-        if (beingWritten.contains(files.at(i).path)) {
+        QString realPath = QFileInfo(files.at(i).path).canonicalFilePath();
+        if (realPath.isEmpty())
+            realPath = files.at(i).path;
+        if (beingWritten.contains(realPath)) {
             while (!outcomes.empty())
                 takeFirst();
         }
         if (progress)
             progress->fileStarted(i, files.at(i).path);
         outcomes.push_back(prepare(files.at(i)));
+        outcomes.back().realPath = realPath;
         if (outcomes.back().writing)
-            beingWritten.insert(outcomes.back().path);
+            beingWritten.insert(realPath);
         while (!outcomes.empty() && (!outcomes.front().writing || int(outcomes.size()) > kMaxPendingWrites))
             takeFirst();
         summary.filesDone = i + 1;

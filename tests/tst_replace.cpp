@@ -291,6 +291,32 @@ private slots:
         QCOMPARE(s.skippedFiles.at(0).problem, ReplaceProblem::Modified);
     }
 
+    // A file listed under its own name and through a link is replaced once:
+    // the second name finds it changed since the search.
+    void fileUnderTwoNamesIsReplacedOnce()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.path() + "/a.txt";
+        const QString link = dir.path() + "/link.txt";
+        writeBytes(a, "foo\n");
+        QVERIFY(QFile::link(a, link));
+        ReplaceOptions o = options({"foo"}, {"foofoo"});
+        o.notModifiedAfter = QDateTime::currentDateTime().addSecs(-5);
+        {
+            QFile file(a);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(o.notModifiedAfter.addSecs(-5), QFileDevice::FileModificationTime));
+        }
+        ReplaceRun run(o);
+        const ReplaceSummary s = run.run(ReplaceRun::parseResults(results(a, {{1, "foo"}}) + "\n" + results(link, {{1, "foo"}})));
+        QCOMPARE(readBytes(a), QByteArray("foofoo\n"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(s.filesWritten, 1);
+        QCOMPARE(s.skippedFiles.size(), 1);
+        QCOMPARE(s.skippedFiles.at(0).path, link);
+        QCOMPARE(s.skippedFiles.at(0).problem, ReplaceProblem::Modified);
+    }
+
     void backups_data()
     {
         QTest::addColumn<bool>("numbered");
