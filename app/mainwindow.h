@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QVector>
 
@@ -172,6 +173,7 @@ private:
     int linecnt = 0;
     int spoolmax = 0;       // largest pending count seen since the window was created
     QElapsedTimer starttime;
+    QDateTime searchStartedAt;   // files changed after it are not replaced
 
     SignalSpool *spool = nullptr;
     QThread *workerThread = nullptr;

@@ -30,9 +30,3 @@ void MainWindow::cvtKataZen() { commandNotReady(); }
 void MainWindow::cvtKataHan() { commandNotReady(); }
 void MainWindow::cvtKatakana() { commandNotReady(); }
 void MainWindow::cvtHiragana() { commandNotReady(); }
-void MainWindow::on_pb_doReplace_clicked()
-{
-    // While a search runs the button reads "中止".
-    if (runflg)
-        abortSearch();
-}

@@ -63,6 +63,7 @@ void MainWindow::startSearch()
     replaceflg = false;
     runflg = true;
     starttime.start();
+    searchStartedAt = QDateTime::currentDateTime();
     s.oneHitPerFile = form.chkSearch->isChecked() && form.chk_mfind->isChecked();
 
     parsePatterns();

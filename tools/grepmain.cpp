@@ -9,12 +9,15 @@
 #include "grep/filefilter.h"
 #include "grep/searchcheck.h"
 #include "platform/platform.h"
+#include "replace/replacemessages.h"
+#include "replace/replacerun.h"
 #include "settings/appsettings.h"
 #include "settings/searchsettings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegExp>
@@ -29,6 +32,7 @@ namespace {
 
 const char *const kUsage =
     "Usage: torbalo-grep [-i] [-r] [-w] [-R] [-n N [--to-blank]] [--sort] (-e LINE | -f FILE)... PATHMASK\n"
+    "       torbalo-grep --apply RESULTFILE [-i] [-w] (-e LINE | -f FILE)...\n"
     "\n"
     "  -e LINE      a pattern line as typed in the pattern editor, e.g. '/foo/bar/' (repeatable)\n"
     "  -f FILE      pattern lines from a UTF-8 file (repeatable); a file that is not\n"
@@ -49,7 +53,19 @@ const char *const kUsage =
     "Files and folders left out (unreadable, over the size limit, not regular files) are\n"
     "named on standard error and counted in the summary.\n"
     "Exit status: 0 lines were reported, 1 none, 2 usage error, unusable path mask, or a file\n"
-    "or folder that could not be read.\n";
+    "or folder that could not be read.\n"
+    "\n"
+    "--apply RESULTFILE replaces instead of searching: every hit line left in RESULTFILE, a\n"
+    "result text such as the output of -R (UTF-8; delete the hit lines you do not want\n"
+    "replaced), is replaced in its file by the patterns, as the window's replace does. Give\n"
+    "the patterns and -i, -w of the search. Each changed file is first moved to a backup\n"
+    "(settings backno, backuppath); only the replaced lines change, every other byte stays.\n"
+    "A file changed after RESULTFILE was written, one whose hit lines do not read back to\n"
+    "their bytes in its encoding, and a replacement its encoding cannot hold leave that file\n"
+    "as it was; a hit line that no longer reads as in RESULTFILE is passed over. Prints what\n"
+    "the window's completion box says, every skipped file and passed-over line named.\n"
+    "Exit status: 0 done, 2 usage error or unreadable RESULTFILE, 3 files skipped or hit\n"
+    "lines passed over.\n";
 
 // Lines the relay holds for us before the search waits: a slow reader of our
 // output slows the search instead of growing memory.
@@ -217,6 +233,127 @@ private:
     std::vector<Block> m_blocks;
 };
 
+// --apply: the replace of a saved result text.
+struct ApplyCommand {
+    QString resultFile;
+    QString patternText;
+    bool caseflg = false;
+    bool wholeWord = false;
+};
+
+QString parseApplyArguments(const QStringList &args, ApplyCommand &cmd)
+{
+    QStringList lines;
+    bool havePattern = false;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("-i")) {
+            cmd.caseflg = true;
+        } else if (a == QLatin1String("-w")) {
+            cmd.wholeWord = true;
+        } else if (a == QLatin1String("--apply") || a == QLatin1String("-e") || a == QLatin1String("-f")) {
+            if (i + 1 >= args.size())
+                return QStringLiteral("%1 には値が必要です").arg(a);
+            const QString value = args.at(++i);
+            if (a == QLatin1String("--apply")) {
+                if (!cmd.resultFile.isEmpty())
+                    return QStringLiteral("--apply は１つだけ指定してください");
+                cmd.resultFile = value;
+            } else if (a == QLatin1String("-e")) {
+                lines << value;
+                havePattern = true;
+            } else {
+                QString text;
+                const QString message = readPatternFile(value, text);
+                if (!message.isEmpty())
+                    return message;
+                lines << text;
+                havePattern = true;
+            }
+        } else {
+            return QStringLiteral("--apply と一緒には使えません: %1").arg(a);
+        }
+    }
+    if (!havePattern)
+        return QStringLiteral("パターンを -e か -f で指定してください");
+    cmd.patternText = lines.join(QLatin1Char('\n'));
+    return QString();
+}
+
+// The result text of a file: UTF-8, as torbalo-grep writes it.
+QString readResultFile(const QString &path, QString &text)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("結果ファイルを開けません: %1").arg(path);
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return QStringLiteral("結果ファイルを読めません: %1 (%2)").arg(path, f.errorString());
+    QTextCodec::ConverterState state;
+    text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    // Paths and lines read wrongly would name other files and lines.
+    if (state.invalidChars > 0 || bytes.contains('\0'))
+        return QStringLiteral("結果ファイルが UTF-8 のテキストではありません: %1").arg(path);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return QString();
+}
+
+// An --apply given as an option, not as the value of -e, -f or -n; --help wins.
+bool isApplyCommand(const QStringList &args)
+{
+    bool apply = false;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--help") || a == QLatin1String("-h"))
+            return false;
+        if (a == QLatin1String("-e") || a == QLatin1String("-f") || a == QLatin1String("-n"))
+            ++i;
+        else if (a == QLatin1String("--apply"))
+            apply = true;
+    }
+    return apply;
+}
+
+int runApply(const QStringList &args)
+{
+    ApplyCommand cmd;
+    const QString error = parseApplyArguments(args, cmd);
+    if (!error.isEmpty())
+        return usageError(error + QStringLiteral("\n(--help で使い方を表示します)"));
+    QStringList searchlist, replacelist;
+    PatternLine::parseAll(cmd.patternText, cmd.wholeWord, searchlist, replacelist);
+    if (searchlist.isEmpty())
+        return usageError(QStringLiteral("検索パターン(/検索文字列/置換文字列/で)を入力してください"));
+    for (const QString &pattern : qAsConst(searchlist)) {
+        if (!QRegExp(pattern).isValid())
+            return usageError(QStringLiteral("正規表現が正しくありません: %1").arg(pattern));
+    }
+    QString text;
+    const QString readError = readResultFile(cmd.resultFile, text);
+    if (!readError.isEmpty())
+        return usageError(readError);
+
+    const AppSettings &s = AppSettings::instance();
+    ReplaceOptions options;
+    options.searchlist = searchlist;
+    options.replacelist = replacelist;
+    options.caseInsensitive = cmd.caseflg;
+    // What the results name was read before they were written; a file
+    // changed since may have other lines under those numbers.
+    options.notModifiedAfter = QFileInfo(cmd.resultFile).lastModified();
+    options.read.detect.sampleSize = s.codechksize;
+    options.read.detect.detectSize = s.newfile_detectsize;
+    options.write.numberedBackups = s.backno;
+    options.write.backupFolder = s.backuppath;
+
+    ReplaceRun run(options);
+    const ReplaceSummary summary = run.run(ReplaceRun::parseResults(text));
+    writeOut(ReplaceMessages::summaryText(summary, -1) + QLatin1Char('\n'));
+    fflush(stdout);
+    return (summary.skippedFiles.isEmpty() && summary.passedLines.isEmpty()) ? 0 : 3;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -231,6 +368,10 @@ int main(int argc, char *argv[])
     // The engine's trace lines are for developers (QT_LOGGING_RULES turns them back on).
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     AppSettings::instance().load(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+
+    const QStringList args = QCoreApplication::arguments();
+    if (isApplyCommand(args))
+        return runApply(args);
 
     CommandLine req;
     bool help = false;

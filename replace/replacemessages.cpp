@@ -1,0 +1,67 @@
+#include "replace/replacemessages.h"
+
+#include "document/documentmessages.h"
+
+#include <QStringList>
+
+namespace ReplaceMessages {
+
+QString problemText(const ReplaceSummary::Entry &entry)
+{
+    switch (entry.problem) {
+    case ReplaceProblem::Unreadable:
+        return DocumentMessages::readError();
+    case ReplaceProblem::TooLarge:
+        return DocumentMessages::tooLarge();
+    case ReplaceProblem::Binary:
+        return DocumentMessages::binaryFile();
+    case ReplaceProblem::NotAFile:
+        return QStringLiteral("通常のファイルではありません");
+    case ReplaceProblem::ReadOnly:
+        return QStringLiteral("読み取り専用です");
+    case ReplaceProblem::Modified:
+        return QStringLiteral("検索の後で変更されています");
+    case ReplaceProblem::NotFaithful:
+        return QStringLiteral("%1 行目が %2 では元のバイト列どおりに読み書きできません").arg(entry.line).arg(entry.detail);
+    case ReplaceProblem::Unrepresentable:
+        return QStringLiteral("%1 行目の置換結果に %2 で保存できない文字があります").arg(entry.line).arg(entry.detail);
+    case ReplaceProblem::LineBreakInserted:
+        return QStringLiteral("%1 行目の置換結果に改行文字が入ります").arg(entry.line);
+    case ReplaceProblem::BackupFailed:
+        return QStringLiteral("バックアップ %1 を作れません").arg(entry.detail);
+    case ReplaceProblem::WriteFailed:
+        return DocumentMessages::saveError();
+    case ReplaceProblem::NoSuchLine:
+        return QStringLiteral("ファイルにこの行がありません");
+    case ReplaceProblem::TextDiffers:
+        return QStringLiteral("ファイルの行が検索結果と違います");
+    }
+    return QString();
+}
+
+QString summaryText(const ReplaceSummary &summary, int listLimit)
+{
+    QStringList lines;
+    lines << completed().arg(summary.filesWritten).arg(summary.placesReplaced);
+    if (summary.stopped)
+        lines << stopped().arg(summary.filesWritten).arg(summary.filesToWrite - summary.filesDone);
+    auto list = [&](const QVector<ReplaceSummary::Entry> &entries, const QString &header, const QString &more,
+                    bool withLine) {
+        if (entries.isEmpty())
+            return;
+        lines << header.arg(entries.size());
+        const int shown = listLimit < 0 ? entries.size() : qMin(listLimit, entries.size());
+        for (int i = 0; i < shown; ++i) {
+            const ReplaceSummary::Entry &e = entries.at(i);
+            const QString where = withLine ? QStringLiteral("%1:%2").arg(e.path).arg(e.line) : e.path;
+            lines << QStringLiteral("  %1: %2").arg(where, problemText(e));
+        }
+        if (shown < entries.size())
+            lines << more.arg(entries.size() - shown);
+    };
+    list(summary.skippedFiles, skippedFilesHeader(), moreFiles(), false);
+    list(summary.passedLines, passedLinesHeader(), moreLines(), true);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace ReplaceMessages

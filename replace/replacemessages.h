@@ -1,0 +1,32 @@
+#pragma once
+
+#include "replace/replacerun.h"
+
+#include <QString>
+
+// What a replace run says when it ends, in the window's box and on
+// torbalo-grep's output alike. Each text lives here once.
+namespace ReplaceMessages {
+
+// %1: files written, %2: replacements made.
+inline QString completed() { return QStringLiteral("%1 ファイル %2 箇所置換しました"); }
+// %1: files written before the stop, %2: files left as they were.
+inline QString stopped()
+{
+    return QStringLiteral("中止しました。中止までに %1 ファイルを書き込みました（残り %2 ファイルは変更していません）");
+}
+// %1: how many.
+inline QString skippedFilesHeader() { return QStringLiteral("書き換えなかったファイル %1:"); }
+inline QString passedLinesHeader() { return QStringLiteral("置換しなかった行 %1:"); }
+// %1: how many more.
+inline QString moreFiles() { return QStringLiteral("  ほか %1 ファイル"); }
+inline QString moreLines() { return QStringLiteral("  ほか %1 行"); }
+
+// Why, for one entry of a summary.
+QString problemText(const ReplaceSummary::Entry &entry);
+
+// The whole text: the counts, then the stop, then at most listLimit skipped
+// files and listLimit passed-over lines (all of them with a negative limit).
+QString summaryText(const ReplaceSummary &summary, int listLimit);
+
+} // namespace ReplaceMessages

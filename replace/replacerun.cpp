@@ -1,0 +1,378 @@
+#include "replace/replacerun.h"
+
+#include "grep/textencoding.h"
+#include "platform/platform.h"
+#include "replace/linebytes.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include <deque>
+#include <memory>
+
+namespace {
+
+enum class ReadStatus { Ok, Unreadable, NotAFile, TooLarge };
+
+// The whole file, at most limit bytes. The size is not trusted: a file
+// may grow while it is read.
+ReadStatus readBytes(const QString &path, qint64 limit, QByteArray &bytes)
+{
+    Platform::ReadOnlyFile file(path);
+    if (!file.isOpen())
+        return file.notRegular() ? ReadStatus::NotAFile : ReadStatus::Unreadable;
+    if (file.size() > limit)
+        return ReadStatus::TooLarge;
+    qint64 got = 0;
+    bytes.resize(int(qMin(file.size(), limit) + 1));   // one more tells a file that grew past the limit
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got > limit)
+                return ReadStatus::TooLarge;
+            bytes.resize(int(qMin(limit + 1, qint64(bytes.size()) * 2 + 65536)));
+        }
+        const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
+        if (n < 0)
+            return ReadStatus::Unreadable;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got > limit)
+        return ReadStatus::TooLarge;
+    bytes.truncate(int(got));
+    return ReadStatus::Ok;
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+} // namespace
+
+bool ReplaceRun::isFileLine(const QString &line)
+{
+    return line.size() > 4 && line.at(0) == QLatin1Char(':');
+}
+
+bool ReplaceRun::isHitLine(const QString &line)
+{
+    // "\s*[0-9]+:\s*[0-9]+" at the start; the classes do not overlap, so
+    // one pass decides as the expression would.
+    if (line.size() < 7)
+        return false;
+    int i = 0;
+    const int n = line.size();
+    auto blanks = [&] {
+        while (i < n && line.at(i).isSpace())
+            ++i;
+    };
+    auto digits = [&] {
+        const int from = i;
+        while (i < n && isAsciiDigit(line.at(i)))
+            ++i;
+        return i > from;
+    };
+    blanks();
+    if (!digits() || i >= n || line.at(i) != QLatin1Char(':'))
+        return false;
+    ++i;
+    blanks();
+    return digits();
+}
+
+ResultHit ReplaceRun::parseHitLine(const QString &line)
+{
+    ResultHit hit;
+    const int first = line.indexOf(QLatin1Char(':'));
+    const int second = first < 0 ? -1 : line.indexOf(QLatin1Char(':'), first + 1);
+    hit.line = line.leftRef(first).trimmed().toInt();
+    hit.column = (second < 0 ? line.midRef(first + 1) : line.midRef(first + 1, second - first - 1)).trimmed().toInt();
+    if (second >= 0) {
+        hit.text = line.mid(second + 1);
+        hit.hasText = true;
+    }
+    return hit;
+}
+
+QVector<ResultFile> ReplaceRun::parseResults(const QString &text)
+{
+    QVector<ResultFile> files;
+    QString current;
+    const QVector<QStringRef> lines = text.splitRef(QLatin1Char('\n'));
+    for (QStringRef ref : lines) {
+        // A saved log ends its lines with CR LF; no line of a result holds a CR.
+        if (ref.endsWith(QLatin1Char('\r')))
+            ref.chop(1);
+        const QString line = ref.toString();
+        if (isFileLine(line)) {
+            current = line.mid(2);
+            continue;
+        }
+        if (!isHitLine(line) || current.isEmpty())
+            continue;
+        // Hits of one file stay together until a hit of another file comes.
+        if (files.isEmpty() || files.last().path != current)
+            files.append(ResultFile{current, {}});
+        files.last().hits.append(parseHitLine(line));
+    }
+    return files;
+}
+
+ReplaceRun::ReplaceRun(const ReplaceOptions &options)
+    : m_options(options)
+{
+    const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (const QString &pattern : options.searchlist)
+        m_patterns.append(QRegExp(pattern, cs, QRegExp::RegExp));
+    // Most of a write is waiting for the disk; four overlap those waits well
+    // on two cores and more gained nothing.
+    m_writers.setMaxThreadCount(4);
+}
+
+ReplaceRun::~ReplaceRun()
+{
+    m_writers.waitForDone();
+}
+
+int ReplaceRun::applyPatterns(QString &text) const
+{
+    int matched = 0;
+    for (int i = 0; i < m_patterns.size(); ++i) {
+        QRegExp rx = m_patterns.at(i);
+        if (rx.indexIn(text) < 0)
+            continue;
+        QString replacement = m_options.replacelist.value(i);
+        for (int j = 1; j <= rx.captureCount(); ++j)
+            replacement.replace(QLatin1Char('$') + QString::number(j), rx.cap(j));
+        text.replace(rx, replacement);
+        ++matched;
+    }
+    return matched;
+}
+
+bool ReplaceRun::changedSinceSearch(const QString &path, const QFileInfo &info) const
+{
+    if (!m_options.notModifiedAfter.isValid())
+        return false;
+    const QDateTime modified = info.lastModified();
+    const auto own = m_written.constFind(path);
+    if (own != m_written.constEnd() && own->modified == modified && own->size == info.size())
+        return false;   // as this run left it
+    return modified > m_options.notModifiedAfter;
+}
+
+// What became of one file of the results. Files are read and prepared one
+// after the other, but written by a few threads at once: each write waits
+// for its data to reach the disk before it renames anything, and those
+// waits overlap. Outcomes are taken in the order of the results, so the
+// summary reads the same as if every file had been written in turn.
+struct ReplaceRun::Outcome {
+    QString path;
+    QString realPath;   // links followed
+    QVector<ReplaceSummary::Entry> passedLines;
+    bool skipped = false;
+    ReplaceSummary::Entry skip;
+    bool writing = false;
+    std::future<DocumentFile::WriteResult> written;
+    int places = 0;
+    QHash<int, QString> originalLines;   // each rewritten line as the search read it
+};
+
+ReplaceSummary ReplaceRun::run(const QVector<ResultFile> &files, ReplaceProgress *progress)
+{
+    ReplaceSummary summary;
+    summary.filesToWrite = files.size();
+    if (progress)
+        progress->started(files.size());
+    std::deque<Outcome> outcomes;
+    // Files with a write in flight, by their real path: a file named again,
+    // or through a link, is read only once its earlier write is done.
+    QSet<QString> beingWritten;
+    auto takeFirst = [&] {
+        Outcome &o = outcomes.front();
+        finish(o, summary);
+        beingWritten.remove(o.realPath);
+        outcomes.pop_front();
+    };
+    for (int i = 0; i < files.size(); ++i) {
+        if (progress && progress->stopRequested()) {
+            summary.stopped = true;
+            break;
+        }
+        QString realPath = QFileInfo(files.at(i).path).canonicalFilePath();
+        if (realPath.isEmpty())
+            realPath = files.at(i).path;
+        if (beingWritten.contains(realPath)) {
+            while (!outcomes.empty())
+                takeFirst();
+        }
+        if (progress)
+            progress->fileStarted(i, files.at(i).path);
+        outcomes.push_back(prepare(files.at(i)));
+        outcomes.back().realPath = realPath;
+        if (outcomes.back().writing)
+            beingWritten.insert(realPath);
+        while (!outcomes.empty() && (!outcomes.front().writing || int(outcomes.size()) > kMaxPendingWrites))
+            takeFirst();
+        summary.filesDone = i + 1;
+    }
+    while (!outcomes.empty())
+        takeFirst();
+    return summary;
+}
+
+void ReplaceRun::finish(Outcome &outcome, ReplaceSummary &summary)
+{
+    summary.passedLines += outcome.passedLines;
+    if (outcome.skipped) {
+        summary.skippedFiles.append(outcome.skip);
+        return;
+    }
+    if (!outcome.writing)
+        return;
+    const DocumentFile::WriteResult written = outcome.written.get();
+    auto skip = [&](ReplaceProblem problem, const QString &detail = QString()) {
+        summary.skippedFiles.append(ReplaceSummary::Entry{outcome.path, problem, 0, detail});
+    };
+    switch (written.status) {
+    case DocumentFile::WriteStatus::Ok:
+        break;
+    case DocumentFile::WriteStatus::NotAFile:
+        return skip(ReplaceProblem::NotAFile);
+    case DocumentFile::WriteStatus::BackupFailed:
+        return skip(ReplaceProblem::BackupFailed, written.backup);
+    case DocumentFile::WriteStatus::WriteFailed:
+    case DocumentFile::WriteStatus::ReplaceFailed:
+        return skip(ReplaceProblem::WriteFailed);
+    }
+    ++summary.filesWritten;
+    summary.placesReplaced += outcome.places;
+    summary.written << outcome.path;
+    if (!written.backup.isEmpty())
+        summary.backups << written.backup;
+
+    // Keyed by the name the results use: the same file under another name
+    // (a link) is changed since the search as far as that name can tell.
+    Written &record = m_written[outcome.path];
+    for (auto it = outcome.originalLines.constBegin(); it != outcome.originalLines.constEnd(); ++it) {
+        if (!record.originalLines.contains(it.key()))
+            record.originalLines.insert(it.key(), it.value());
+    }
+    const QFileInfo after(outcome.path);
+    record.modified = after.lastModified();
+    record.size = after.size();
+}
+
+ReplaceRun::Outcome ReplaceRun::prepare(const ResultFile &file)
+{
+    Outcome outcome;
+    outcome.path = file.path;
+    const QString &path = file.path;
+    auto skip = [&](ReplaceProblem problem, int line = 0, const QString &detail = QString()) {
+        outcome.skipped = true;
+        outcome.skip = ReplaceSummary::Entry{path, problem, line, detail};
+        return std::move(outcome);
+    };
+
+    const QFileInfo info(path);
+    if (!info.exists())
+        return skip(ReplaceProblem::Unreadable);
+    if (!info.isFile())
+        return skip(ReplaceProblem::NotAFile);
+    if (changedSinceSearch(path, info))
+        return skip(ReplaceProblem::Modified);
+    // A file its owner made read-only is left alone, although it could be
+    // replaced by a new one.
+    if (!(info.permissions() & QFile::WriteOwner))
+        return skip(ReplaceProblem::ReadOnly);
+
+    QByteArray bytes;
+    switch (readBytes(path, m_options.read.sizeLimit, bytes)) {
+    case ReadStatus::Ok:
+        break;
+    case ReadStatus::Unreadable:
+        return skip(ReplaceProblem::Unreadable);
+    case ReadStatus::NotAFile:
+        return skip(ReplaceProblem::NotAFile);
+    case ReadStatus::TooLarge:
+        return skip(ReplaceProblem::TooLarge);
+    }
+
+    // Guessed from the same sample, by the same rules, as the search and the
+    // document loader did.
+    const QByteArray sample = QByteArray::fromRawData(bytes.constData(), qMin(bytes.size(), qMax(0, m_options.read.detect.sampleSize)));
+    if (sample.contains(QByteArray(4, '\0'))
+        && !sample.startsWith(DocumentFile::byteOrderMark(TextEncoding::Encoding::Utf32Be))
+        && !sample.startsWith(DocumentFile::byteOrderMark(TextEncoding::Encoding::Utf32Le)))
+        return skip(ReplaceProblem::Binary);
+    const TextEncoding::Detection detected =
+        TextEncoding::detectTextEncoding(sample.constData(), uint32_t(sample.size()), m_options.read.detect);
+    DocumentProperties properties;
+    properties.encoding = detected.encoding;
+    properties.lineBreak = detected.lineBreak;
+    properties.bom = detected.bom;
+    const QString encodingName = QLatin1String(TextEncoding::encodingName(properties.encoding));
+
+    LineBytes lines(bytes, properties);
+    const auto earlier = m_written.constFind(path);
+    QHash<int, QString> originals;   // the file's text of each line visited
+    QMap<int, QString> current;      // each visited line as the patterns left it
+    for (const ResultHit &hit : file.hits) {
+        auto pass = [&](ReplaceProblem problem) {
+            outcome.passedLines.append(ReplaceSummary::Entry{path, problem, hit.line, QString()});
+        };
+        if (!lines.hasLine(hit.line)) {
+            pass(ReplaceProblem::NoSuchLine);
+            continue;
+        }
+        const bool firstVisit = !originals.contains(hit.line);
+        bool faithful = true;
+        if (firstVisit)
+            originals.insert(hit.line, lines.lineText(hit.line, &faithful));
+        // The line the results show is what the search read, also where an
+        // earlier visit of this run has rewritten it since.
+        const QString shown = (earlier != m_written.constEnd() && earlier->originalLines.contains(hit.line))
+                                  ? earlier->originalLines.value(hit.line)
+                                  : originals.value(hit.line);
+        if (!hit.hasText || hit.text != shown) {
+            if (firstVisit)
+                originals.remove(hit.line);
+            pass(ReplaceProblem::TextDiffers);
+            continue;
+        }
+        if (firstVisit) {
+            // Its bytes would not come back: a wrong guess or invalid
+            // sequences. Nothing of the file is written.
+            if (!faithful)
+                return skip(ReplaceProblem::NotFaithful, hit.line, encodingName);
+            current.insert(hit.line, originals.value(hit.line));
+        }
+        // A second hit line for the same line works on what the first left.
+        outcome.places += applyPatterns(current[hit.line]);
+    }
+
+    for (auto it = current.constBegin(); it != current.constEnd(); ++it) {
+        if (it.value() == originals.value(it.key()))
+            continue;
+        if (LineBytes::holdsLineBreak(it.value()))
+            return skip(ReplaceProblem::LineBreakInserted, it.key());
+        lines.setLineText(it.key(), it.value());
+        outcome.originalLines.insert(it.key(), originals.value(it.key()));
+    }
+    // Nothing changed: no write, no backup.
+    if (!lines.isChanged())
+        return outcome;
+    const LineBytes::Result assembled = lines.assemble();
+    if (assembled.unrepresentableLine > 0)
+        return skip(ReplaceProblem::Unrepresentable, assembled.unrepresentableLine, encodingName);
+
+    auto promise = std::make_shared<std::promise<DocumentFile::WriteResult>>();
+    outcome.written = promise->get_future();
+    outcome.writing = true;
+    const DocumentFile::WriteOptions options = m_options.write;
+    const QByteArray newBytes = assembled.bytes;
+    m_writers.start([promise, path, newBytes, options] { promise->set_value(DocumentFile::write(path, newBytes, options)); });
+    return outcome;
+}
