@@ -11,6 +11,17 @@ Q_DECLARE_LOGGING_CATEGORY(lcGrepEngine)
 
 namespace FileLoader {
 
+bool looksBinary(const char *data, qint64 size)
+{
+    // UTF-32 text holds four zero bytes in a row wherever a character with a
+    // low byte of zero (U+3000, U+4E00) follows an ASCII one; with its
+    // byte-order mark it is text, as documents read it.
+    if (size >= 4 && (std::memcmp(data, "\x00\x00\xFE\xFF", 4) == 0
+                      || std::memcmp(data, "\xFF\xFE\x00\x00", 4) == 0))
+        return false;
+    return hasFourZeros(data, size);
+}
+
 bool hasFourZeros(const char *data, qint64 size)
 {
     // Text seldom holds a zero byte at all, so memchr skips over it much
@@ -75,7 +86,7 @@ Result read(Platform::ReadOnlyFile &file, QByteArray &buffer, int &sampleBytes,
     if (size > 0) {
         // Checked before the rest of a large file is read.
         const qint64 sample = qMin(got, want);
-        if (hasFourZeros(buffer.constData(), sample))
+        if (looksBinary(buffer.constData(), sample))
             return Result::Binary;
         sampleBytes = int(sample);
         if (got < first) {
@@ -106,7 +117,7 @@ Result read(Platform::ReadOnlyFile &file, QByteArray &buffer, int &sampleBytes,
             break;
     }
     const qint64 sample = qMin(qint64(buffer.size()), qint64(options.sampleBytes));
-    if (hasFourZeros(buffer.constData(), sample))
+    if (looksBinary(buffer.constData(), sample))
         return Result::Binary;
     sampleBytes = int(sample);
     return Result::Ok;

@@ -867,6 +867,9 @@ void tst_Engine::badInput_data()
     QTest::newRow("zeros-after-sample") << QByteArray("hit\n" + QByteArray(8192, 'a') + QByteArray(4, '\0') + "\nhit\n") << 2;
     // Regression: one stray zero byte made ASCII text UTF-16LE, and its hits vanished.
     QTest::newRow("stray-zero") << QByteArray("hit\0nul\nhit two\n", 16) << 2;
+    // Regression: UTF-32 text with a character such as U+3000 after an ASCII
+    // one holds four zero bytes and was never searched.
+    QTest::newRow("utf32-bom") << QByteArray("\xff\xfe\0\0h\0\0\0i\0\0\0t\0\0\0\0\x30\0\0\n\0\0\0", 28) << 1;
     QTest::newRow("bad-utf8") << QByteArray("hit \xff\xfe\xc3\n\xe3\x81 hit\n\xed\xa0\x80hit") << 3;
     QTest::newRow("bad-sjis") << QByteArray("hit \x81\n\x82\xa0\xff hit\r\n\x81") << 2;
     QTest::newRow("bad-utf16") << QByteArray("\xff\xfeh\0i\0t\0\n\0\x00\xd8h\0i\0t\0", 20) << 2;
