@@ -48,7 +48,7 @@ public:
     // Loaded files the loader may queue before it releases their data permits.
     static constexpr int DataPermitBatch = 4;
     // Files left unopened for the searcher in the queue (see loadFile()).
-    static constexpr int HandOverAhead = 2;
+    static constexpr int HandOverAhead = 8;
     // Files the searcher may take before it announces them (see flushSearchProgress()).
     static constexpr int SearchProgressBatch = 32;
     // Longest the searcher holds them back while it waits for the loader.
