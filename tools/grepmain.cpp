@@ -124,6 +124,20 @@ QString readPatternFile(const QString &path, QString &text)
     return QString();
 }
 
+// -e LINE or -f FILE: the pattern lines it gives go to lines.
+QString addPatternArgument(const QString &option, const QString &value, QStringList &lines)
+{
+    if (option == QLatin1String("-e")) {
+        lines << value;
+        return QString();
+    }
+    QString text;
+    const QString message = readPatternFile(value, text);
+    if (message.isEmpty())
+        lines << text;
+    return message;
+}
+
 // Returns an empty string on success, else the message for standard error.
 QString parseArguments(const QStringList &args, CommandLine &req, bool &help)
 {
@@ -157,15 +171,10 @@ QString parseArguments(const QStringList &args, CommandLine &req, bool &help)
                 if (!ok || req.nline < 0)
                     return QStringLiteral("-n の行数が正しくありません: %1").arg(value);
                 req.chkLine = true;
-            } else if (a == QLatin1String("-e")) {
-                lines << value;
-                havePattern = true;
             } else {
-                QString text;
-                const QString message = readPatternFile(value, text);
+                const QString message = addPatternArgument(a, value, lines);
                 if (!message.isEmpty())
                     return message;
-                lines << text;
                 havePattern = true;
             }
         } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
@@ -259,15 +268,10 @@ QString parseApplyArguments(const QStringList &args, ApplyCommand &cmd)
                 if (!cmd.resultFile.isEmpty())
                     return QStringLiteral("--apply は１つだけ指定してください");
                 cmd.resultFile = value;
-            } else if (a == QLatin1String("-e")) {
-                lines << value;
-                havePattern = true;
             } else {
-                QString text;
-                const QString message = readPatternFile(value, text);
+                const QString message = addPatternArgument(a, value, lines);
                 if (!message.isEmpty())
                     return message;
-                lines << text;
                 havePattern = true;
             }
         } else {
