@@ -67,6 +67,12 @@ void MainWindow::startSearch()
     s.oneHitPerFile = form.chkSearch->isChecked() && form.chk_mfind->isChecked();
 
     parsePatterns();
+    if (abortflg) {
+        // Stopped while the pattern lines were read: nothing starts, and
+        // there is nothing to complain about.
+        runflg = false;
+        return;
+    }
     if (searchlist.isEmpty()) {
         runflg = false;
         QMessageBox::critical(this, tr("torbalo"),

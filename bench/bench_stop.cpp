@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -41,6 +42,17 @@ int main(int argc, char *argv[])
     w.findChild<QGroupBox *>(QStringLiteral("chkSearch"))->setChecked(true);
     w.findChild<QCheckBox *>(QStringLiteral("chk_subdir"))->setChecked(true);
     QRandomGenerator rng(2026);
+    // A box that pops up would wait for a user forever: name it and answer No.
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            printf("box: %s (patterns: '%s', focus %s)\n", qPrintable(box->text()),
+                   qPrintable(w.patternEditor()->toPlainText()),
+                   QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "-");
+            box->done(QMessageBox::No);
+        }
+    });
+    boxes.start(100);
 
     // One full search first: how long the whole takes, and a warm cache.
     QElapsedTimer clock;
@@ -62,7 +74,9 @@ int main(int argc, char *argv[])
         bool pressed = false;
         // A real key press, to whatever has the focus, as a user's; it may
         // come while the window appends results (inside the search's end).
-        QTimer::singleShot(at, [&] {
+        QTimer escape;
+        escape.setSingleShot(true);
+        QObject::connect(&escape, &QTimer::timeout, [&] {
             if (grep->isEnabled() && !w.runflg)
                 return;
             QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
@@ -71,6 +85,7 @@ int main(int argc, char *argv[])
             stop.start();
             QCoreApplication::sendEvent(target, &press);
         });
+        escape.start(at);
         QMetaObject::invokeMethod(grep, "click");
         clock.restart();
         while (!(grep->isEnabled() && !w.runflg) || (!pressed && clock.elapsed() < at + 50))

@@ -87,7 +87,8 @@ QString reportLine(int index, int lineno, int column, QString &&text)
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextCodec>
-#include <QTextStream>
+
+#include <cstring>
 
 namespace ResultText {
 
@@ -155,13 +156,32 @@ namespace {
 // Both the stream and the file buffer, and a write cut short by a full disk
 // sets no error in Qt 5: only the stream status and the file's own flush
 // tell, so both are asked.
-bool streamOut(QFileDevice &dev, const QString &text)
+// The text in the locale's encoding with CR LF line ends, made in one pass
+// over the encoded bytes (the locale's encodings here keep LF a byte of its
+// own). A stop during a large search waits for this, so it must be quick.
+QByteArray logBytes(const QString &text)
 {
-    QTextStream out(&dev);
-    out.setCodec(QTextCodec::codecForLocale());
-    out << text;
-    out.flush();
-    return out.status() == QTextStream::Ok && dev.flush();
+    const QByteArray encoded = QTextCodec::codecForLocale()->fromUnicode(text);
+    QByteArray out;
+    out.reserve(encoded.size() + encoded.size() / 16 + 16);
+    const char *p = encoded.constData();
+    const char *end = p + encoded.size();
+    while (p < end) {
+        const char *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        const char *stop = lf ? lf : end;
+        const bool hasCr = lf && lf > p && lf[-1] == '\r';
+        out.append(p, int(stop - p - (hasCr ? 1 : 0)));
+        if (!lf)
+            break;
+        out.append("\r\n", 2);
+        p = lf + 1;
+    }
+    return out;
+}
+
+bool streamOut(QFileDevice &dev, const QByteArray &bytes)
+{
+    return dev.write(bytes) == bytes.size() && dev.flush();
 }
 
 } // namespace
@@ -170,9 +190,7 @@ bool writeLog(const QString &path, const QString &text)
 {
     if (path.isEmpty())
         return false;
-    QString crlf = text;
-    crlf.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    crlf.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    const QByteArray crlf = logBytes(text);
 
     const QFileInfo info(path);
     if (info.exists() && !info.isFile() && !info.isDir()) {
