@@ -116,7 +116,7 @@ void MainWindow::on_pb_doReplace_clicked()
 
     form.pb_doGrep->setEnabled(false);
     form.pb_doReplace->setEnabled(true);
-    form.pb_doReplace->setText(QStringLiteral("中止"));
+    form.pb_doReplace->setText(stopButtonText());
     previewflg = false;
     prevfile.clear();
     filecnt = 0;
@@ -160,5 +160,5 @@ void MainWindow::on_pb_doReplace_clicked()
     replaceflg = false;
     form.pb_doGrep->setEnabled(true);
     form.pb_doReplace->setEnabled(false);
-    form.pb_doReplace->setText(QStringLiteral("(&X)置換実行"));
+    form.pb_doReplace->setText(replaceButtonText());
 }

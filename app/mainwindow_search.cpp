@@ -107,7 +107,7 @@ void MainWindow::startSearch()
     form.tabWidget->setCurrentIndex(1);
     form.pb_doGrep->setEnabled(false);
     form.pb_doReplace->setEnabled(true);
-    form.pb_doReplace->setText(QStringLiteral("中止"));
+    form.pb_doReplace->setText(stopButtonText());
 
     qRegisterMetaType<QVector<int>>("QVector<int>");
     qRegisterMetaType<SearchRequest>("SearchRequest");
@@ -268,7 +268,7 @@ void MainWindow::searchFinished(bool abort, QVector<int> vFindcnt)
     fileLoadBar->hide();
     searcherBar->hide();
     form.pb_doGrep->setEnabled(true);
-    form.pb_doReplace->setText(QStringLiteral("(&X)置換実行"));
+    form.pb_doReplace->setText(replaceButtonText());
     form.pb_doReplace->setEnabled(!form.chkSearch->isChecked());
     runflg = false;
 }

@@ -197,7 +197,7 @@ void MainWindowForm::setupUi(QMainWindow *window)
     layoutThread->setObjectName(QStringLiteral("layoutThread"));
     layoutThread->setSpacing(6);
     horizontalLayout->addLayout(layoutThread);
-    pb_doReplace = new QPushButton(QStringLiteral("(&X)置換実行"), tab2);
+    pb_doReplace = new QPushButton(replaceButtonText(), tab2);
     pb_doReplace->setObjectName(QStringLiteral("pb_doReplace"));
     pb_doReplace->setFixedSize(110, 24);
     pb_doReplace->setFont(pointFont(11, false));

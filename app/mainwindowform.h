@@ -15,6 +15,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+// The two texts of pb_doReplace: its own, and the one it has while a search
+// or a replace run can be stopped with it.
+inline QString replaceButtonText() { return QStringLiteral("(&X)置換実行"); }
+inline QString stopButtonText() { return QStringLiteral("中止"); }
+
 // The main window's form, built in code with the object names, texts and
 // layout properties the rest of the program (and its tests) look up.
 struct MainWindowForm {
