@@ -1,5 +1,6 @@
 #include "grep/fileloader.h"
 
+#include "grep/enginesync.h"
 #include "grep/searchrequest.h"
 #include "platform/platform.h"
 
@@ -127,7 +128,7 @@ Result read(Platform::ReadOnlyFile &file, QByteArray &buffer, int &sampleBytes,
 
 void BufferPool::take(QByteArray &buffer)
 {
-    QMutexLocker locker(&m_lock);
+    EngineSync::Locker locker(&m_lock);
     if (m_spares.empty())
         return;
     buffer = std::move(m_spares.back());
@@ -139,7 +140,7 @@ void BufferPool::give(QByteArray &buffer)
 {
     if (buffer.capacity() > SpareBufferMaxBytes)
         return;
-    QMutexLocker locker(&m_lock);
+    EngineSync::Locker locker(&m_lock);
     if (m_bytes + buffer.capacity() <= SpareBytesLimit) {
         m_bytes += buffer.capacity();
         m_spares.push_back(std::move(buffer));
@@ -148,7 +149,7 @@ void BufferPool::give(QByteArray &buffer)
 
 void BufferPool::clear()
 {
-    QMutexLocker locker(&m_lock);
+    EngineSync::Locker locker(&m_lock);
     m_spares.clear();
     m_bytes = 0;
 }

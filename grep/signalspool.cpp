@@ -1,11 +1,14 @@
 #include "grep/signalspool.h"
 
 #include "grep/resulttext.h"
+#include "grep/enginesync.h"
 #include "grep/textgrepcore.h"
+#include "grep/tsanannotate.h"
 
 #include <QMetaObject>
-#include <QMutexLocker>
 #include <QThread>
+
+using EngineSync::Locker;
 
 SignalSpool::SignalSpool(QObject *mainWindow) : QObject(nullptr), m_mainWindow(mainWindow)
 {
@@ -17,7 +20,7 @@ SignalSpool::~SignalSpool()
     releaseWaiters();   // a searcher waiting for room must see the abort
     TextGrepCore *engine;
     {
-        QMutexLocker lock(&m_engineLock);
+        Locker lock(&m_engineLock);
         engine = m_engine;
         m_engine = nullptr;
     }
@@ -34,13 +37,13 @@ SignalSpool::~SignalSpool()
 
 QString SignalSpool::currentFile() const
 {
-    QMutexLocker lock(&m_fileNameLock);
+    Locker lock(&m_fileNameLock);
     return m_currentFile;
 }
 
 int SignalSpool::pendingCount() const
 {
-    QMutexLocker lock(&m_resultLock);
+    Locker lock(&m_resultLock);
     return m_resultBuffer.size();
 }
 
@@ -54,9 +57,12 @@ int SignalSpool::waitForResults(QVector<QString> &out, int max, int ms)
     PendingLines taken;
     int n;
     {
-        QMutexLocker lock(&m_resultLock);
-        if (ms > 0 && m_resultBuffer.isEmpty() && !isFinished())
+        Locker lock(&m_resultLock);
+        if (ms > 0 && m_resultBuffer.isEmpty() && !isFinished()) {
+            tsanRelease(&m_resultLock);
             m_resultAdded.wait(&m_resultLock, ulong(ms));
+            tsanAcquire(&m_resultLock);
+        }
         n = m_resultBuffer.size();
         if (n == 0)
             return 0;
@@ -78,19 +84,19 @@ int SignalSpool::waitForResults(QVector<QString> &out, int max, int ms)
 
 bool SignalSpool::wasAborted() const
 {
-    QMutexLocker lock(&m_resultLock);
+    Locker lock(&m_resultLock);
     return m_aborted;
 }
 
 QVector<int> SignalSpool::finalCounts() const
 {
-    QMutexLocker lock(&m_resultLock);
+    Locker lock(&m_resultLock);
     return m_counts;
 }
 
 void SignalSpool::releaseWaiters()
 {
-    QMutexLocker lock(&m_resultLock);
+    Locker lock(&m_resultLock);
     m_stopWaiting = true;
     m_resultTaken.wakeAll();
 }
@@ -98,7 +104,7 @@ void SignalSpool::releaseWaiters()
 void SignalSpool::onEngineFinished(bool aborted, QVector<int> counts)
 {
     {
-        QMutexLocker lock(&m_resultLock);
+        Locker lock(&m_resultLock);
         m_aborted = aborted;
         m_counts = counts;
         m_finished.store(true, std::memory_order_release);
@@ -110,7 +116,7 @@ void SignalSpool::onEngineFinished(bool aborted, QVector<int> counts)
 void SignalSpool::abortScan()
 {
     releaseWaiters();
-    QMutexLocker lock(&m_engineLock);
+    Locker lock(&m_engineLock);
     if (!m_engine) {
         m_abortRequested = true;
         return;
@@ -148,7 +154,7 @@ void SignalSpool::scan(SearchRequest request)
     m_engineThread->start(QThread::InheritPriority);
     engine->moveToThread(m_engineThread);
     {
-        QMutexLocker lock(&m_resultLock);
+        Locker lock(&m_resultLock);
         m_resultBuffer.clear();
     }
     const bool queued = QMetaObject::invokeMethod(engine, "scan", Qt::QueuedConnection,
@@ -160,7 +166,7 @@ void SignalSpool::scan(SearchRequest request)
         onEngineFinished(true, QVector<int>(request.searchlist.size(), 0));
     }
     // Published only now, so that an abort from the window is always queued behind the scan.
-    QMutexLocker lock(&m_engineLock);
+    Locker lock(&m_engineLock);
     m_engine = engine;
     if (m_abortRequested)
         QMetaObject::invokeMethod(engine, "abort", Qt::QueuedConnection);
@@ -173,7 +179,7 @@ void SignalSpool::onFileSkipped(QString path, int reason)
     m_skipCounts[reason].fetch_add(1, std::memory_order_relaxed);
     if (!m_keepSkipped)
         return;
-    QMutexLocker lock(&m_skipLock);
+    Locker lock(&m_skipLock);
     m_skipped.append(Skipped{std::move(path), SkipReason(reason)});
 }
 
@@ -187,7 +193,7 @@ QVector<int> SignalSpool::skipCounts() const
 
 void SignalSpool::takeSkipped(QVector<Skipped> &out)
 {
-    QMutexLocker lock(&m_skipLock);
+    Locker lock(&m_skipLock);
     out += m_skipped;
     m_skipped.clear();
 }
@@ -214,17 +220,21 @@ void SignalSpool::onSrchCount()
 
 void SignalSpool::progressFileReport(QString filename)
 {
-    QMutexLocker lock(&m_fileNameLock);
+    Locker lock(&m_fileNameLock);
     m_currentFile = filename;
 }
 
 // Called with m_resultLock held, on the searcher's thread.
-void SignalSpool::waitForRoom()
+void SignalSpool::waitForRoom(int lines)
 {
-    while (m_resultLimit > 0 && m_resultBuffer.size() >= m_resultLimit && !m_stopWaiting) {
+    // An empty buffer always takes them: fewer than the limit are ever staged.
+    while (m_resultLimit > 0 && m_resultBuffer.size() + lines > m_resultLimit
+           && !m_resultBuffer.isEmpty() && !m_stopWaiting) {
         m_searcherWaiting = true;
         m_resultAdded.wakeAll();   // a reader waiting for its batch must not wait for more
+        tsanRelease(&m_resultLock);
         m_resultTaken.wait(&m_resultLock);
+        tsanAcquire(&m_resultLock);
         m_searcherWaiting = false;
     }
 }
@@ -238,13 +248,15 @@ void SignalSpool::waitForRoom()
 void SignalSpool::addPending(QString &&text, int lineno, int column, int index)
 {
     const bool locked = m_resultLock.tryLock();
-    if (!locked && m_staged.size() < StageLimit) {
+    const int stageCap = m_resultLimit > 0 ? qMin(StageLimit, m_resultLimit / 2) : StageLimit;
+    if (!locked && m_staged.size() < stageCap) {
         m_staged.add(std::move(text), lineno, column, index);
         return;
     }
     if (!locked)
         m_resultLock.lock();
-    waitForRoom();
+    tsanAcquire(&m_resultLock);
+    waitForRoom(m_staged.size() + 1);   // the limit holds, staged lines included
     const int before = m_resultBuffer.size();
     if (!m_staged.isEmpty())
         m_resultBuffer.append(m_staged);
@@ -253,12 +265,13 @@ void SignalSpool::addPending(QString &&text, int lineno, int column, int index)
     // line (its wait has a time-out for the last few).
     if (before < ReaderBatch && m_resultBuffer.size() >= ReaderBatch)
         m_resultAdded.wakeAll();
+    tsanRelease(&m_resultLock);
     m_resultLock.unlock();
 }
 
 void SignalSpool::flushStaged()
 {
-    QMutexLocker lock(&m_resultLock);
+    Locker lock(&m_resultLock);
     if (!m_staged.isEmpty())
         m_resultBuffer.append(m_staged);
 }

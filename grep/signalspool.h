@@ -88,7 +88,7 @@ public slots:
 private:
     void onEngineFinished(bool aborted, QVector<int> counts);
     void releaseWaiters();
-    void waitForRoom();
+    void waitForRoom(int lines);
     void addPending(QString &&text, int lineno, int column, int index);
     void flushStaged();
 
