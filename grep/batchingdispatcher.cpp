@@ -16,6 +16,12 @@ BatchingEventDispatcher::~BatchingEventDispatcher() = default;
 
 bool BatchingEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
 {
+    // Calls nest when a slot runs a loop of its own or calls processEvents().
+    struct Depth {
+        int &depth;
+        explicit Depth(int &d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(m_depth);
     emit awake();
     // Cleared before delivery: an event posted from here on wakes the next wait.
     m_woken.store(false, std::memory_order_release);
@@ -26,8 +32,20 @@ bool BatchingEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags
     // Only a call that would wait takes an interrupt, one each: a slot that
     // calls processEvents() or runs a loop of its own inside the thread's
     // loop must not use up the interrupt that ends the outer one.
-    if (!(flags & QEventLoop::WaitForMoreEvents) || handled || takeInterrupt())
+    if (!(flags & QEventLoop::WaitForMoreEvents) || handled)
         return handled;
+    // A nested call took interrupts meant for the loops around it too (quit()
+    // interrupts once per loop, the innermost may take them all): the calls
+    // around it return once without waiting, and each loop looks at its own
+    // exit flag again.
+    if (m_unwind >= m_depth) {
+        m_unwind = m_depth - 1;
+        return handled;
+    }
+    if (takeInterrupt()) {
+        m_unwind = std::max(m_unwind, m_depth - 1);
+        return handled;
+    }
 
     emit aboutToBlock();
     bool interrupted = false;
@@ -43,6 +61,8 @@ bool BatchingEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags
             m_wait.wait_until(locker, nextDue(), ready);
         interrupted = takeInterrupt();
     }
+    if (interrupted)
+        m_unwind = std::max(m_unwind, m_depth - 1);
     // The first event of a run is seldom alone: wait for the rest of it.
     if (!interrupted && m_woken.load(std::memory_order_acquire))
         std::this_thread::sleep_for(GatherTime);

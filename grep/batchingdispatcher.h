@@ -59,6 +59,8 @@ private:
     Clock::time_point nextDue() const;
 
     QHash<int, Timer> m_timers;            // own thread only
+    int m_depth = 0;                       // nested processEvents() calls; own thread only
+    int m_unwind = 0;                      // calls up to this depth return once unwaited; own thread only
     quint64 m_timerSerial = 0;             // own thread only
     std::atomic<bool> m_woken{false};      // set by wakeUp(), cleared before delivery
     std::atomic<int> m_interrupts{0};      // interrupt() calls not yet taken by a wait

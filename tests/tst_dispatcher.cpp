@@ -184,19 +184,24 @@ void tst_Dispatcher::quitEndsNestedLoops_data()
 void tst_Dispatcher::quitEndsNestedLoops()
 {
     QFETCH(bool, nestedLoop);
-    DispatcherThread t;
-    QMetaObject::invokeMethod(&t.context, [nestedLoop] {
-        if (nestedLoop) {
-            QEventLoop inner;
-            inner.exec();
-        } else {
-            QThread::msleep(100);   // quit() arrives meanwhile
-            QCoreApplication::processEvents();
-        }
-    });
-    QThread::msleep(50);
-    t.thread.quit();
-    QVERIFY(t.thread.wait(3000));
+    // Repeated: quit() interrupts once per loop, and the inner loop could take
+    // both interrupts between the two, leaving the outer one waiting forever
+    // (a few runs in a hundred on a busy machine).
+    for (int round = 0; round < 20; ++round) {
+        DispatcherThread t;
+        QMetaObject::invokeMethod(&t.context, [nestedLoop] {
+            if (nestedLoop) {
+                QEventLoop inner;
+                inner.exec();
+            } else {
+                QThread::msleep(100);   // quit() arrives meanwhile
+                QCoreApplication::processEvents();
+            }
+        });
+        QThread::msleep(round % 4 == 0 ? 0 : 20);
+        t.thread.quit();
+        QVERIFY2(t.thread.wait(3000), qPrintable(QString::number(round)));
+    }
 }
 
 void tst_Dispatcher::quitWhileIdle()
