@@ -12,9 +12,6 @@
 #include <cstdio>
 #include <cstring>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 using TextEncoding::Encoding;
 using TextEncoding::LineBreak;
@@ -173,15 +170,6 @@ DocumentFile::ReadStatus readWhole(const QString &path, qint64 limit, QByteArray
     return DocumentFile::ReadStatus::Ok;
 }
 
-QByteArray readHead(const QString &path, int size)
-{
-    QByteArray head(qMax(size, 4), Qt::Uninitialized);
-    Platform::ReadOnlyFile file(path);
-    const qint64 got = file.read(head.data(), head.size());
-    head.truncate(int(qMax<qint64>(got, 0)));
-    return head;
-}
-
 // The file a write goes to: a link is followed, so the link stays a link.
 QString resolveLinks(const QString &path)
 {
@@ -189,16 +177,6 @@ QString resolveLinks(const QString &path)
     for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
         info.setFile(info.symLinkTarget());
     return info.isSymLink() ? path : info.filePath();
-}
-
-bool syncToDisk(QFile &file)
-{
-#ifdef Q_OS_UNIX
-    // The rename must not reach the disk before the data it points to.
-    return ::fsync(file.handle()) == 0;
-#else
-    return file.flush();
-#endif
 }
 
 // A new, empty file beside name in folder, created with the permissions new
@@ -236,19 +214,12 @@ DocumentFile::ReadResult readScanned(const QString &path, const DocumentProperti
 
 DocumentFile::ReadResult DocumentFile::load(const QString &path, const ReadOptions &options)
 {
-    std::optional<TextEncoding::Detection> found =
+    const std::optional<TextEncoding::Detection> found =
         TextEncoding::detectDocumentEncoding(path, options.detect, options.defaults);
     if (!found) {
-        // Four zero bytes in a row are also how UTF-32 writes a character
-        // such as U+3000 after an ASCII one: a file that opens with a UTF-32
-        // byte-order mark is text.
-        const QByteArray head = readHead(path, options.detect.sampleSize);
-        if (!head.startsWith(byteOrderMark(Encoding::Utf32Be)) && !head.startsWith(byteOrderMark(Encoding::Utf32Le))) {
-            ReadResult refused;
-            refused.status = ReadStatus::Binary;
-            return refused;
-        }
-        found = TextEncoding::detectTextEncoding(head.constData(), uint32_t(head.size()), options.detect);
+        ReadResult refused;
+        refused.status = ReadStatus::Binary;
+        return refused;
     }
     DocumentProperties properties;
     properties.encoding = found->encoding;
@@ -397,11 +368,7 @@ DocumentFile::WriteResult DocumentFile::write(const QString &path, const QByteAr
         return result;
     }
     const QString folder = info.absolutePath();
-    Platform::FileAttributes attributes = Platform::fileAttributes(result.target);
-    // The "user" flags tell what this process may do, not what the file
-    // holds; set back they would become owner bits, and a read-only file
-    // rewritten by root would come out writable.
-    attributes.permissions &= ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    const Platform::FileAttributes attributes = Platform::fileAttributes(result.target);
 
     const bool backupDue = existed && info.size() > 0;
     if (backupDue) {
@@ -419,7 +386,7 @@ DocumentFile::WriteResult DocumentFile::write(const QString &path, const QByteAr
     QFile temp;
     if (!createTemporary(folder, info.fileName(), temp))
         return result;   // WriteFailed
-    bool ok = temp.write(bytes) == bytes.size() && temp.flush() && syncToDisk(temp);
+    bool ok = temp.write(bytes) == bytes.size() && Platform::syncToDisk(temp);
     temp.close();
     ok = ok && temp.error() == QFileDevice::NoError;
     // The new file takes the old one's permissions (a script stays

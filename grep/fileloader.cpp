@@ -2,6 +2,7 @@
 
 #include "grep/enginesync.h"
 #include "grep/searchrequest.h"
+#include "grep/textencoding.h"
 #include "platform/platform.h"
 
 #include <QLoggingCategory>
@@ -11,33 +12,6 @@
 Q_DECLARE_LOGGING_CATEGORY(lcGrepEngine)
 
 namespace FileLoader {
-
-bool looksBinary(const char *data, qint64 size)
-{
-    // UTF-32 text holds four zero bytes in a row wherever a character with a
-    // low byte of zero (U+3000, U+4E00) follows an ASCII one; with its
-    // byte-order mark it is text, as documents read it.
-    if (size >= 4 && (std::memcmp(data, "\x00\x00\xFE\xFF", 4) == 0
-                      || std::memcmp(data, "\xFF\xFE\x00\x00", 4) == 0))
-        return false;
-    return hasFourZeros(data, size);
-}
-
-bool hasFourZeros(const char *data, qint64 size)
-{
-    // Text seldom holds a zero byte at all, so memchr skips over it much
-    // faster than a search for all four.
-    const char *end = data + size;
-    for (const char *p = data; end - p >= 4;) {
-        p = static_cast<const char *>(std::memchr(p, 0, size_t(end - p - 3)));
-        if (!p)
-            return false;
-        if (p[1] == 0 && p[2] == 0 && p[3] == 0)
-            return true;
-        ++p;
-    }
-    return false;
-}
 
 // Growing a used buffer would copy its old bytes (realloc); a buffer that is
 // too small is replaced instead. Buffers have at least ReadBufferBytes, so
@@ -87,7 +61,7 @@ Result read(Platform::ReadOnlyFile &file, QByteArray &buffer, int &sampleBytes,
     if (size > 0) {
         // Checked before the rest of a large file is read.
         const qint64 sample = qMin(got, want);
-        if (looksBinary(buffer.constData(), sample))
+        if (TextEncoding::looksBinary(buffer.constData(), sample))
             return Result::Binary;
         sampleBytes = int(sample);
         if (got < first) {
@@ -118,7 +92,7 @@ Result read(Platform::ReadOnlyFile &file, QByteArray &buffer, int &sampleBytes,
             break;
     }
     const qint64 sample = qMin(qint64(buffer.size()), qint64(options.sampleBytes));
-    if (looksBinary(buffer.constData(), sample))
+    if (TextEncoding::looksBinary(buffer.constData(), sample))
         return Result::Binary;
     sampleBytes = int(sample);
     return Result::Ok;

@@ -37,11 +37,6 @@ Result read(Platform::ReadOnlyFile &file, QByteArray &buffer, int &sampleBytes,
 // Gives buffer room for size bytes without copying its old content.
 void reserveFresh(QByteArray &buffer, qint64 size);
 
-// Four zero bytes in a row mark a binary file,
-bool hasFourZeros(const char *data, qint64 size);
-// unless it starts with a UTF-32 byte-order mark.
-bool looksBinary(const char *data, qint64 size);
-
 } // namespace FileLoader
 
 // Read buffers the searcher is done with, for the loader to fill again, so

@@ -48,18 +48,7 @@ QString hitPrefix(int lineno, int column)
 
 QString hitLine(int lineno, int column, const QString &text)
 {
-    QString line(2 + 21 + 1 + 21 + 1 + text.size(), Qt::Uninitialized);
-    QChar *out = line.data();
-    *out++ = QLatin1Char(' ');
-    *out++ = QLatin1Char(' ');
-    out = putNumber(out, lineno);
-    *out++ = QLatin1Char(':');
-    out = putNumber(out, qint64(column) + 1);
-    *out++ = QLatin1Char(':');
-    std::copy(text.constBegin(), text.constEnd(), out);
-    out += text.size();
-    line.truncate(int(out - line.constData()));
-    return line;
+    return hitPrefix(lineno, column) + text;
 }
 
 QString continuationLine(const QString &text)

@@ -192,11 +192,6 @@ bool looksLikeUtf8(const uchar *p, uint32_t length)
     return true;
 }
 
-bool hasFourZeros(const QByteArray &sample)
-{
-    return sample.size() > 3 && sample.contains(QByteArray(4, '\0'));
-}
-
 // Reads the first min(size, sampleSize) bytes; false when the read fails.
 bool readSample(QFile &file, int sampleSize, QByteArray &sample)
 {
@@ -459,11 +454,30 @@ std::optional<Detection> detectDocumentEncoding(const QString &path, const Detec
         return fallback;
     }
     file.close();
-    if (hasFourZeros(sample))
+    if (looksBinary(sample.constData(), sample.size()))
         return std::nullopt;
     const Detection found = detectTextEncoding(sample.constData(), uint32_t(sample.size()), options);
     qDebug() << "AutoDetection" << toInt(found.encoding) << "BOM=" << found.bom;
     return found;
+}
+
+bool looksBinary(const char *data, qint64 size)
+{
+    if (size >= 4 && (std::memcmp(data, "\x00\x00\xFE\xFF", 4) == 0
+                      || std::memcmp(data, "\xFF\xFE\x00\x00", 4) == 0))
+        return false;
+    // Text seldom holds a zero byte at all, so memchr skips over it much
+    // faster than a search for all four.
+    const char *end = data + size;
+    for (const char *p = data; end - p >= 4;) {
+        p = static_cast<const char *>(std::memchr(p, 0, size_t(end - p - 3)));
+        if (!p)
+            return false;
+        if (p[1] == 0 && p[2] == 0 && p[3] == 0)
+            return true;
+        ++p;
+    }
+    return false;
 }
 
 } // namespace TextEncoding

@@ -104,9 +104,15 @@ struct Detection {
 Detection detectTextEncoding(const char *data, uint32_t length,
                              const DetectOptions &options = DetectOptions());
 
+// The binary rule for a file's sample, the same for searching, documents and
+// replacing: four zero bytes in a row, unless the sample starts with a UTF-32
+// byte-order mark (UTF-32 text holds four zeros wherever a character such as
+// U+3000 follows an ASCII one).
+bool looksBinary(const char *data, qint64 size);
+
 // For opening a document: reads the first options.sampleSize bytes of the
-// file and guesses from them. No value for a binary file (four zero bytes in
-// a row in the sample); the defaults when the file cannot be read.
+// file and guesses from them. No value for a binary file (looksBinary()); the
+// defaults when the file cannot be read.
 std::optional<Detection> detectDocumentEncoding(const QString &path,
                                                 const DetectOptions &options = DetectOptions(),
                                                 const DocumentDefaults &defaults = DocumentDefaults());

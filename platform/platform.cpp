@@ -204,7 +204,10 @@ FileAttributes fileAttributes(const QString &path)
     if (!info.exists())
         return a;
     a.valid = true;
-    a.permissions = info.permissions();
+    // The "user" flags tell what this process may do, not what the file
+    // holds; set back they would become owner bits, and a read-only file
+    // rewritten by root would come out writable.
+    a.permissions = info.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
     return a;
 }
 
@@ -213,6 +216,11 @@ bool setFileAttributes(const QString &path, const FileAttributes &attrs)
     if (!attrs.valid)
         return false;
     return QFile::setPermissions(path, attrs.permissions);
+}
+
+bool syncToDisk(QFile &file)
+{
+    return file.flush() && ::fsync(file.handle()) == 0;
 }
 
 bool clearReadOnly(const QString &path)

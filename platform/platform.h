@@ -69,6 +69,9 @@ struct FileAttributes {
 };
 FileAttributes fileAttributes(const QString &path);
 bool setFileAttributes(const QString &path, const FileAttributes &attrs);
+// Flushes an open file and waits until its data is on the disk, so that a
+// rename done next cannot reach the disk before the data it points to.
+bool syncToDisk(QFile &file);
 // Makes a file deletable (old backups may be read-only).
 bool clearReadOnly(const QString &path);
 

@@ -303,9 +303,7 @@ ReplaceRun::Outcome ReplaceRun::prepare(const ResultFile &file)
     // Guessed from the same sample, by the same rules, as the search and the
     // document loader did.
     const QByteArray sample = QByteArray::fromRawData(bytes.constData(), qMin(bytes.size(), qMax(0, m_options.read.detect.sampleSize)));
-    if (sample.contains(QByteArray(4, '\0'))
-        && !sample.startsWith(DocumentFile::byteOrderMark(TextEncoding::Encoding::Utf32Be))
-        && !sample.startsWith(DocumentFile::byteOrderMark(TextEncoding::Encoding::Utf32Le)))
+    if (TextEncoding::looksBinary(sample.constData(), sample.size()))
         return skip(ReplaceProblem::Binary);
     const TextEncoding::Detection detected =
         TextEncoding::detectTextEncoding(sample.constData(), uint32_t(sample.size()), m_options.read.detect);

@@ -75,6 +75,11 @@ private slots:
 
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
         QVERIFY(Platform::fileAttributes(path).readOnly());
+        // Set back on a rewritten file it stays read-only, also for root:
+        // what the process may do is not recorded as the owner's bits.
+        const Platform::FileAttributes readOnly = Platform::fileAttributes(path);
+        QVERIFY(Platform::setFileAttributes(path, readOnly));
+        QVERIFY(Platform::fileAttributes(path).readOnly());
         QVERIFY(Platform::clearReadOnly(path));
         QVERIFY(!Platform::fileAttributes(path).readOnly());
 

@@ -1,4 +1,5 @@
 #include "documentfixtures.h"
+#include "grepprocess.h"
 #include "replace/replacemessages.h"
 #include "replacefixtures.h"
 
@@ -17,26 +18,8 @@ class TestReplaceCli : public QObject
     Q_OBJECT
 
 private:
-    struct Run {
-        int status = -1;
-        QByteArray out;
-        QString err;
-    };
-    static Run grep(const QStringList &args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TORBALO_GREP), args);
-        Run r;
-        if (!p.waitForFinished(120000))
-            return r;
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput();
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }
+    using Run = GrepRun;
+    static Run grep(const QStringList &args) { return runGrep(args, 120000); }
 
     // Searches mask in replace mode and saves what it printed as the result file.
     static bool search(const QStringList &patternArgs, const QString &mask, const QString &resultFile)
