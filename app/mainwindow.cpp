@@ -2,6 +2,7 @@
 
 #include "document/documentmessages.h"
 #include "editor/codeedit.h"
+#include "editor/visiblehighlight.h"
 #include "grep/signalspool.h"
 #include "grep/textencoding.h"
 #include "highlight/highlighter.h"
@@ -81,6 +82,7 @@ MainWindow::MainWindow(const QString &file, const QString &pathmaskArg, QWidget 
     resultsEdit = new CodeEdit(this, this);
     resultsEdit->applyEditorStyle();
     resultsEdit->getHighlighter()->setGrepMode(true);
+    highlightVisibleBlocksOnly(resultsEdit, resultsEdit->getHighlighter());
     resultsEdit->getHighlighter()->setLanguage(QString(), QString());
     connect(resultsEdit, SIGNAL(cursorPositionChanged()), this, SLOT(previewFile()));
     connect(resultsEdit, SIGNAL(mouseDoubleClicked(QMouseEvent*)), this, SLOT(onMouseDoubleClick(QMouseEvent*)));

@@ -13,6 +13,7 @@
 #include "settings/searchsettings.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -100,6 +101,9 @@ void MainWindow::startSearch()
     }
 
     resultsEdit->clear();
+    // Appended results are not an edit to undo; recording each line as one
+    // would double the memory of a large result.
+    resultsEdit->setUndoRedoEnabled(false);
     Highlighter *hl = resultsEdit->getHighlighter();
     hl->setLanguage(QString(), QString());
     hl->setFindWords(searchlist, s.word);
@@ -162,6 +166,10 @@ void MainWindow::appendResultLines(const QVector<QString> &lines)
     cur.movePosition(QTextCursor::End);
     QString text;
     const bool empty = resultsEdit->document()->isEmpty();
+    int size = lines.size();
+    for (const QString &line : lines)
+        size += line.size();
+    text.reserve(size);
     for (int i = 0; i < lines.size(); ++i) {
         if (i > 0 || !empty)
             text += QLatin1Char('\n');
@@ -204,22 +212,31 @@ void MainWindow::searchFinished(bool abort, QVector<int> vFindcnt)
     if (spool) {
         filecnt = spool->hitFileCount();
         linecnt = spool->hitLineCount();
-        resultbuf.clear();
-        const int n = spool->takeResults(resultbuf, 0);
+        const int n = spool->pendingCount();
         spoolBar->setRange(0, n);
         // Appended in chunks with the event loop serviced between them, so a
         // large result keeps the window alive. A stop asked for before or
         // meanwhile ends it here too: appending every line found would take
-        // seconds, and the stop must be honoured at once.
+        // seconds, and the stop must be honoured at once. Each chunk is
+        // formatted only when appended: the relay's compact form costs less
+        // memory than the lines as strings.
+        // Events every 30 ms rather than every chunk: each turn repaints the
+        // view, which costs as much as appending a thousand lines.
+        QElapsedTimer slice;
         for (int i = 0; i < n; i += 1000) {
-            QCoreApplication::processEvents();
+            if (i == 0 || slice.hasExpired(30)) {
+                QCoreApplication::processEvents();
+                slice.start();
+            }
             if (abortflg) {
                 abort = true;
                 unshownLines = n - i;
                 break;
             }
             const int end = qMin(n, i + 1000);
-            appendResultLines(resultbuf.mid(i, end - i));
+            resultbuf.clear();
+            spool->takeResults(resultbuf, end - i);
+            appendResultLines(resultbuf);
             spoolBar->setValue(end);
             spoolBar->setFormat(QStringLiteral("spool %1 ").arg(end));
         }
@@ -246,6 +263,7 @@ void MainWindow::searchFinished(bool abort, QVector<int> vFindcnt)
 
     previewflg = true;
     replaceflg = true;
+    resultsEdit->setUndoRedoEnabled(true);
     resultsEdit->blockSignals(blocked);
 
     writeSearchLog();

@@ -40,8 +40,9 @@ void PendingLines::append(PendingLines &other)
     }
     const int shift = m_chars.size();
     m_chars.append(other.m_chars);
-    m_entries.reserve(m_entries.size() + other.m_entries.size());
-    for (Entry &e : other.m_entries) {
+    m_entries.reserve(m_entries.size() + other.size());
+    for (int i = other.m_head; i < other.m_entries.size(); ++i) {
+        Entry &e = other.m_entries[i];
         if (e.own.isNull())
             e.offset += shift;
         m_entries.append(std::move(e));
@@ -53,20 +54,22 @@ void PendingLines::clear()
 {
     m_chars.clear();
     m_entries.clear();
+    m_head = 0;
 }
 
 void PendingLines::swap(PendingLines &other)
 {
     m_chars.swap(other.m_chars);
     m_entries.swap(other.m_entries);
+    std::swap(m_head, other.m_head);
 }
 
 void PendingLines::format(QVector<QString> &out, int n)
 {
-    n = qMin(n, m_entries.size());
+    n = qMin(n, size());
     out.reserve(out.size() + n);
     for (int i = 0; i < n; ++i) {
-        Entry &e = m_entries[i];
+        Entry &e = m_entries[m_head + i];
         QString text = e.own.isNull() ? m_chars.mid(e.offset, e.length) : std::move(e.own);
         if (e.index < 0)
             out.append(ResultText::fileLine(text));
@@ -77,13 +80,18 @@ void PendingLines::format(QVector<QString> &out, int n)
 
 void PendingLines::removeFirst(int n)
 {
-    n = qMin(n, m_entries.size());
-    m_entries.remove(0, n);
-    if (m_entries.isEmpty()) {
-        m_chars.clear();
+    n = qMin(n, size());
+    m_head += n;
+    if (isEmpty()) {
+        clear();
         return;
     }
-    // Text of lines already taken is dropped once it is most of the buffer.
+    // Taken entries and their text are dropped once they are most of the
+    // buffer, so taking a large buffer in small parts stays linear.
+    if (m_head <= m_entries.size() / 2)
+        return;
+    m_entries.remove(0, m_head);
+    m_head = 0;
     int live = m_chars.size();
     for (const Entry &e : qAsConst(m_entries)) {
         if (e.own.isNull()) {

@@ -18,8 +18,8 @@ public:
     // Moves every line of other to the end, in order.
     void append(PendingLines &other);
 
-    int size() const { return m_entries.size(); }
-    bool isEmpty() const { return m_entries.isEmpty(); }
+    int size() const { return m_entries.size() - m_head; }
+    bool isEmpty() const { return size() == 0; }
     void clear();
     void swap(PendingLines &other);
 
@@ -41,4 +41,5 @@ private:
     };
     QString m_chars;
     QVector<Entry> m_entries;
+    int m_head = 0;   // entries before it are taken; dropped once they are half
 };

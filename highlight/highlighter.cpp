@@ -3,9 +3,11 @@
 #include "highlight/languageconfig.h"
 #include "settings/appsettings.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDebug>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 namespace {
 
@@ -128,14 +130,14 @@ void Highlighter::setLanguage(const QString &suffix, const QString &name)
         addRule(QStringLiteral("Value"), kValuePattern, valueFormat);
     }
     if (suffix.isEmpty() && name.isEmpty()) {
-        rehighlight();
+        refresh();
         return;
     }
 
     const LanguageOption *opt = LanguageConfig::instance().languageOption(suffix, name);
     if (!opt) {
         qDebug() << suffix << name << "LanguageOption Readfile error";
-        rehighlight();
+        refresh();
         return;
     }
 
@@ -177,14 +179,14 @@ void Highlighter::setLanguage(const QString &suffix, const QString &name)
         blockCommentsOn = true;
     }
     openComments.clear();
-    rehighlight();
+    refresh();
 }
 
 void Highlighter::setFindPattern(const QRegExp &rx)
 {
     addRule(QStringLiteral("zFind_1"), rx, findFormat);
     openComments.clear();
-    rehighlight();
+    refresh();
 }
 
 void Highlighter::setFindWords(const QStringList &words, bool wholeWord)
@@ -197,7 +199,7 @@ void Highlighter::setFindWords(const QStringList &words, bool wholeWord)
         addRule(QStringLiteral("zFinds_%1").arg(i++), pattern, findWordsFormat);
     }
     openComments.clear();
-    rehighlight();
+    refresh();
 }
 
 int Highlighter::findClosingQuote(const QString &text, int from, bool single) const
@@ -336,14 +338,14 @@ void Highlighter::applyRules(const QString &text, bool withLineComment)
             int len = 0;
             const int f = findLineComment(text, 0, &len);
             if (f >= 0 && len > 0)
-                setFormat(f, len, rule.format);
+                put(f, len, rule.format);
             continue;
         }
         int pos = rule.pattern.indexIn(text, 0);
         while (pos >= 0) {
             const int len = rule.pattern.matchedLength();
             if (len > 0)
-                setFormat(pos, len, rule.format);
+                put(pos, len, rule.format);
             const int next = pos + qMax(len, 1);
             if (next >= n)
                 break;
@@ -354,7 +356,7 @@ void Highlighter::applyRules(const QString &text, bool withLineComment)
     if (withLineComment) {
         const int f = findLineComment(text, 0);
         if (f >= 0) {
-            setFormat(f, n - f, lineCommentFormat);
+            put(f, n - f, lineCommentFormat);
             setProtectedRange(f, n);
         }
     }
@@ -366,7 +368,7 @@ void Highlighter::applyRules(const QString &text, bool withLineComment)
         QRegExp &re = single ? singleQuoted : doubleQuoted;
         int c = re.indexIn(text, 0);
         while (c >= 0) {
-            const QTextCharFormat at = format(c);
+            const QTextCharFormat at = formatAt(c);
             if (at == lineCommentFormat || at == blockCommentFormat) {
                 const int next = c + re.matchedLength() + 1;
                 if (next >= n)
@@ -377,7 +379,7 @@ void Highlighter::applyRules(const QString &text, bool withLineComment)
             const int d = findClosingQuote(text, c + 1, single);
             if (d < 0)
                 break;
-            setFormat(c, d - c + 1, literalFormat);
+            put(c, d - c + 1, literalFormat);
             if (d + 2 >= n)
                 break;
             c = re.indexIn(text, d + 2);
@@ -487,4 +489,92 @@ void Highlighter::highlightBlock(const QString &text)
     // carries an edit on to the lines below.
     setCurrentBlockState(openComments.isEmpty() ? -1 : 1);
     storeOpen();
+}
+
+void Highlighter::refresh()
+{
+    if (!lazyDoc) {
+        rehighlight();
+        return;
+    }
+    ++lazyGeneration;
+    emit visibleBlocksStale();
+}
+
+void Highlighter::put(int start, int count, const QTextCharFormat &format)
+{
+    if (!lazyFormats) {
+        setFormat(start, count, format);
+        return;
+    }
+    if (start < 0 || start >= lazyFormats->size())
+        return;
+    const int end = qMin(start + count, lazyFormats->size());
+    for (int i = start; i < end; ++i)
+        (*lazyFormats)[i] = format;
+}
+
+QTextCharFormat Highlighter::formatAt(int pos) const
+{
+    if (!lazyFormats)
+        return format(pos);
+    if (pos < 0 || pos >= lazyFormats->size())
+        return QTextCharFormat();
+    return lazyFormats->at(pos);
+}
+
+void Highlighter::setVisibleOnly(QTextDocument *doc)
+{
+    if (lazyDoc)
+        disconnect(lazyDoc, nullptr, this, nullptr);
+    setDocument(nullptr);
+    lazyDoc = doc;
+    ++lazyGeneration;
+    doc->documentLayout();   // a document without a layout reports no changes
+    // An edited block's colours sit at the old offsets: colour it again when shown.
+    connect(doc, &QTextDocument::contentsChange, this, [this](int from, int, int added) {
+        const QTextBlock last = lazyDoc->findBlock(from + added);
+        for (QTextBlock b = lazyDoc->findBlock(from); b.isValid(); b = b.next()) {
+            b.setUserState(-1);
+            if (b == last)
+                break;
+        }
+    });
+    connect(doc, &QObject::destroyed, this, [this]() { lazyDoc = nullptr; });
+}
+
+void Highlighter::ensureHighlighted(const QTextBlock &block)
+{
+    if (!lazyDoc || !block.isValid() || block.userState() == lazyGeneration)
+        return;
+    QTextBlock b = block;
+    b.setUserState(lazyGeneration);
+    const QString text = block.text();
+    QVector<QTextCharFormat> formats(text.size());
+    if (enabled && !text.isEmpty()) {
+        lazyFormats = &formats;
+        applyRules(text, false);
+        lazyFormats = nullptr;
+    }
+    // Runs of one format, as the base class hands them to the layout.
+    QVector<QTextLayout::FormatRange> ranges;
+    const QTextCharFormat none;
+    for (int i = 0; i < formats.size();) {
+        if (formats.at(i) == none) {
+            ++i;
+            continue;
+        }
+        QTextLayout::FormatRange r;
+        r.start = i;
+        r.format = formats.at(i);
+        while (i < formats.size() && formats.at(i) == r.format)
+            ++i;
+        r.length = i - r.start;
+        ranges.append(r);
+    }
+    QTextLayout *layout = block.layout();
+    if (ranges.isEmpty() && layout->formats().isEmpty())
+        return;
+    layout->setFormats(ranges);
+    lazyDoc->markContentsDirty(block.position(), block.length());
 }

@@ -44,6 +44,19 @@ public:
     // Names of the rules currently in force, in the order they are applied.
     QStringList ruleNames() const { return rules.keys(); }
 
+    // For a view of many lines with rules of one line each (the results): the
+    // highlighter leaves the document's changes alone and colours a block only
+    // when ensureHighlighted asks, that is when it is about to be shown. Bulk
+    // appends then cost no highlighting and no text layout per line.
+    // Block comments are not coloured in this mode.
+    void setVisibleOnly(QTextDocument *doc);
+    bool isVisibleOnly() const { return lazyDoc != nullptr; }
+    void ensureHighlighted(const QTextBlock &block);
+
+signals:
+    // Visible-only mode: the rules changed, the blocks shown need colouring again.
+    void visibleBlocksStale();
+
 protected:
     void highlightBlock(const QString &text) override;
 
@@ -58,6 +71,10 @@ private:
     int findCommentMarker(const QString &text, int from, QRegExp &re, int *length);
     void setProtectedRange(int start, int end);
     void resetComments();
+    void refresh();
+    // setFormat/format of the base class, or of the block ensureHighlighted colours.
+    void put(int start, int count, const QTextCharFormat &format);
+    QTextCharFormat formatAt(int pos) const;
 
     QRegExp commentStart;
     QRegExp commentEnd;
@@ -81,4 +98,7 @@ private:
     bool grepMode = false;
     bool enabled = false;
     QVector<int> openComments;
+    QTextDocument *lazyDoc = nullptr;
+    QVector<QTextCharFormat> *lazyFormats = nullptr;   // set while ensureHighlighted runs
+    int lazyGeneration = 1;                          // a block's user state when coloured
 };

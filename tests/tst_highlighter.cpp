@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -99,6 +100,7 @@ private slots:
     void colours();
     void grepMode();
     void findWords();
+    void visibleOnly();
     void blockCommentFollowsEdits();
     void protectedRange();
     void noLanguageClearsOldComments();
@@ -392,6 +394,48 @@ void TestHighlighter::findWords()
     QCOMPARE(names.last(), QStringLiteral("zFinds_0"));
     hl.setFindPattern(QRegExp());
     QVERIFY(!hl.ruleNames().contains(QStringLiteral("zFind_1")));
+}
+
+// The results view colours a block only when it is about to be shown. The
+// colours must be those of a fully highlighted document, also after an edit
+// (no colours left at old offsets) and after the searched words change.
+void TestHighlighter::visibleOnly()
+{
+    auto eager = [](const QString &text, const QStringList &words) {
+        QTextDocument doc;
+        doc.setPlainText(text);
+        Highlighter hl(&doc);
+        hl.setGrepMode(true);
+        hl.setLanguage(QString(), QString());
+        hl.setFindWords(words, false);
+        return codes(doc);
+    };
+    auto showAll = [](QTextDocument &doc, Highlighter &hl) {
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            hl.ensureHighlighted(b);
+        return codes(doc);
+    };
+    const QString results = QStringLiteral("::/src/a 1.c\n    3:    5:int x = 12;\nfoo \"12\" food");
+    QTextDocument doc;
+    doc.setPlainText(results);
+    Highlighter hl(&doc);
+    hl.setGrepMode(true);
+    hl.setVisibleOnly(&doc);
+    hl.setLanguage(QString(), QString());
+    hl.setFindWords(QStringList{QStringLiteral("foo")}, false);
+    QString none = results;
+    none.replace(QRegExp(QStringLiteral("[^\n]")), QStringLiteral("."));
+    QCOMPARE(codes(doc), none);   // nothing coloured before it is shown
+    QCOMPARE(showAll(doc, hl), eager(results, {QStringLiteral("foo")}));
+
+    QTextCursor cur(doc.findBlockByNumber(2));
+    cur.insertText(QStringLiteral("7 x"));
+    QCOMPARE(showAll(doc, hl), eager(doc.toPlainText(), {QStringLiteral("foo")}));
+
+    QSignalSpy stale(&hl, &Highlighter::visibleBlocksStale);
+    hl.setFindWords(QStringList{QStringLiteral("x")}, false);
+    QVERIFY(stale.count() > 0);
+    QCOMPARE(showAll(doc, hl), eager(doc.toPlainText(), {QStringLiteral("x")}));
 }
 
 // Editing a line inside a block comment used to see whatever the comment

@@ -4,12 +4,15 @@
 #include "settings/appsettings.h"
 
 #include <QFile>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCodec>
+#include <QTextLayout>
 #include <QtTest>
 
 // The window's search from the pattern editor to the results view and the log.
@@ -106,6 +109,37 @@ private slots:
         QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
         QVERIFY(QString::fromLocal8Bit(bytes).contains(QStringLiteral("foo 表示")));
         w.resultsEditor()->document()->setModified(false);
+    }
+
+    // The results are coloured where they are shown, not line by line as
+    // they are appended (that cost a text layout per line: seconds and
+    // hundreds of MB on large results); appended lines are no undo step.
+    void resultsColouredWhereShown()
+    {
+        QTemporaryDir many;
+        QByteArray body;
+        for (int i = 0; i < 3000; ++i)
+            body += "foo " + QByteArray::number(i) + "\n";
+        writeFile(many.path() + QStringLiteral("/many.txt"), body);
+        MainWindow w{QString(), QString()};
+        child<QGroupBox>(w, "chkSearch")->setChecked(true);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(runSearch(w, QStringLiteral("/foo/\n"), many.path() + QStringLiteral("/*.txt")));
+        CodeEdit *results = w.resultsEditor();
+        QVERIFY(results->isUndoRedoEnabled());
+        QVERIFY(!results->document()->isUndoAvailable());
+        results->verticalScrollBar()->setValue(0);
+        results->viewport()->repaint();
+        auto coloured = [&](int block) {
+            return !results->document()->findBlockByNumber(block).layout()->formats().isEmpty();
+        };
+        QVERIFY(coloured(0));   // the file line
+        QVERIFY(coloured(1));   // its number and the word found
+        QVERIFY(!coloured(2500));
+        results->verticalScrollBar()->setValue(2990);   // a plain text view scrolls by lines
+        results->viewport()->repaint();
+        QVERIFY(coloured(2995));
     }
 
     void replaceModeAndSubfolders()

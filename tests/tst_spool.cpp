@@ -141,6 +141,38 @@ private slots:
         QCOMPARE(out[103], QStringLiteral("             :99"));
     }
 
+    // Taken lines are dropped in bulk: taking a buffer a few lines at a time,
+    // with lines added and appended between the takes, still yields every
+    // line once and in order, long lines included.
+    void pendingLinesTakenInParts()
+    {
+        PendingLines a, staged;
+        int added = 0;
+        auto lineText = [](int i) {
+            return i % 7 == 0 ? QString(PendingLines::LongLine + 1, QLatin1Char('a' + i % 26))
+                              : QString::number(i);
+        };
+        auto add = [&](PendingLines &p, int n) {
+            for (int k = 0; k < n; ++k, ++added)
+                p.add(lineText(added), added + 1, 0, int(ReportKind::Hit));
+        };
+        add(a, 60);
+        QVector<QString> out;
+        while (!a.isEmpty()) {
+            const int n = qMin(a.size(), 7);
+            a.format(out, n);
+            a.removeFirst(n);
+            if (added < 400) {
+                add(a, 2);
+                add(staged, 3);
+                a.append(staged);
+            }
+        }
+        QCOMPARE(out.size(), added);
+        for (int i = 0; i < added; ++i)
+            QVERIFY2(out[i].endsWith(QLatin1Char(':') + lineText(i)), qPrintable(QString::number(i)));
+    }
+
     // A second scan on one relay leaked the first engine and its thread.
     void secondScanIsRefused()
     {
