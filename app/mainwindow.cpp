@@ -96,6 +96,8 @@ MainWindow::MainWindow(const QString &file, const QString &pathmaskArg, QWidget 
 
     busyProgress = new QProgressBar(this);
     busyProgress->setFixedWidth(150);
+    // No taller than the status text: the bar must not cost a result line.
+    busyProgress->setFixedHeight(busyProgress->fontMetrics().height());
     busyProgress->hide();
     encodingLabel = new QLabel(this);
     lineBreakLabel = new QLabel(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/mainwindowform.h"
+#include "commands/functionkeys.h"
 #include "document/documentfile.h"
 #include "editor/editorhost.h"
 
@@ -16,6 +17,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QSplitter;
 class QTextEdit;
 class QThread;
@@ -201,6 +203,10 @@ private:
     // Function-key bar hooks, run by buildActions() and refreshActionStates().
     void buildFunctionKeys();
     void refreshFunctionKeys();
+    FunctionKeys::Mode functionKeyMode() const;
+    void runFunctionKey(int key, bool shift);
     QList<QAction *> actionList;
     QComboBox *findCombo = nullptr;
+    QVector<QPushButton *> functionButtons;
+    QVector<QAction *> functionKeyActions;
 };

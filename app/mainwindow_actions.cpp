@@ -239,13 +239,3 @@ void MainWindow::refreshActionStates(bool editing)
 
     refreshFunctionKeys();
 }
-
-void MainWindow::buildFunctionKeys()
-{
-    // The function-key bar arrives with its own work; until then it stays empty.
-}
-
-void MainWindow::refreshFunctionKeys()
-{
-    // Nothing to label while the function-key bar is empty.
-}

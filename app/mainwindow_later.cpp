@@ -16,7 +16,6 @@ void MainWindow::slotInsertWord() { commandNotReady(); }
 void MainWindow::jumpLineDialogPopup() { commandNotReady(); }
 void MainWindow::about() { commandNotReady(); }
 void MainWindow::optionDialogPopup() { commandNotReady(); }
-void MainWindow::dofunctionkey() { commandNotReady(); }
 void MainWindow::findnext() { commandNotReady(); }
 void MainWindow::findprev() { commandNotReady(); }
 void MainWindow::propertyDialogPopup() { commandNotReady(); }

@@ -1,0 +1,141 @@
+// The function-key bar: twelve buttons labelled by the focused editor's mode.
+
+#include "app/mainwindow.h"
+
+#include "commands/functionkeys.h"
+#include "editor/codeedit.h"
+#include "settings/appsettings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLayout>
+#include <QPushButton>
+#include <QToolBar>
+
+using FunctionKeys::Op;
+
+void MainWindow::buildFunctionKeys()
+{
+    QToolBar *bar = form.functionBar;
+    bar->clear();
+    qDeleteAll(functionButtons);
+    functionButtons.clear();
+    qDeleteAll(functionKeyActions);
+    functionKeyActions.clear();
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setContentsMargins(0, 0, 0, 0);
+    if (bar->layout())
+        bar->layout()->setContentsMargins(0, 0, 0, 0);
+
+    for (int n = 1; n <= FunctionKeys::KeyCount; ++n) {
+        auto *button = new QPushButton(QStringLiteral("F%1").arg(n), this);
+        button->setObjectName(QStringLiteral("func%1").arg(n, 2, 10, QLatin1Char('0')));
+        button->setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // Compact: every pixel of height goes to the result lines.
+        button->setFixedHeight(button->fontMetrics().height() + 4);
+        // A click must leave the caret where it is, in the editor it acts on.
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setProperty("functionKey", n);
+        connect(button, &QPushButton::clicked, this, &MainWindow::dofunctionkey);
+        bar->addWidget(button);
+        if (n % 4 == 0)
+            bar->addSeparator();
+        functionButtons.append(button);
+
+        // The keys act at once through the window, not through the buttons'
+        // own shortcuts (which animate a click and act 100 ms later).
+        auto *key = new QAction(this);
+        QList<QKeySequence> keys{QKeySequence(Qt::Key_F1 + n - 1)};
+        if (n != 4)   // Shift+F4 belongs to the insert-word command
+            keys.append(QKeySequence(Qt::SHIFT + Qt::Key_F1 + n - 1));
+        key->setShortcuts(keys);
+        key->setShortcutContext(Qt::WindowShortcut);
+        connect(key, &QAction::triggered, this, [this, n]() {
+            runFunctionKey(n, QApplication::keyboardModifiers() & Qt::ShiftModifier);
+        });
+        addAction(key);
+        functionKeyActions.append(key);
+    }
+    bar->adjustSize();
+}
+
+FunctionKeys::Mode MainWindow::functionKeyMode() const
+{
+    const CodeEdit *editor = focusedEditor();
+    return FunctionKeys::mode(editor->isReadOnly(), editor == resultsEdit, editor->isGroupEditMode());
+}
+
+void MainWindow::refreshFunctionKeys()
+{
+    const FunctionKeys::Mode mode = functionKeyMode();
+    const AppSettings &s = AppSettings::instance();
+    const QColor colour = mode == FunctionKeys::Mode::GroupEdit ? s.palette_Base : s.palette_Button;
+    const QString sheet = QStringLiteral("QPushButton { background:%1;}").arg(colour.name());
+    for (int n = 1; n <= functionButtons.size(); ++n) {
+        QPushButton *button = functionButtons.at(n - 1);
+        button->setStyleSheet(sheet);
+        button->setText(FunctionKeys::label(mode, n));
+        button->setToolTip(QStringLiteral("F%1").arg(n));
+    }
+}
+
+void MainWindow::dofunctionkey()
+{
+    const int n = sender() ? sender()->property("functionKey").toInt() : 0;
+    if (n >= 1)
+        runFunctionKey(n, QApplication::keyboardModifiers() & Qt::ShiftModifier);
+}
+
+void MainWindow::runFunctionKey(int key, bool shift)
+{
+    CodeEdit *editor = focusedEditor();
+    const Op op = FunctionKeys::operation(functionKeyMode(), key, shift);
+    const bool writable = !editor->isReadOnly();
+    switch (op) {
+    case Op::None:
+        return;
+    case Op::GroupEditToggle:
+        if (!writable)
+            return;
+        editor->setGroupEditMode(!editor->isGroupEditMode());
+        if (!editor->isGroupEditMode())
+            editor->slotCursorPositionChanged();
+        refreshActionStates(true);
+        return;
+    case Op::FindNext:
+        findnext();
+        return;
+    case Op::FindPrev:
+        findprev();
+        return;
+    case Op::InsertWordDialog:
+        slotInsertWord();
+        return;
+    case Op::InsertKeyword:
+        if (writable && findCombo)
+            editor->insertWord(findCombo->currentText());
+        return;
+    case Op::FindDialog:
+        findDialogPopup();
+        return;
+    case Op::ReplaceDialog:
+        if (writable)
+            replaceDialogPopup();
+        return;
+    case Op::TakeKeyword:
+    case Op::DeleteLine:
+    case Op::CopyLine:
+    case Op::GroupInsertText:
+    case Op::GroupInsertNumbers:
+    case Op::GroupDeletePrevWord:
+    case Op::GroupDeleteNextWord:
+    case Op::GroupDeleteToLineStart:
+    case Op::GroupDeleteToLineEnd:
+    case Op::GroupAlignColumns:
+    case Op::GroupAppendText:
+        commandNotReady();
+        return;
+    }
+}

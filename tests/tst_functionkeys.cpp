@@ -1,0 +1,151 @@
+#include "app/mainwindow.h"
+#include "commands/functionkeys.h"
+#include "editor/codeedit.h"
+#include "settings/appsettings.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+using FunctionKeys::Mode;
+using FunctionKeys::Op;
+
+Q_DECLARE_METATYPE(FunctionKeys::Mode)
+Q_DECLARE_METATYPE(FunctionKeys::Op)
+
+class TestFunctionKeys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        const QString appdir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        QFile::remove(appdir + QStringLiteral("torbalo.ini"));
+        AppSettings::instance().load(appdir);
+    }
+
+    // Each key does what its label says (F2 "次検索" finds the next match,
+    // F3 "文字列挿入" inserts from the history); keys without a label do nothing.
+    void labelAndOperation_data()
+    {
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<Op>("op");
+        QTest::addColumn<Op>("shiftOp");
+
+        QTest::newRow("read-only F6") << Mode::ReadOnly << 6 << "検索" << Op::FindDialog << Op::FindDialog;
+        QTest::newRow("read-only F8") << Mode::ReadOnly << 8 << "F8" << Op::None << Op::None;
+        QTest::newRow("read-only F1") << Mode::ReadOnly << 1 << "F1" << Op::None << Op::None;
+        QTest::newRow("results F6") << Mode::Results << 6 << "検索" << Op::FindDialog << Op::FindDialog;
+        QTest::newRow("results F8") << Mode::Results << 8 << "行削除" << Op::DeleteLine << Op::DeleteLine;
+        QTest::newRow("results F1") << Mode::Results << 1 << "F1" << Op::None << Op::None;
+        QTest::newRow("results F9") << Mode::Results << 9 << "F9" << Op::None << Op::None;
+        QTest::newRow("group F1") << Mode::GroupEdit << 1 << "ﾓｰﾄﾞ終了" << Op::GroupEditToggle << Op::GroupEditToggle;
+        QTest::newRow("group F2") << Mode::GroupEdit << 2 << "F2" << Op::None << Op::None;
+        QTest::newRow("group F3") << Mode::GroupEdit << 3 << "文字列挿入" << Op::GroupInsertText << Op::GroupInsertText;
+        QTest::newRow("group F4") << Mode::GroupEdit << 4 << "連番挿入" << Op::GroupInsertNumbers << Op::GroupInsertNumbers;
+        QTest::newRow("group F5") << Mode::GroupEdit << 5 << "前単語削除" << Op::GroupDeletePrevWord << Op::GroupDeletePrevWord;
+        QTest::newRow("group F6") << Mode::GroupEdit << 6 << "後単語削除" << Op::GroupDeleteNextWord << Op::GroupDeleteNextWord;
+        QTest::newRow("group F7") << Mode::GroupEdit << 7 << "行頭迄削除" << Op::GroupDeleteToLineStart << Op::GroupDeleteToLineStart;
+        QTest::newRow("group F8") << Mode::GroupEdit << 8 << "行末迄削除" << Op::GroupDeleteToLineEnd << Op::GroupDeleteToLineEnd;
+        QTest::newRow("group F9") << Mode::GroupEdit << 9 << "カラム揃え" << Op::GroupAlignColumns << Op::GroupAlignColumns;
+        QTest::newRow("group F10") << Mode::GroupEdit << 10 << "行末追加" << Op::GroupAppendText << Op::GroupAppendText;
+        QTest::newRow("group F12") << Mode::GroupEdit << 12 << "F12" << Op::None << Op::None;
+        QTest::newRow("normal F1") << Mode::Normal << 1 << "選択行編集" << Op::GroupEditToggle << Op::GroupEditToggle;
+        QTest::newRow("normal F2") << Mode::Normal << 2 << "次検索" << Op::FindNext << Op::FindPrev;
+        QTest::newRow("normal F3") << Mode::Normal << 3 << "文字列挿入" << Op::InsertWordDialog << Op::InsertWordDialog;
+        QTest::newRow("normal F4") << Mode::Normal << 4 << "ｷｰﾜｰﾄﾞ挿入" << Op::InsertKeyword << Op::InsertKeyword;
+        QTest::newRow("normal F5") << Mode::Normal << 5 << "ｷｰﾜｰﾄﾞ取得" << Op::TakeKeyword << Op::TakeKeyword;
+        QTest::newRow("normal F6") << Mode::Normal << 6 << "検索" << Op::FindDialog << Op::FindDialog;
+        QTest::newRow("normal F7") << Mode::Normal << 7 << "置換" << Op::ReplaceDialog << Op::ReplaceDialog;
+        QTest::newRow("normal F8") << Mode::Normal << 8 << "行削除" << Op::DeleteLine << Op::DeleteLine;
+        QTest::newRow("normal F9") << Mode::Normal << 9 << "行複写" << Op::CopyLine << Op::CopyLine;
+        QTest::newRow("normal F10") << Mode::Normal << 10 << "F10" << Op::None << Op::None;
+        QTest::newRow("out of range") << Mode::Normal << 13 << "" << Op::None << Op::None;
+    }
+
+    void labelAndOperation()
+    {
+        QFETCH(Mode, mode);
+        QFETCH(int, key);
+        QFETCH(QString, label);
+        QFETCH(Op, op);
+        QFETCH(Op, shiftOp);
+        QCOMPARE(FunctionKeys::label(mode, key), label);
+        QCOMPARE(FunctionKeys::operation(mode, key, false), op);
+        QCOMPARE(FunctionKeys::operation(mode, key, true), shiftOp);
+    }
+
+    void modeOrder()
+    {
+        QCOMPARE(FunctionKeys::mode(true, true, true), Mode::ReadOnly);
+        QCOMPARE(FunctionKeys::mode(false, true, true), Mode::Results);
+        QCOMPARE(FunctionKeys::mode(false, false, true), Mode::GroupEdit);
+        QCOMPARE(FunctionKeys::mode(false, false, false), Mode::Normal);
+    }
+
+    // The bar follows the focused editor; its buttons never take the focus
+    // from the editor they act on.
+    void barFollowsFocusedEditor()
+    {
+        MainWindow w{QString(), QString()};
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto button = [&](int n) {
+            return w.findChild<QPushButton *>(QStringLiteral("func%1").arg(n, 2, 10, QLatin1Char('0')));
+        };
+        for (int n = 1; n <= 12; ++n) {
+            QVERIFY(button(n));
+            QCOMPARE(button(n)->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(button(n)->toolTip(), QStringLiteral("F%1").arg(n));
+        }
+        w.patternEditor()->setFocus();
+        w.refreshActionStates(true);
+        QCOMPARE(button(2)->text(), QStringLiteral("次検索"));
+
+        w.formObject().tabWidget->setCurrentIndex(1);
+        w.resultsEditor()->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return w.resultsEditor()->hasFocus(); }));
+        w.refreshActionStates(true);
+        QCOMPARE(button(8)->text(), QStringLiteral("行削除"));
+        QCOMPARE(button(2)->text(), QStringLiteral("F2"));
+
+        w.previewEditor()->setReadOnly(true);
+        w.previewEditor()->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return w.previewEditor()->hasFocus(); }));
+        w.refreshActionStates(true);
+        QCOMPARE(button(6)->text(), QStringLiteral("検索"));
+        QCOMPARE(button(8)->text(), QStringLiteral("F8"));
+
+        // Group edit: the Base colour.
+        w.previewEditor()->setReadOnly(false);
+        w.previewEditor()->setGroupEditMode(true);
+        w.refreshActionStates(true);
+        QCOMPARE(button(1)->text(), QStringLiteral("ﾓｰﾄﾞ終了"));
+        QVERIFY(button(1)->styleSheet().contains(AppSettings::instance().palette_Base.name()));
+        QTest::mouseClick(button(1), Qt::LeftButton);
+        QVERIFY(w.previewEditor()->hasFocus());
+        QVERIFY(!w.previewEditor()->isGroupEditMode());
+        QCOMPARE(button(1)->text(), QStringLiteral("選択行編集"));
+        QVERIFY(button(1)->styleSheet().contains(AppSettings::instance().palette_Button.name()));
+        w.previewEditor()->document()->setModified(false);
+    }
+
+    // The F4 key inserts the find box's keyword at once (no animated click).
+    void keyInsertsKeyword()
+    {
+        MainWindow w{QString(), QString()};
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.patternEditor()->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return w.patternEditor()->hasFocus(); }));
+        w.findBox()->setEditText(QStringLiteral("語句"));
+        QTest::keyClick(w.patternEditor(), Qt::Key_F4);
+        QCOMPARE(w.patternEditor()->toPlainText(), QStringLiteral("語句"));
+        w.patternEditor()->document()->setModified(false);
+    }
+};
+
+QTEST_MAIN(TestFunctionKeys)
+#include "tst_functionkeys.moc"
