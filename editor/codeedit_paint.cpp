@@ -7,6 +7,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStaticText>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -27,6 +28,59 @@ QFont smallerFont(const QFont &font, qreal points)
     if (font.pointSizeF() > 0)
         f.setPointSizeF(qMax(3.0, font.pointSizeF() - points));
     return f;
+}
+
+// Mark glyphs laid out once per editor font; a paint draws dozens of them.
+struct MarkGlyph
+{
+    QStaticText text;
+    qreal ascent = 0;
+    qreal width = 0;
+    void prepare(const QString &glyph, const QFont &font)
+    {
+        text.setText(glyph);
+        text.setTextFormat(Qt::PlainText);
+        text.prepare(QTransform(), font);
+        const QFontMetricsF m(font);
+        ascent = m.ascent();
+        width = m.horizontalAdvance(glyph);
+    }
+    // x, baseline: where QPainter::drawText would put it.
+    void draw(QPainter &p, qreal x, qreal baseline) const
+    {
+        p.drawStaticText(QPointF(x, baseline - ascent), text);
+    }
+};
+
+struct MarkGlyphs
+{
+    QString fontKey;
+    MarkGlyph tabArrow, tabAngle, tabStroke, wideSpace, lineEnd, documentEnd;
+    qreal d = 0;
+    // Lifts the small marks to the middle of the text's height.
+    qreal raise2 = 0;
+    qreal raise5 = 0;
+};
+
+const MarkGlyphs &markGlyphs(const QFont &normal)
+{
+    static MarkGlyphs g;
+    const QString key = normal.key();
+    if (g.fontKey == key)
+        return g;
+    g.fontKey = key;
+    const QFont small2 = smallerFont(normal, 2);
+    const QFont small5 = smallerFont(normal, 5);
+    g.tabArrow.prepare(kTabArrow, small5);
+    g.tabAngle.prepare(kTabAngle, small5);
+    g.tabStroke.prepare(kTabStroke, small2);
+    g.wideSpace.prepare(kWideSpaceMark, normal);
+    g.lineEnd.prepare(kLineEndMark, normal);
+    g.documentEnd.prepare(kDocumentEndMark, small2);
+    g.d = std::floor(QFontMetricsF(normal).height() / 5);
+    g.raise2 = (g.wideSpace.ascent - g.documentEnd.ascent) / 2;
+    g.raise5 = (g.wideSpace.ascent - g.tabArrow.ascent) / 2;
+    return g;
 }
 
 EditorMark markAt(EditorMark::Kind kind, int pos, const QTextLine &line, qreal x, qreal right)
@@ -85,13 +139,11 @@ void CodeEdit::paintEvent(QPaintEvent *e)
     options.documentEnd = !grepView;
     const bool underline = s.cursorback;
 
+    if (!options.tabs && !options.wideSpaces && !options.lineEnd && !options.documentEnd && !underline)
+        return;
     QPainter painter(viewport());
-    const QFont normal = font();
-    const QFont small2 = smallerFont(normal, 2);
-    const QFont small5 = smallerFont(normal, 5);
-    const QFontMetricsF metrics(normal);
-    const qreal d = std::floor(metrics.height() / 5);
-    const qreal wideMarkWidth = metrics.horizontalAdvance(kWideSpaceMark);
+    const MarkGlyphs &g = markGlyphs(font());
+    const qreal d = g.d;
     const int tabStyle = s.tabfont;
     const QRect er = e->rect();
     const QTextCursor caret = textCursor();
@@ -120,27 +172,24 @@ void CodeEdit::paintEvent(QPaintEvent *e)
                 painter.setClipRect(QRectF(x, origin.y() + m.cell.top(), m.cell.width(), m.cell.height()),
                                     Qt::IntersectClip);
                 if (tabStyle == 2) {
-                    painter.setFont(small2);
-                    painter.drawText(QPointF(x + 2, y + d / 2), kTabStroke);
-                    painter.setFont(small5);
-                    painter.drawText(QPointF(x + 2 + d - 1, y), kTabAngle);
+                    g.tabStroke.draw(painter, x + 2, y + d / 2 - g.raise2);
+                    g.tabAngle.draw(painter, x + 2 + d - 1, y - g.raise5);
                 } else {
-                    painter.setFont(small5);
-                    painter.drawText(QPointF(x + 2, y), tabStyle ? kTabAngle : kTabArrow);
+                    // A cut arrow reads as an underscore; a narrow tab gets the
+                    // narrow mark instead.
+                    const bool arrow = tabStyle == 0 && m.cell.width() >= g.tabArrow.width + 2;
+                    (arrow ? g.tabArrow : g.tabAngle).draw(painter, x + 2, y - g.raise5);
                 }
                 painter.restore();
                 break;
             case EditorMark::WideSpace:
-                painter.setFont(normal);
-                painter.drawText(QPointF(x + (m.cell.width() - wideMarkWidth) / 2, y), kWideSpaceMark);
+                g.wideSpace.draw(painter, x + (m.cell.width() - g.wideSpace.width) / 2, y);
                 break;
             case EditorMark::LineEnd:
-                painter.setFont(normal);
-                painter.drawText(QPointF(x + 2, y), kLineEndMark);
+                g.lineEnd.draw(painter, x + 2, y);
                 break;
             case EditorMark::DocumentEnd:
-                painter.setFont(small2);
-                painter.drawText(QPointF(x + 2, y), kDocumentEndMark);
+                g.documentEnd.draw(painter, x + 2, y - g.raise2);
                 break;
             }
         }

@@ -359,25 +359,30 @@ private slots:
         QTest::addColumn<bool>("tabcr");
         QTest::addColumn<bool>("zenspc");
         QTest::addColumn<bool>("grepView");
+        QTest::addColumn<int>("tabStyle");
         QTest::addColumn<bool>("tabMark");
         QTest::addColumn<bool>("spaceMark");
         QTest::addColumn<bool>("endMark");
-        QTest::newRow("all on") << true << true << false << true << true << true;
-        QTest::newRow("no full-width") << true << false << false << true << false << true;
-        QTest::newRow("full-width needs tabcr") << false << true << false << false << false << false;
-        QTest::newRow("grep view") << true << true << true << true << true << false;
+        QTest::newRow("all on") << true << true << false << 0 << true << true << true;
+        QTest::newRow("angle tab") << true << true << false << 1 << true << true << true;
+        QTest::newRow("two-stroke tab") << true << true << false << 2 << true << true << true;
+        QTest::newRow("no full-width") << true << false << false << 0 << true << false << true;
+        QTest::newRow("full-width needs tabcr") << false << true << false << 0 << false << false << false;
+        QTest::newRow("grep view") << true << true << true << 0 << true << true << false;
     }
     void markSwitches()
     {
         QFETCH(bool, tabcr);
         QFETCH(bool, zenspc);
         QFETCH(bool, grepView);
+        QFETCH(int, tabStyle);
         QFETCH(bool, tabMark);
         QFETCH(bool, spaceMark);
         QFETCH(bool, endMark);
         AppSettings &s = AppSettings::instance();
         s.tabcr = tabcr;
         s.zenspc = zenspc;
+        s.tabfont = tabStyle;
         ProbeEdit e;
         e.applyEditorStyle();
         e.setGrepView(grepView);

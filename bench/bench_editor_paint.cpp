@@ -1,0 +1,145 @@
+// Time per frame while paging through a 50,000-line Japanese file with every
+// mark on (tabs, full-width spaces, line ends, caret-line underline, gutter).
+// Usage: bench_editor_paint [lines] [--shot file.png]
+// Without --shot it runs offscreen. With --shot (needs DISPLAY) it shows the
+// editor on the display, grabs the screen into the file and exits.
+#include "editor/codeedit.h"
+#include "editor/linenumberarea.h"
+#include "platform/platform.h"
+#include "settings/appsettings.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QString generateText(int lines)
+{
+    static const char *const body[] = {
+        "\t// 設定を読み込む %1\tcount = %1;",
+        "　全角空白で始まる行　と　途中の全角空白 %1",
+        "int value%1 = compute(\"文字列\", %1);\t\t// 計算",
+        "\t\tif (x > %1) {\t戻り値を確認する\t}",
+        "漢字かな交じりの説明文です。行番号 %1 の\tタブの後に続く。",
+        "𠮷野家の𩸽は😀絵文字と\t一緒に %1",
+        "",
+        "ｶﾀｶﾅ半角\tmixed ASCII text with several words %1\t　end",
+    };
+    const int n = int(sizeof(body) / sizeof(body[0]));
+    QStringList out;
+    out.reserve(lines);
+    for (int i = 0; i < lines; ++i) {
+        const QString line = QString::fromUtf8(body[i % n]);
+        out << (line.contains(QLatin1String("%1")) ? line.arg(i) : line);
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+struct Figures
+{
+    double median = 0;
+    double worst = 0;
+    int frames = 0;
+};
+
+// Pages through the whole document and times one synchronous repaint of the
+// text and the gutter per page.
+Figures pageThrough(CodeEdit &edit, QWidget *gutter)
+{
+    QScrollBar *bar = edit.verticalScrollBar();
+    std::vector<double> ms;
+    QElapsedTimer t;
+    for (int v = 0; v <= bar->maximum(); v += qMax(1, bar->pageStep())) {
+        bar->setValue(v);
+        QTextCursor c(edit.document()->findBlockByNumber(v + 3));
+        edit.setTextCursor(c);   // the underline follows the caret's line
+        t.start();
+        edit.viewport()->repaint();
+        gutter->repaint();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    Figures f;
+    f.frames = int(ms.size());
+    std::sort(ms.begin(), ms.end());
+    f.median = ms[ms.size() / 2];
+    f.worst = ms.back();
+    return f;
+}
+
+void setMarks(bool on)
+{
+    AppSettings &s = AppSettings::instance();
+    s.tabcr = s.zenspc = s.cursorback = on;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QString shot;
+    int lines = 50000;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--shot") && i + 1 < argc)
+            shot = QString::fromLocal8Bit(argv[++i]);
+        else
+            lines = a.toInt();
+    }
+    if (shot.isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    AppSettings &s = AppSettings::instance();
+    s.load(Platform::programFolder());
+    s.chk_linenumber = true;
+    s.tabfont = 0;
+    setMarks(true);
+
+    CodeEdit edit(nullptr);
+    edit.applyEditorStyle();
+    edit.resize(1000, 700);
+    edit.setPlainText(generateText(lines));
+    edit.show();
+    QWidget *gutter = edit.findChild<LineNumberArea *>();
+    QApplication::processEvents();
+
+    if (!shot.isEmpty()) {
+        edit.move(0, 0);
+        edit.resize(900, 520);
+        edit.setPlainText(generateText(lines).section(QLatin1Char('\n'), 0, 23));
+        QTextCursor c(edit.document()->findBlockByNumber(4));
+        c.movePosition(QTextCursor::EndOfBlock);
+        edit.setTextCursor(c);
+        QTimer::singleShot(1500, [&] {
+            edit.grab();   // settle layout before the screen grab
+            QApplication::processEvents();
+            const bool ok = edit.screen()->grabWindow(0, 0, 0, 900, 520).save(shot);
+            std::printf("%s %s\n", ok ? "saved" : "could not save", qPrintable(shot));
+            QApplication::exit(ok ? 0 : 1);
+        });
+        return app.exec();
+    }
+
+    // The first pass also lays out every block it shows, as the first
+    // scroll through a freshly opened file does.
+    const Figures cold = pageThrough(edit, gutter);
+    const Figures marks = pageThrough(edit, gutter);
+    setMarks(false);
+    const Figures plain = pageThrough(edit, gutter);
+
+    std::printf("lines %d, frames %d, viewport %dx%d\n", edit.document()->blockCount(), marks.frames,
+                edit.viewport()->width(), edit.viewport()->height());
+    std::printf("page repaint, all marks, first pass  median %6.2f ms  worst %6.2f ms\n", cold.median, cold.worst);
+    std::printf("page repaint, all marks              median %6.2f ms  worst %6.2f ms\n", marks.median, marks.worst);
+    std::printf("page repaint, no marks               median %6.2f ms  worst %6.2f ms\n", plain.median, plain.worst);
+    std::printf("marks cost (median ratio)            %.2f\n", plain.median > 0 ? marks.median / plain.median : 0.0);
+    return 0;
+}
