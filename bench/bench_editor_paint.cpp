@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -47,8 +48,17 @@ struct Figures
 {
     double median = 0;
     double worst = 0;
+    double cpuMedian = 0;   // this thread's CPU time: steadier on a busy machine
+    double cpuWorst = 0;
     int frames = 0;
 };
+
+double threadCpuMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 // Pages through the whole document and times one synchronous repaint of the
 // text and the gutter per page.
@@ -56,21 +66,27 @@ Figures pageThrough(CodeEdit &edit, QWidget *gutter)
 {
     QScrollBar *bar = edit.verticalScrollBar();
     std::vector<double> ms;
+    std::vector<double> cpu;
     QElapsedTimer t;
     for (int v = 0; v <= bar->maximum(); v += qMax(1, bar->pageStep())) {
         bar->setValue(v);
         QTextCursor c(edit.document()->findBlockByNumber(v + 3));
         edit.setTextCursor(c);   // the underline follows the caret's line
+        const double cpuStart = threadCpuMs();
         t.start();
         edit.viewport()->repaint();
         gutter->repaint();
         ms.push_back(t.nsecsElapsed() / 1e6);
+        cpu.push_back(threadCpuMs() - cpuStart);
     }
     Figures f;
     f.frames = int(ms.size());
     std::sort(ms.begin(), ms.end());
     f.median = ms[ms.size() / 2];
     f.worst = ms.back();
+    std::sort(cpu.begin(), cpu.end());
+    f.cpuMedian = cpu[cpu.size() / 2];
+    f.cpuWorst = cpu.back();
     return f;
 }
 
@@ -137,9 +153,13 @@ int main(int argc, char **argv)
 
     std::printf("lines %d, frames %d, viewport %dx%d\n", edit.document()->blockCount(), marks.frames,
                 edit.viewport()->width(), edit.viewport()->height());
-    std::printf("page repaint, all marks, first pass  median %6.2f ms  worst %6.2f ms\n", cold.median, cold.worst);
-    std::printf("page repaint, all marks              median %6.2f ms  worst %6.2f ms\n", marks.median, marks.worst);
-    std::printf("page repaint, no marks               median %6.2f ms  worst %6.2f ms\n", plain.median, plain.worst);
-    std::printf("marks cost (median ratio)            %.2f\n", plain.median > 0 ? marks.median / plain.median : 0.0);
+    const auto line = [](const char *what, const Figures &f) {
+        std::printf("%-34s median %6.2f ms  worst %6.2f ms  (CPU median %6.2f  worst %6.2f)\n", what,
+                    f.median, f.worst, f.cpuMedian, f.cpuWorst);
+    };
+    line("page repaint, all marks, first pass", cold);
+    line("page repaint, all marks", marks);
+    line("page repaint, no marks", plain);
+    std::printf("%-34s %.2f\n", "marks cost (median ratio)", plain.median > 0 ? marks.median / plain.median : 0.0);
     return 0;
 }
