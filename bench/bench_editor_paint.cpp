@@ -1,6 +1,6 @@
 // Time per frame while paging through a 50,000-line Japanese file with every
 // mark on (tabs, full-width spaces, line ends, caret-line underline, gutter).
-// Usage: bench_editor_paint [lines] [--shot file.png]
+// Usage: bench_editor_paint [lines] [--shot file.png] [--tabfont 0|1|2]
 // Without --shot it runs offscreen. With --shot (needs DISPLAY) it shows the
 // editor on the display, grabs the screen into the file and exits.
 #include "editor/codeedit.h"
@@ -102,10 +102,13 @@ int main(int argc, char **argv)
 {
     QString shot;
     int lines = 50000;
+    int tabfont = 0;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == QLatin1String("--shot") && i + 1 < argc)
             shot = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--tabfont") && i + 1 < argc)
+            tabfont = QString::fromLocal8Bit(argv[++i]).toInt();
         else
             lines = a.toInt();
     }
@@ -116,7 +119,7 @@ int main(int argc, char **argv)
     AppSettings &s = AppSettings::instance();
     s.load(Platform::programFolder());
     s.chk_linenumber = true;
-    s.tabfont = 0;
+    s.tabfont = tabfont;
     setMarks(true);
 
     CodeEdit edit(nullptr);

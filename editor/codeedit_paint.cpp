@@ -34,10 +34,12 @@ QFont smallerFont(const QFont &font, qreal points)
 struct MarkGlyph
 {
     QStaticText text;
+    QFont font;
     qreal ascent = 0;
     qreal width = 0;
-    void prepare(const QString &glyph, const QFont &font)
+    void prepare(const QString &glyph, const QFont &glyphFont)
     {
+        font = glyphFont;
         text.setText(glyph);
         text.setTextFormat(Qt::PlainText);
         text.prepare(QTransform(), font);
@@ -48,6 +50,9 @@ struct MarkGlyph
     // x, baseline: where QPainter::drawText would put it.
     void draw(QPainter &p, qreal x, qreal baseline) const
     {
+        // Another font on the painter would lay the text out again, in it.
+        if (p.font() != font)
+            p.setFont(font);
         p.drawStaticText(QPointF(x, baseline - ascent), text);
     }
 };
