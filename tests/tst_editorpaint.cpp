@@ -398,6 +398,30 @@ private slots:
         QCOMPARE(countPixels(img, QRect(end.left(), end.top(), 3 + end.height(), end.height()), isMarkPixel) > 0, endMark);
     }
 
+    // The tab arrow came out at the text's full size: the painter's font
+    // replaced the smaller one the mark had been laid out in.
+    void tabArrowIsSmall()
+    {
+        ProbeEdit e;
+        e.applyEditorStyle();
+        e.resize(500, 200);
+        e.setPlainText(QStringLiteral("\tx"));
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        const QImage img = e.viewport()->grab().toImage();
+        const QRect cell = cellOf(e, e.document()->firstBlock(), 0);
+        int left = img.width(), right = -1;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = qMax(0, cell.left()); x <= cell.right(); ++x)
+                if (isMarkPixel(img.pixel(x, y))) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+        QVERIFY(right >= left);
+        const int full = QFontMetrics(e.font()).horizontalAdvance(QStringLiteral("→"));
+        QVERIFY2(right - left + 1 < full * 3 / 4, qPrintable(QStringLiteral("%1 of %2").arg(right - left + 1).arg(full)));
+    }
+
     void caretLineUnderline()
     {
         AppSettings::instance().cursorback = true;
