@@ -4,6 +4,7 @@
 #include "editor/linenumberarea.h"
 #include "highlight/highlighter.h"
 #include "settings/appsettings.h"
+#include "settings/fontnames.h"
 #include "settings/history.h"
 
 #include <QAction>
@@ -47,7 +48,7 @@ CodeEdit::CodeEdit(EditorHost *host, QWidget *parent)
     connect(this, SIGNAL(cursorPositionChanged()), this, SLOT(slotCursorPositionChanged()));
     connect(this, SIGNAL(textChanged()), this, SLOT(slotTextChanged()));
 
-    setFont(s.textFont);
+    setFont(localFont(s.textFont));
     setTabStopDistance(QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')) * s.tabcolm);
 
     highlighter = new Highlighter(document());
@@ -75,10 +76,11 @@ void CodeEdit::applyEditorStyle()
                                  "selection-color: %3; selection-background-color: %4;}")
                       .arg(s.color_forecolor.name(), s.color_backcolor.name(),
                            s.color_hlforecolor.name(), s.color_hlbackcolor.name()));
-    setFont(s.textFont);
+    setFont(localFont(s.textFont));
     setTabStopDistance(QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')) * 4);
     setWordWrapMode(QTextOption::NoWrap);
     setLineWrapMode(QPlainTextEdit::NoWrap);
+    updateLineNumberAreaWidth(0);
 }
 
 int CodeEdit::charWidth(QChar ch, int column, int tab)
@@ -366,54 +368,6 @@ void CodeEdit::showStatus(const QString &text, int timeout)
 {
     if (host)
         host->showStatusMessage(text, timeout);
-}
-
-int CodeEdit::lineNumberAreaWidth() const
-{
-    if (!AppSettings::instance().chk_linenumber)
-        return 0;
-    int digits = 1;
-    int max = qMax(1, blockCount() + lineNumberBase - 1);
-    while (max >= 10) {
-        max /= 10;
-        ++digits;
-    }
-    return 8 + fontMetrics().horizontalAdvance(QLatin1Char('9')) * qMax(digits, 4);
-}
-
-void CodeEdit::updateLineNumberAreaWidth(int)
-{
-    setViewportMargins(lineNumberAreaWidth(), 0, 0, 0);
-}
-
-void CodeEdit::updateLineNumberArea(const QRect &rect, int dy)
-{
-    if (dy)
-        lineNumberArea->scroll(0, dy);
-    else
-        lineNumberArea->update(0, rect.y(), lineNumberArea->width(), rect.height());
-    if (rect.contains(viewport()->rect()))
-        updateLineNumberAreaWidth(0);
-}
-
-void CodeEdit::lineNumberAreaPaintEvent(QPaintEvent *event)
-{
-    const AppSettings &s = AppSettings::instance();
-    QPainter painter(lineNumberArea);
-    painter.fillRect(event->rect(), s.color_lnumbackcolor);
-    painter.setPen(s.color_lnumforecolor);
-    QTextBlock block = firstVisibleBlock();
-    int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
-    int bottom = top + qRound(blockBoundingRect(block).height());
-    while (block.isValid() && top <= event->rect().bottom()) {
-        if (block.isVisible() && bottom >= event->rect().top()) {
-            painter.drawText(0, top, lineNumberArea->width() - 4, fontMetrics().height(),
-                             Qt::AlignRight, QString::number(block.blockNumber() + lineNumberBase));
-        }
-        block = block.next();
-        top = bottom;
-        bottom = top + qRound(blockBoundingRect(block).height());
-    }
 }
 
 void CodeEdit::SetCursorPosition(int pos)
@@ -714,7 +668,7 @@ void CodeEdit::resizeEvent(QResizeEvent *e)
 {
     QPlainTextEdit::resizeEvent(e);
     const QRect cr = contentsRect();
-    lineNumberArea->setGeometry(QRect(cr.left(), cr.top(), lineNumberAreaWidth(), cr.height()));
+    lineNumberArea->setGeometry(QRect(cr.left(), cr.top(), gutterWidth(), cr.height()));
 }
 
 void CodeEdit::contextMenuEvent(QContextMenuEvent *e)

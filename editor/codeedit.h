@@ -68,8 +68,9 @@ public:
     bool isBusy() const { return busy; }
 
     Highlighter *getHighlighter() const { return highlighter; }
-    int lineNumberAreaWidth() const;
-    void lineNumberAreaPaintEvent(QPaintEvent *event);
+    // Width of the line-number gutter; 0 when line numbers are off.
+    int gutterWidth() const;
+    void paintLineNumbers(QPaintEvent *event);
 
     void beginBusy();
     void endBusy();
@@ -118,6 +119,7 @@ protected:
     void wheelEvent(QWheelEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
 

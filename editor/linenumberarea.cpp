@@ -6,10 +6,10 @@ LineNumberArea::LineNumberArea(CodeEdit *editor) : QWidget(editor), codeEditor(e
 
 QSize LineNumberArea::sizeHint() const
 {
-    return QSize(codeEditor->lineNumberAreaWidth(), 0);
+    return QSize(codeEditor->gutterWidth(), 0);
 }
 
 void LineNumberArea::paintEvent(QPaintEvent *event)
 {
-    codeEditor->lineNumberAreaPaintEvent(event);
+    codeEditor->paintLineNumbers(event);
 }
