@@ -9,6 +9,7 @@
 #include "navigation/navigationmessages.h"
 #include "platform/platform.h"
 #include "settings/appsettings.h"
+#include "settings/fontnames.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -50,7 +51,7 @@ MainWindow::MainWindow(const QString &file, const QString &pathmaskArg, QWidget 
     QDir().mkpath(logdir);
 
     setWindowTitle(tr("torbalo64"));
-    setFont(s.inpFont);
+    setFont(localFont(s.inpFont));
 
     // The Shift-JIS codec maps the vendor characters only with cp932 listed.
     TextEncoding::initJapaneseCodecs();
@@ -124,7 +125,7 @@ MainWindow::MainWindow(const QString &file, const QString &pathmaskArg, QWidget 
     mask.replace(QLatin1Char('\\'), QLatin1Char('/'));
     form.le_pathmask->setEditText(mask);
     if (form.le_pathmask->lineEdit())
-        form.le_pathmask->lineEdit()->setFont(s.inpFont);
+        form.le_pathmask->lineEdit()->setFont(localFont(s.inpFont));
 
     connect(form.tabWidget, SIGNAL(currentChanged(int)), this, SLOT(changeFocusTab()));
     connect(qApp, SIGNAL(focusChanged(QWidget*,QWidget*)), this, SLOT(changeFocusTab()));

@@ -5,6 +5,7 @@
 #include "commands/functionkeys.h"
 #include "editor/codeedit.h"
 #include "settings/appsettings.h"
+#include "settings/fontnames.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,7 +32,7 @@ void MainWindow::buildFunctionKeys()
     for (int n = 1; n <= FunctionKeys::KeyCount; ++n) {
         auto *button = new QPushButton(QStringLiteral("F%1").arg(n), this);
         button->setObjectName(QStringLiteral("func%1").arg(n, 2, 10, QLatin1Char('0')));
-        button->setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+        button->setFont(localFont(QFont(QStringLiteral("Tahoma"), 9)));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         // Compact: every pixel of height goes to the result lines.
         button->setFixedHeight(button->fontMetrics().height() + 4);
