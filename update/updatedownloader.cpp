@@ -6,6 +6,8 @@
 #include <QCryptographicHash>
 #include <QEventLoop>
 #include <QFile>
+#include <QHostAddress>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -43,6 +45,11 @@ UpdateDownloader::Result UpdateDownloader::run(const QUrl &url, qint64 maxBytes,
         if (hop > kMaxRedirects)
             return {Status::RefusedUrl, QStringLiteral("too many redirects: ") + current.toDisplayString()};
 
+        // A proxy has no business with a loopback address.
+        QHostAddress address;
+        const bool loopback = address.setAddress(current.host()) && address.isLoopback();
+        m_network.setProxy(QNetworkProxy(loopback ? QNetworkProxy::NoProxy : QNetworkProxy::DefaultProxy));
+
         QNetworkRequest request(current);
         // Redirects are followed here, so each target passes the address rule.
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -60,6 +67,8 @@ UpdateDownloader::Result UpdateDownloader::run(const QUrl &url, qint64 maxBytes,
         qint64 received = 0;
 
         const auto take = [&]() {
+            if (!reply->isOpen())
+                return;     // aborted
             const QByteArray chunk = reply->readAll();
             // A redirect's or an error page's body is not the file.
             if (chunk.isEmpty() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200

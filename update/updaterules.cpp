@@ -1,6 +1,7 @@
 #include "update/updaterules.h"
 
 #include <QHostAddress>
+#include <QVector>
 #include <QVersionNumber>
 
 namespace UpdateRules {
@@ -50,20 +51,24 @@ bool isAllowedUrl(const QUrl &url)
     return address.setAddress(url.host()) && address.isLoopback();
 }
 
-static QVersionNumber wholeVersion(const QString &text)
+// The parts of text when it reads wholly as a version number, else none.
+static QVector<int> versionParts(const QString &text)
 {
-    int end = 0;
-    const QVersionNumber v = QVersionNumber::fromString(text, &end);
-    return end == text.size() ? v : QVersionNumber();
+    int end = -1;
+    const QVector<int> parts = QVersionNumber::fromString(text, &end).segments();
+    return end == text.size() ? parts : QVector<int>();
 }
 
 bool isNewerVersion(const QString &current, const QString &offered)
 {
-    const QVersionNumber have = wholeVersion(current);
-    const QVersionNumber other = wholeVersion(offered);
-    if (have.isNull() || other.isNull())
+    const QVector<int> have = versionParts(current);
+    const QVector<int> other = versionParts(offered);
+    if (have.isEmpty() || other.isEmpty())
         return false;
-    return QVersionNumber::compare(have, other) < 0;
+    // Built from the part lists: numbers compared straight from fromString()
+    // came out equal in an optimised build (GCC 12 with Qt 5.15's inline
+    // segment storage), so "3.01" was never newer than "3.00".
+    return QVersionNumber::compare(QVersionNumber(have), QVersionNumber(other)) < 0;
 }
 
 QDateTime catalogueTime(const QString &text)
