@@ -28,6 +28,9 @@ verupdialog::verupdialog(const QString &version, QWidget *parent, const QString 
 
     buildForm();
     lblVertext->setText(UpdateTexts::aboutText(currentVersion));
+    // Rich text asks for less width than its longest line needs.
+    lblVertext->setMinimumWidth(qMax(321, lblVertext->sizeHint().width()));
+    btnVerup->setMinimumWidth(qMax(103, btnVerup->sizeHint().width() + 12));
     lblNewver->hide();
     progressBar->hide();
     if (!m_client->isEnabled()) {
@@ -61,7 +64,6 @@ void verupdialog::buildForm()
     lblVertext->setObjectName(QStringLiteral("lblVertext"));
     lblVertext->setMinimumSize(321, 61);
     lblVertext->setTextFormat(Qt::RichText);
-    lblVertext->setWordWrap(true);
     top->addWidget(label);
     top->addWidget(lblVertext, 1);
     verticalLayout1->addLayout(top);
@@ -108,12 +110,24 @@ void verupdialog::showHistory(const QString &text)
     if (verticalLayout1->indexOf(newsView) < 0)
         verticalLayout1->addWidget(newsView);
     newsView->show();
+    fitHeight();
 }
 
 void verupdialog::showMessage(const QString &text)
 {
     lblNewver->setText(text);
     lblNewver->setVisible(!text.isEmpty());
+    fitHeight();
+}
+
+void verupdialog::fitHeight()
+{
+    // A window does not grow by itself for a wrapped label's extra lines.
+    layout()->activate();
+    const int need = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                   : layout()->totalMinimumSize().height();
+    if (height() < need)
+        resize(width(), need);
 }
 
 void verupdialog::on_btnOk_clicked()

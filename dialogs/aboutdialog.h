@@ -39,6 +39,7 @@ private:
     void buildForm();
     void showHistory(const QString &text);
     void showMessage(const QString &text);
+    void fitHeight();
     void runUpdate();
 
     int buttonState = 0;        // 0 check, 1 download, 2 downloading
