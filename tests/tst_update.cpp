@@ -274,6 +274,9 @@ private slots:
                                  << int(S::Failed) << UpdateTexts::downloadFailed(QString()).chopped(1) << none;
         QTest::newRow("stalled") << catalogue(current) << 200 << int(TestServer::Stall) << QByteArray()
                                  << int(S::Failed) << UpdateTexts::timedOut() << none;
+        QTest::newRow("too large") << catalogue(current + "<!-- " + QByteArray(UpdateClient::kMaxCatalogueBytes, 'x') + " -->")
+                                   << 200 << int(TestServer::Serve) << QByteArray() << int(S::Failed)
+                                   << UpdateTexts::unreadable("too large") << none;
         QTest::newRow("redirect") << QByteArray() << 302 << int(TestServer::Serve) << QByteArray("/moved/version.xml")
                                   << int(S::UpToDate) << UpdateTexts::upToDate() << none;
         QTest::newRow("redirect to plain http")
@@ -330,6 +333,39 @@ private slots:
         QVERIFY2(result.message.startsWith(UpdateTexts::downloadFailed(QString()).chopped(1)),
                  qPrintable(result.message));
         QCOMPARE(filesOnDisk(), QStringList{"prog/list/cpp.lst"});
+    }
+
+    // A server that does not speak TLS fails the check; it is not "up to date".
+    void failedHttpsIsReported()
+    {
+        TestServer server;
+        server.serve(kCatalogue, catalogue(release("3.00", kArchive, kArchiveBytes)));
+        UpdateClient client(folder, QStringLiteral("3.00"));
+        client.setBaseUrl(server.base().replace(QLatin1String("http:"), QLatin1String("https:")));
+        client.setTimeout(2000);
+        const UpdateClient::Outcome result = client.check();
+        QCOMPARE(result.status, UpdateClient::Status::Failed);
+        QVERIFY2(result.message.startsWith(UpdateTexts::downloadFailed(QString()).chopped(1)),
+                 qPrintable(result.message));
+        QCOMPARE(filesOnDisk(), QStringList{"prog/list/cpp.lst"});
+    }
+
+    // A replaced file keeps its permissions.
+    void permissionsOfTheOldFileStay()
+    {
+        const QString path = folder + "list/cpp.lst";
+        const QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup;
+        QVERIFY(QFile::setPermissions(path, perms));
+        TestServer server;
+        server.serve(kCatalogue, catalogue(release("3.00", kArchive, kArchiveBytes)
+                                           + envFile("list/cpp.lst", kAfterLocal, kNewList)));
+        server.serve(kListPath, kNewList);
+        UpdateClient client(folder, QStringLiteral("3.00"));
+        client.setBaseUrl(server.base());
+        QCOMPARE(client.check().status, UpdateClient::Status::Found);
+        QCOMPARE(client.update().status, UpdateClient::Status::Done);
+        QCOMPARE(readAll(path), kNewList);
+        QCOMPARE(QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), perms);
     }
 
     void checkIsOffWithoutAddress()

@@ -55,6 +55,12 @@ private:
     {
         QByteArray &pending = m_pending[socket];
         pending += socket->readAll();
+        // Anything but a plain GET (a TLS greeting) ends the connection.
+        if (pending.size() >= 4 && !pending.startsWith("GET ")) {
+            m_pending.remove(socket);
+            socket->disconnectFromHost();
+            return;
+        }
         const int end = pending.indexOf("\r\n\r\n");
         if (end < 0)
             return;

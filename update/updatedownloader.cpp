@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -182,6 +183,10 @@ UpdateDownloader::Result UpdateDownloader::fetchFile(const QUrl &url, const QStr
     if (result.ok() && !Platform::syncToDisk(part))
         result = {Status::SaveError, part.errorString()};
     part.close();
+    // The new file keeps the old one's permissions (an executable stays one).
+    const QFileInfo old(target);
+    if (result.ok() && old.exists() && !QFile::setPermissions(part.fileName(), old.permissions()))
+        result = {Status::SaveError, part.errorString()};
     if (result.ok() && !Platform::replaceFile(part.fileName(), target))
         result = {Status::SaveError, QStringLiteral("cannot replace the file")};
     if (!result.ok())
