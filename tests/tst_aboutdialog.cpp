@@ -1,17 +1,21 @@
 // The About box driven through its buttons against a loopback update server.
 
+#include "app/mainwindow.h"
 #include "dialogs/aboutdialog.h"
 #include "settings/appsettings.h"
 #include "update/updateclient.h"
 #include "update/updatetexts.h"
 #include "updateserver.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace UpdateFixtures;
@@ -165,6 +169,64 @@ private slots:
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
         QCOMPARE(message()->text(), UpdateTexts::cancelled());
         QVERIFY(!dialog->updateClient()->isRunning());
+    }
+
+    // The whole way from the Help menu: the updater gets its arguments as a
+    // list, and only after the window has saved its settings and gone.
+    void updaterStartsAfterTheWindowHasSaved()
+    {
+        const QString appdir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        const auto clean = [&]() {
+            for (const QString &name : QDir(appdir).entryList({QStringLiteral("torbalo.ini*"), QStringLiteral("verup")}))
+                QFile::remove(appdir + name);
+            QDir(appdir + "archives").removeRecursively();
+        };
+        clean();
+        QFile ini(appdir + "torbalo.ini");
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[update]\nbaseurl=" + server->base().toUtf8() + "\n");
+        ini.close();
+        AppSettings::instance().load(appdir);
+
+        const QString marker = dir->path() + "/started.txt";
+        QFile updater(appdir + "verup");
+        QVERIFY(updater.open(QIODevice::WriteOnly));
+        // "saved" when the settings file holds what the window writes on its way out.
+        updater.write("#!/bin/sh\n{ printf '%s\\n' \"$@\"; grep -q '^geometry=' torbalo.ini && echo saved; } > '"
+                      + marker.toUtf8() + ".tmp' && mv '" + marker.toUtf8() + ".tmp' '" + marker.toUtf8() + "'\n");
+        updater.close();
+        QVERIFY(updater.setPermissions(updater.permissions() | QFile::ExeOwner));
+        serveRelease();
+
+        auto *window = new MainWindow(QString(), QString());
+        window->show();
+        bool driven = false;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&]() {
+            auto *about = window->findChild<verupdialog *>();
+            if (!about || !about->isVisible() || driven)
+                return;
+            driven = true;
+            auto *verup = about->findChild<QPushButton *>(QStringLiteral("btnVerup"));
+            verup->click();     // check
+            verup->click();     // download and hand over
+        });
+        driver.start(10);
+        QAction *version = window->findChild<QAction *>(QStringLiteral("actVersion"));
+        QVERIFY(version && version->isEnabled());
+        version->trigger();
+        driver.stop();
+        QVERIFY(driven);
+        QVERIFY(!window->isVisible());
+        QVERIFY(!QFile::exists(marker));
+        delete window;
+
+        QTRY_VERIFY(QFile::exists(marker));
+        QFile started(marker);
+        QVERIFY(started.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(started.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 QStringList({"torbalo", appdir + "archives/" + kArchive, "reboot", "saved"}));
+        clean();
     }
 };
 

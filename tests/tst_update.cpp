@@ -110,6 +110,7 @@ private slots:
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("offered");
         QTest::addColumn<bool>("newer");
+        // Regression: in an optimised build 3.01 compared equal to 3.00.
         QTest::newRow("next") << "3.00" << "3.01" << true;
         QTest::newRow("ten beats three") << "3.00" << "10.00" << true;
         QTest::newRow("ten beats nine") << "3.9" << "3.10" << true;
