@@ -14,7 +14,6 @@ void MainWindow::commandNotReady()
 
 void MainWindow::slotInsertWord() { commandNotReady(); }
 void MainWindow::jumpLineDialogPopup() { commandNotReady(); }
-void MainWindow::about() { commandNotReady(); }
 void MainWindow::optionDialogPopup() { commandNotReady(); }
 void MainWindow::findnext() { commandNotReady(); }
 void MainWindow::findprev() { commandNotReady(); }

@@ -13,6 +13,7 @@
 #include <malloc.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <thread>
 
@@ -221,6 +222,16 @@ bool setFileAttributes(const QString &path, const FileAttributes &attrs)
 bool syncToDisk(QFile &file)
 {
     return file.flush() && ::fsync(file.handle()) == 0;
+}
+
+bool replaceFile(const QString &from, const QString &to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+QString updateFolder()
+{
+    return QStringLiteral("linux64/");
 }
 
 bool clearReadOnly(const QString &path)

@@ -74,6 +74,9 @@ bool setFileAttributes(const QString &path, const FileAttributes &attrs);
 bool syncToDisk(QFile &file);
 // Makes a file deletable (old backups may be read-only).
 bool clearReadOnly(const QString &path);
+// Renames from over to in one step: to is the old file or the new one, never
+// missing in between. False (and both files as they were) on failure.
+bool replaceFile(const QString &from, const QString &to);
 
 // Large blocks (file buffers, decoded files) go back to the system when
 // freed: the allocator would otherwise keep the largest ones it has seen, and
@@ -82,6 +85,9 @@ void limitHeapRetention();
 
 void yieldThread();       // Sleep(0)
 void sleepOneMs();        // Sleep(1)
+
+// Folder of the update server that holds this system's catalogue and archives.
+QString updateFolder();
 
 // Starts program detached with an argument list (no shell).
 bool startDetached(const QString &program, const QStringList &arguments,

@@ -281,6 +281,7 @@ static std::vector<Binding> bindings(AppSettings &s)
         {"tabfont", Kind::Int, &s.tabfont, 0, false},
         {"backupcnt", Kind::Int, &s.backupcnt, 3, false},
         {"pathhistory", Kind::StringList, &s.pathhistory, QStringList(), true},
+        {"update/baseurl", Kind::String, &s.update_baseurl, QString(), true},
     };
 }
 

@@ -157,6 +157,8 @@ public:
     int tabfont = 0;
     int backupcnt = 0;
     QStringList pathhistory;
+    // Base address of the update server; empty turns the version check off.
+    QString update_baseurl;
 
     // group langlist: index-aligned language names and "/"-separated suffixes
     QStringList langlistNames;

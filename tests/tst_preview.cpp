@@ -698,7 +698,7 @@ private slots:
     // Every enabled action does something; the ones still to come are off.
     void laterCommandsAreDisabledAndSaySo()
     {
-        for (const char *name : {"actOption", "actVersion", "actFindNext", "actFind", "actJumpLine",
+        for (const char *name : {"actOption", "actFindNext", "actFind", "actJumpLine",
                                  "actProperty", "actInsertWord", "actUpper", "actKataHan"}) {
             QVERIFY2(!act(name)->isEnabled(), name);
         }

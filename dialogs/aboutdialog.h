@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+class UpdateClient;
+
+// The About box: version, notes of the last check, and the button that
+// checks the update server, fetches what is newer and, for a new program
+// release, hands the archive over to the updater.
+class verupdialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // programFolder ends in "/"; empty means the application's folder.
+    explicit verupdialog(const QString &version, QWidget *parent = nullptr,
+                         const QString &programFolder = QString());
+
+    // The verified program archive for the updater, set when the dialog
+    // closed for the hand-over; empty otherwise.
+    QString handoverArchive() const { return m_handover; }
+    UpdateClient *updateClient() const { return m_client; }
+
+public slots:
+    // Closing during a transfer cancels it first.
+    void reject() override;
+
+private slots:
+    void on_btnOk_clicked();
+    void on_btnVerup_clicked();
+    void updateDataReadProgress(qint64 bytesRead, qint64 totalBytes);
+
+private:
+    void buildForm();
+    void showHistory(const QString &text);
+    void showMessage(const QString &text);
+    void fitHeight();
+    void runUpdate();
+
+    int buttonState = 0;        // 0 check, 1 download, 2 downloading
+    QString appFolder;
+    QString currentVersion;
+    QString m_handover;
+    UpdateClient *m_client = nullptr;
+
+    QLabel *label = nullptr;
+    QLabel *lblVertext = nullptr;
+    QLabel *lblNewver = nullptr;
+    QProgressBar *progressBar = nullptr;
+    QPushButton *btnVerup = nullptr;
+    QPushButton *btnOk = nullptr;
+    QPlainTextEdit *newsView = nullptr;
+    QVBoxLayout *verticalLayout1 = nullptr;
+};

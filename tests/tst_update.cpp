@@ -1,0 +1,661 @@
+// Version check and update download against a small HTTP server on the
+// loopback address, run by the test itself on the same thread.
+
+#include "update/updatecatalogue.h"
+#include "update/updateclient.h"
+#include "update/updaterules.h"
+#include "update/updatetexts.h"
+#include "updateserver.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace UpdateFixtures;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+} // namespace
+
+class TestUpdate : public QObject
+{
+    Q_OBJECT
+
+    QScopedPointer<QTemporaryDir> root;
+    QString folder;     // program folder, one level below root so "../x" stays visible
+
+    // Every file below root, relative to it, sorted.
+    QStringList filesOnDisk() const
+    {
+        QStringList files;
+        QDirIterator it(root->path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(root->path()).relativeFilePath(it.next());
+        files.sort();
+        return files;
+    }
+
+    static QStringList sorted(QStringList list)
+    {
+        list.sort();
+        return list;
+    }
+
+private slots:
+    void init()
+    {
+        root.reset(new QTemporaryDir);
+        QVERIFY(root->isValid());
+        folder = root->path() + QLatin1String("/prog/");
+        QVERIFY(QDir().mkpath(folder + QLatin1String("list")));
+        QFile list(folder + QLatin1String("list/cpp.lst"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write(kOldList);
+        list.close();
+        QVERIFY(list.open(QIODevice::ReadWrite));
+        QVERIFY(list.setFileTime(QDateTime(QDate(2020, 6, 1), QTime(12, 0)), QFileDevice::FileModificationTime));
+    }
+
+    // Pure rules -------------------------------------------------------------
+
+    void safeRelativePath_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("inFolders");    // environment file, else archive name
+        QTest::addColumn<QString>("expected");
+        const QString refused;
+        QTest::newRow("plain") << "regexpmemo.html" << true << "regexpmemo.html";
+        QTest::newRow("list") << "list/cpp.lst" << true << "list/cpp.lst";
+        QTest::newRow("doc") << "doc/torbalo.html" << true << "doc/torbalo.html";
+        QTest::newRow("archive") << "torbalo-3.01.tar.xz" << false << "torbalo-3.01.tar.xz";
+        QTest::newRow("archive in folder") << "list/torbalo.tar.xz" << false << refused;
+        QTest::newRow("up") << "../x" << true << refused;
+        QTest::newRow("absolute") << "/etc/x" << true << refused;
+        QTest::newRow("up twice") << "a/../../x" << true << refused;
+        QTest::newRow("up from list") << "list/../../x" << true << refused;
+        QTest::newRow("other folder") << "a/x" << true << refused;
+        QTest::newRow("deeper") << "list/sub/x" << true << refused;
+        QTest::newRow("dot") << "./x" << true << refused;
+        QTest::newRow("double slash") << "list//x" << true << refused;
+        QTest::newRow("trailing slash") << "list/" << true << refused;
+        QTest::newRow("backslash") << "..\\x" << true << refused;
+        QTest::newRow("drive") << "C:x" << true << refused;
+        QTest::newRow("hidden") << ".bashrc" << true << refused;
+        QTest::newRow("control") << QStringLiteral("a\nb") << true << refused;
+        QTest::newRow("empty") << "" << true << refused;
+        QTest::newRow("up archive") << "../x" << false << refused;
+    }
+
+    void safeRelativePath()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, inFolders);
+        QFETCH(QString, expected);
+        const QStringList folders = inFolders ? UpdateRules::environmentFolders() : QStringList();
+        QCOMPARE(UpdateRules::safeRelativePath(name, folders), expected);
+    }
+
+    void isNewerVersion_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<bool>("newer");
+        // Regression: in an optimised build 3.01 compared equal to 3.00.
+        QTest::newRow("next") << "3.00" << "3.01" << true;
+        QTest::newRow("ten beats three") << "3.00" << "10.00" << true;
+        QTest::newRow("ten beats nine") << "3.9" << "3.10" << true;
+        QTest::newRow("same") << "3.00" << "3.00" << false;
+        QTest::newRow("same shorter") << "3.00" << "3.0" << false;
+        QTest::newRow("older") << "3.00" << "2.99" << false;
+        QTest::newRow("more parts") << "3.00" << "3.00.1" << true;
+        QTest::newRow("empty") << "3.00" << "" << false;
+        QTest::newRow("text") << "3.00" << "abc" << false;
+        QTest::newRow("suffix") << "3.00" << "3.01beta" << false;
+    }
+
+    void isNewerVersion()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, offered);
+        QFETCH(bool, newer);
+        QCOMPARE(UpdateRules::isNewerVersion(current, offered), newer);
+    }
+
+    void isAllowedUrl_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("https") << "https://updates.example.org/linux64/version.xml" << true;
+        QTest::newRow("http") << "http://updates.example.org/linux64/version.xml" << false;
+        QTest::newRow("http loopback") << "http://127.0.0.1:8080/x" << true;
+        QTest::newRow("http loopback v6") << "http://[::1]:8080/x" << true;
+        QTest::newRow("http localhost name") << "http://localhost/x" << false;
+        QTest::newRow("ftp") << "ftp://127.0.0.1/x" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+    }
+
+    void isAllowedUrl()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, allowed);
+        QCOMPARE(UpdateRules::isAllowedUrl(QUrl(url)), allowed);
+    }
+
+    void parse_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("error");         // empty: readable
+        QTest::addColumn<QStringList>("entries");   // kind|element|ver|name|time|update|size|digest?
+        const QString digest = QString(64, QLatin1Char('a'));
+        QTest::newRow("release and file")
+            << catalogue("<torbalo ver=\"3.01\" name=\"t.tar.xz\" size=\"5\" sha256=\"" + digest.toLatin1()
+                         + "\" update=\"notes\"/><other name=\"list/a.lst\" time=\"2026.01.01 00:00:00\" update=\"u\"/>")
+            << QString()
+            << QStringList{"P|torbalo|3.01|t.tar.xz||notes|5|y", "E|other||list/a.lst|2026.01.01 00:00:00|u|-1|n"};
+        QTest::newRow("names ignore case")
+            << catalogue("<TorBalo VER=\"3.02\" Name=\"t\" UPDATE=\"n\"/><DOC_torbalo NAME=\"d\" Update=\"n\"/>")
+            << QString() << QStringList{"P|TorBalo|3.02|t||n|-1|n", "E|DOC_torbalo||d||n|-1|n"};
+        QTest::newRow("update before ver")
+            << catalogue("<torbalo update=\"early\" ver=\"9.0\" name=\"t\"/>")
+            << QString() << QStringList{"P|torbalo||||early|-1|n"};
+        // Regression: a value of the element before stood in for a missing one.
+        QTest::newRow("nothing carried over")
+            << catalogue("<torbalo ver=\"3.01\" name=\"a\" size=\"1\" update=\"x\"/><torbalo update=\"y\"/>"
+                         "<other name=\"list/a\" time=\"2026.01.01 00:00:00\" update=\"z\"/><other update=\"w\"/>")
+            << QString()
+            << QStringList{"P|torbalo|3.01|a||x|1|n", "P|torbalo||||y|-1|n",
+                           "E|other||list/a|2026.01.01 00:00:00|z|-1|n", "E|other||||w|-1|n"};
+        QTest::newRow("no update no entry")
+            << catalogue("<torbalo ver=\"3.01\" name=\"a\"/><torbalo ver=\"3.02\" update=\"b\"/>")
+            << QString() << QStringList{"P|torbalo|3.02|||b|-1|n"};
+        QTest::newRow("bad size and digest")
+            << catalogue("<torbalo ver=\"3.01\" size=\"-3\" sha256=\"xyz\" update=\"b\"/>")
+            << QString() << QStringList{"P|torbalo|3.01|||b|-1|n"};
+        QTest::newRow("other elements ignored")
+            << catalogue("<news text=\"hi\"/><torbalo ver=\"1\" update=\"\"/>")
+            << QString() << QStringList{"P|torbalo|1||||-1|n"};
+        QTest::newRow("not xml") << QByteArray("<html><body>Service unavailable") << "line" << QStringList();
+        QTest::newRow("empty") << QByteArray() << "line" << QStringList();
+        QTest::newRow("no release")
+            << catalogue("<other name=\"list/a\" time=\"2026.01.01 00:00:00\" update=\"z\"/>")
+            << "no program release listed" << QStringList();
+        QTest::newRow("doctype")
+            << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE v [<!ENTITY a \"aaaa\">]><v><torbalo ver=\"&a;\" update=\"\"/></v>")
+            << "document type" << QStringList();
+    }
+
+    void parse()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, error);
+        QFETCH(QStringList, entries);
+        const UpdateCatalogue::Catalogue c = UpdateCatalogue::parse(xml);
+        QCOMPARE(c.ok, error.isEmpty());
+        QVERIFY2(c.error.startsWith(error), qPrintable(c.error));
+        QStringList got;
+        for (const UpdateCatalogue::Entry &e : c.entries) {
+            got << QStringList{e.kind == UpdateCatalogue::Kind::Program ? "P" : "E", e.element, e.version, e.name,
+                               e.time, e.update, QString::number(e.size), e.sha256.isEmpty() ? "n" : "y"}
+                       .join(QLatin1Char('|'));
+        }
+        QCOMPARE(got, entries);
+    }
+
+    void releaseHistoryBreaksAtBullets()
+    {
+        const UpdateCatalogue::Catalogue c = UpdateCatalogue::parse(
+            catalogue("<torbalo ver=\"3.01\" update=\"直した・速く・軽く\"/><other name=\"x\" update=\"no\"/>"));
+        QCOMPARE(UpdateCatalogue::releaseHistory(c), QStringLiteral("\ntorbalo --- 3.01 ---\n直した\n・速く\n・軽く\n"));
+    }
+
+    // The check --------------------------------------------------------------
+
+    void check_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");            // HTTP status of the catalogue
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QByteArray>("location");   // catalogue redirects here
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("message");       // the message starts with it
+        QTest::addColumn<QStringList>("download");  // what an update would fetch
+
+        using S = UpdateClient::Status;
+        const QByteArray current = release("3.00", kArchive, kArchiveBytes);
+        const QByteArray next = release("3.01", kArchive, kArchiveBytes);
+        const QByteArray oldList = envFile("list/cpp.lst", kBeforeLocal, kNewList);
+        const QByteArray newList = envFile("list/cpp.lst", kAfterLocal, kNewList);
+        const QByteArray newDoc = envFile("doc/torbalo.html", kBeforeLocal, kNewList);   // missing locally
+        const QStringList none;
+
+        QTest::newRow("up to date") << catalogue(current + oldList) << 200 << int(TestServer::Serve) << QByteArray()
+                                    << int(S::UpToDate) << UpdateTexts::upToDate() << none;
+        QTest::newRow("newer release") << catalogue(next + oldList) << 200 << int(TestServer::Serve) << QByteArray()
+                                       << int(S::Found) << UpdateTexts::newVersionFound("3.01") << none;
+        QTest::newRow("ten is newer") << catalogue(release("10.00", kArchive, kArchiveBytes)) << 200
+                                      << int(TestServer::Serve) << QByteArray() << int(S::Found)
+                                      << UpdateTexts::newVersionFound("10.00") << none;
+        QTest::newRow("newer file") << catalogue(current + newList) << 200 << int(TestServer::Serve) << QByteArray()
+                                    << int(S::Found) << UpdateTexts::newFilesFound() << QStringList{"list/cpp.lst"};
+        QTest::newRow("missing file") << catalogue(current + newDoc) << 200 << int(TestServer::Serve) << QByteArray()
+                                      << int(S::Found) << UpdateTexts::newFilesFound()
+                                      << QStringList{"doc/torbalo.html"};
+        QTest::newRow("both") << catalogue(next + newList) << 200 << int(TestServer::Serve) << QByteArray()
+                              << int(S::Found)
+                              << UpdateTexts::newVersionFound("3.01") + UpdateTexts::newFilesFound()
+                              << QStringList{"list/cpp.lst"};
+        QTest::newRow("first newer release wins")
+            << catalogue(next + release("3.05", "other.tar.xz", "x")) << 200 << int(TestServer::Serve) << QByteArray()
+            << int(S::Found) << UpdateTexts::newVersionFound("3.01") << none;
+        QTest::newRow("404") << QByteArray("gone") << 404 << int(TestServer::Serve) << QByteArray() << int(S::Failed)
+                             << UpdateTexts::downloadFailed("HTTP 404 Not Found") << none;
+        QTest::newRow("500") << QByteArray("oops") << 500 << int(TestServer::Serve) << QByteArray() << int(S::Failed)
+                             << UpdateTexts::downloadFailed("HTTP 500 Internal Server Error") << none;
+        QTest::newRow("error page") << QByteArray("<html><body>Service unavailable") << 200 << int(TestServer::Serve)
+                                    << QByteArray() << int(S::Failed) << UpdateTexts::unreadable(QString()) << none;
+        QTest::newRow("no release") << catalogue(newList) << 200 << int(TestServer::Serve) << QByteArray()
+                                    << int(S::Failed) << UpdateTexts::unreadable(QString()) << none;
+        QTest::newRow("release without digest")
+            << catalogue("<torbalo ver=\"3.01\" name=\"t.tar.xz\" size=\"4\" update=\"\"/>") << 200
+            << int(TestServer::Serve) << QByteArray() << int(S::Failed) << UpdateTexts::unreadable("t.tar.xz") << none;
+        QTest::newRow("file with bad time")
+            << catalogue(current + envFile("list/cpp.lst", "yesterday", kNewList)) << 200 << int(TestServer::Serve)
+            << QByteArray() << int(S::Failed) << UpdateTexts::unreadable("list/cpp.lst") << none;
+        QTest::newRow("cut off") << catalogue(current + oldList) << 200 << int(TestServer::CutOff) << QByteArray()
+                                 << int(S::Failed) << UpdateTexts::downloadFailed(QString()).chopped(1) << none;
+        QTest::newRow("stalled") << catalogue(current) << 200 << int(TestServer::Stall) << QByteArray()
+                                 << int(S::Failed) << UpdateTexts::timedOut() << none;
+        QTest::newRow("too large") << catalogue(current + "<!-- " + QByteArray(UpdateClient::kMaxCatalogueBytes, 'x') + " -->")
+                                   << 200 << int(TestServer::Serve) << QByteArray() << int(S::Failed)
+                                   << UpdateTexts::unreadable("too large") << none;
+        QTest::newRow("redirect") << QByteArray() << 302 << int(TestServer::Serve) << QByteArray("/moved/version.xml")
+                                  << int(S::UpToDate) << UpdateTexts::upToDate() << none;
+        QTest::newRow("redirect to plain http")
+            << QByteArray() << 302 << int(TestServer::Serve) << QByteArray("http://192.0.2.1/linux64/version.xml")
+            << int(S::Failed) << UpdateTexts::refusedAddress("http://192.0.2.1/linux64/version.xml") << none;
+        QTest::newRow("redirect loop") << QByteArray() << 302 << int(TestServer::Serve) << QByteArray(kCatalogue)
+                                       << int(S::Failed) << UpdateTexts::refusedAddress("too many redirects") << none;
+    }
+
+    void check()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(int, mode);
+        QFETCH(QByteArray, location);
+        QFETCH(int, outcome);
+        QFETCH(QString, message);
+        QFETCH(QStringList, download);
+
+        TestServer server;
+        server.set(kCatalogue, TestServer::Route{status, body, location, TestServer::Mode(mode)});
+        server.serve("/moved/version.xml", catalogue(release("3.00", kArchive, kArchiveBytes)));
+        UpdateClient client(folder, QStringLiteral("3.00"));
+        client.setBaseUrl(server.base());
+        client.setTimeout(300);
+        const UpdateClient::Outcome result = client.check();
+
+        QCOMPARE(int(result.status), outcome);
+        QVERIFY2(result.message.startsWith(message), qPrintable(result.message));
+        // Whatever went wrong is never told as "up to date".
+        if (result.status == UpdateClient::Status::Failed)
+            QVERIFY(result.message != UpdateTexts::upToDate() && !result.message.isEmpty());
+        QCOMPARE(client.downloadList(), download);
+        QStringList files{"prog/list/cpp.lst"};
+        // Only a catalogue that was read whole is kept, for the next history.
+        if (result.status != UpdateClient::Status::Failed)
+            files << "prog/archives/version.xml";
+        QCOMPARE(filesOnDisk(), sorted(files));
+        QCOMPARE(readAll(folder + "list/cpp.lst"), kOldList);
+    }
+
+    void checkWithoutServer()
+    {
+        quint16 port;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            port = probe.serverPort();
+        }
+        UpdateClient client(folder, QStringLiteral("3.00"));
+        client.setBaseUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+        const UpdateClient::Outcome result = client.check();
+        QCOMPARE(result.status, UpdateClient::Status::Failed);
+        QVERIFY2(result.message.startsWith(UpdateTexts::downloadFailed(QString()).chopped(1)),
+                 qPrintable(result.message));
+        QCOMPARE(filesOnDisk(), QStringList{"prog/list/cpp.lst"});
+    }
+
+    // A server that does not speak TLS fails the check; it is not "up to date".
+    void failedHttpsIsReported()
+    {
+        TestServer server;
+        server.serve(kCatalogue, catalogue(release("3.00", kArchive, kArchiveBytes)));
+        UpdateClient client(folder, QStringLiteral("3.00"));
+        client.setBaseUrl(server.base().replace(QLatin1String("http:"), QLatin1String("https:")));
+        client.setTimeout(2000);
+        const UpdateClient::Outcome result = client.check();
+        QCOMPARE(result.status, UpdateClient::Status::Failed);
+        QVERIFY2(result.message.startsWith(UpdateTexts::downloadFailed(QString()).chopped(1)),
+                 qPrintable(result.message));
+        QCOMPARE(filesOnDisk(), QStringList{"prog/list/cpp.lst"});
+    }
+
+    // A replaced file keeps its permissions.
+    void permissionsOfTheOldFileStay()
+    {
+        const QString path = folder + "list/cpp.lst";
+        const QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup;
+        QVERIFY(QFile::setPermissions(path, perms));
+        TestServer server;
+        server.serve(kCatalogue, catalogue(release("3.00", kArchive, kArchiveBytes)
+                                           + envFile("list/cpp.lst", kAfterLocal, kNewList)));
+        server.serve(kListPath, kNewList);
+        UpdateClient client(folder, QStringLiteral("3.00"));
+        client.setBaseUrl(server.base());
+        QCOMPARE(client.check().status, UpdateClient::Status::Found);
+        QCOMPARE(client.update().status, UpdateClient::Status::Done);
+        QCOMPARE(readAll(path), kNewList);
+        QCOMPARE(QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), perms);
+    }
+
+    void checkIsOffWithoutAddress()
+    {
+        UpdateClient client(folder, QStringLiteral("3.00"));
+        client.setBaseUrl(QStringLiteral("  "));
+        QVERIFY(!client.isEnabled());
+        const UpdateClient::Outcome result = client.check();
+        QCOMPARE(result.status, UpdateClient::Status::Off);
+        QCOMPARE(result.message, UpdateTexts::checkOff());
+    }
+
+    void plainHttpElsewhereIsRefused_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::newRow("http") << "http://updates.example.org/torbalo/";
+        QTest::newRow("ftp") << "ftp://127.0.0.1/";
+        QTest::newRow("no scheme") << "updates.example.org";
+    }
+
+    void plainHttpElsewhereIsRefused()
+    {
+        QFETCH(QString, base);
+        UpdateClient client(folder, QStringLiteral("3.00"));
+        client.setBaseUrl(base);
+        const UpdateClient::Outcome result = client.check();
+        QCOMPARE(result.status, UpdateClient::Status::Failed);
+        QCOMPARE(result.message, UpdateTexts::refusedAddress(base));
+    }
+
+    void baseWithoutSlashIsExtended()
+    {
+        TestServer server;
+        server.serve("/up/linux64/version.xml", catalogue(release("3.00", kArchive, kArchiveBytes)));
+        UpdateClient client(folder, QStringLiteral("3.00"));
+        client.setBaseUrl(server.base() + "up");
+        QCOMPARE(client.check().status, UpdateClient::Status::UpToDate);
+    }
+
+    void historyOfCheckAndStoredHistory()
+    {
+        TestServer server;
+        server.serve(kCatalogue, catalogue(release("3.01", kArchive, kArchiveBytes, "速く・軽く")
+                                           + envFile("list/cpp.lst", kAfterLocal, kNewList)
+                                           + release("3.02", "later.tar.xz", "x", "読まれない")));
+        UpdateClient client(folder, QStringLiteral("3.00"));
+        client.setBaseUrl(server.base());
+        QVERIFY(UpdateClient::storedHistory(folder).isEmpty());
+        QString history;
+        QCOMPARE(client.check(&history).status, UpdateClient::Status::Found);
+        QCOMPARE(history, QStringLiteral("\ntorbalo --- 3.01 ---\n速く・軽く\n\ndoc_torbalo --- list/cpp.lst ---\nchanged\n"));
+        QCOMPARE(UpdateClient::storedHistory(folder),
+                 QStringLiteral("\ntorbalo --- 3.01 ---\n速く\n・軽く\n\ntorbalo --- 3.02 ---\n読まれない\n"));
+    }
+
+    // Hostile names ----------------------------------------------------------
+
+    void hostileNames_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("name");
+        const QByteArray current = release("3.00", kArchive, kArchiveBytes);
+        for (const char *name : {"../x", "/etc/x", "a/../../x", "list/../../x", "a/x", "..\\x"}) {
+            QTest::newRow((QByteArray("file ") + name).constData())
+                << catalogue(current + envFile(QString::fromLatin1(name), kAfterLocal, "x")) << QString::fromLatin1(name);
+        }
+        for (const char *name : {"../x", "/etc/x", "a/../../x", "archives/x"}) {
+            QTest::newRow((QByteArray("release ") + name).constData())
+                << catalogue(release("3.01", QString::fromLatin1(name), "x")) << QString::fromLatin1(name);
+        }
+    }
+
+    void hostileNames()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, name);
+        TestServer server;
+        server.serve(kCatalogue, body);
+        // Were a name taken, this is what it would fetch.
+        for (const char *path : {"/linux64/x", "/etc/x", "/x", "/linux64/../x", "/linux64/a/x"})
+            server.serve(path, "x");
+        UpdateClient client(folder, QStringLiteral("3.00"));
+        client.setBaseUrl(server.base());
+        const UpdateClient::Outcome result = client.check();
+        QCOMPARE(result.status, UpdateClient::Status::Failed);
+        QCOMPARE(result.message, UpdateTexts::refusedName(name));
+        QVERIFY(client.downloadList().isEmpty());
+        QVERIFY(client.programArchive().isEmpty());
+        QCOMPARE(client.update().status, UpdateClient::Status::UpToDate);
+        QCOMPARE(server.requests, QList<QByteArray>{kCatalogue});
+        QCOMPARE(filesOnDisk(), QStringList{"prog/list/cpp.lst"});
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/etc/x")));
+    }
+
+    // The download -----------------------------------------------------------
+
+    void update_data()
+    {
+        QTest::addColumn<int>("fileMode");      // how list/cpp.lst is served
+        QTest::addColumn<QByteArray>("fileBody");
+        QTest::addColumn<int>("archiveMode");
+        QTest::addColumn<QByteArray>("archiveBody");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("message");   // the message starts with it
+        QTest::addColumn<QByteArray>("listAfter");
+        QTest::addColumn<bool>("archiveKept");
+
+        using S = UpdateClient::Status;
+        const int serve = TestServer::Serve;
+        const int missing = -1;
+        const QString listName = QStringLiteral("list/cpp.lst");
+        const QString archiveName = QStringLiteral("archives/") + kArchive;
+        QByteArray sameSize = kNewList;
+        sameSize[0] = 'N';
+
+        QTest::newRow("all fetched") << serve << kNewList << serve << kArchiveBytes << int(S::Done)
+                                     << UpdateTexts::filesUpdated() << kNewList << true;
+        QTest::newRow("file 404") << missing << kNewList << serve << kArchiveBytes << int(S::Failed)
+                                  << UpdateTexts::downloadFailed("HTTP 404 Not Found") << kOldList << false;
+        QTest::newRow("file cut off") << int(TestServer::CutOff) << kNewList << serve << kArchiveBytes
+                                      << int(S::Failed) << UpdateTexts::downloadFailed(QString()).chopped(1) << kOldList << false;
+        QTest::newRow("file stalled") << int(TestServer::Stall) << kNewList << serve << kArchiveBytes
+                                      << int(S::Failed) << UpdateTexts::timedOut() << kOldList << false;
+        QTest::newRow("file wrong digest") << serve << sameSize << serve << kArchiveBytes << int(S::Failed)
+                                           << UpdateTexts::notAsListed(listName) << kOldList << false;
+        QTest::newRow("file too long") << serve << kNewList + "more" << serve << kArchiveBytes << int(S::Failed)
+                                       << UpdateTexts::notAsListed(listName) << kOldList << false;
+        QTest::newRow("file too short") << serve << kNewList.left(5) << serve << kArchiveBytes << int(S::Failed)
+                                        << UpdateTexts::notAsListed(listName) << kOldList << false;
+        QTest::newRow("archive wrong digest") << serve << kNewList << serve << QByteArray(kArchiveBytes).replace("bytes", "BYTES")
+                                              << int(S::Failed) << UpdateTexts::notAsListed(archiveName) << kNewList
+                                              << false;
+        QTest::newRow("archive cut off") << serve << kNewList << int(TestServer::CutOff) << kArchiveBytes
+                                         << int(S::Failed) << UpdateTexts::downloadFailed(QString()).chopped(1) << kNewList << false;
+    }
+
+    void update()
+    {
+        QFETCH(int, fileMode);
+        QFETCH(QByteArray, fileBody);
+        QFETCH(int, archiveMode);
+        QFETCH(QByteArray, archiveBody);
+        QFETCH(int, outcome);
+        QFETCH(QString, message);
+        QFETCH(QByteArray, listAfter);
+        QFETCH(bool, archiveKept);
+
+        TestServer server;
+        server.serve(kCatalogue, catalogue(release("3.01", kArchive, kArchiveBytes)
+                                           + envFile("list/cpp.lst", kAfterLocal, kNewList)));
+        if (fileMode >= 0)
+            server.set(kListPath, TestServer::Route{200, fileBody, {}, TestServer::Mode(fileMode)});
+        server.set(kArchivePath, TestServer::Route{200, archiveBody, {}, TestServer::Mode(archiveMode)});
+
+        UpdateClient client(folder, QStringLiteral("3.00"));
+        client.setBaseUrl(server.base());
+        client.setTimeout(300);
+        QCOMPARE(client.check().status, UpdateClient::Status::Found);
+        QString archive;
+        const UpdateClient::Outcome result = client.update(&archive);
+
+        QCOMPARE(int(result.status), outcome);
+        QVERIFY2(result.message.startsWith(message), qPrintable(result.message));
+        QCOMPARE(readAll(folder + "list/cpp.lst"), listAfter);
+        QStringList files{"prog/list/cpp.lst", "prog/archives/version.xml"};
+        if (archiveKept) {
+            files << "prog/archives/" + kArchive;
+            QCOMPARE(readAll(folder + "archives/" + kArchive), kArchiveBytes);
+            QCOMPARE(archive, folder + "archives/" + kArchive);
+        } else {
+            QVERIFY(archive.isEmpty());
+        }
+        // No partial file is left behind.
+        QCOMPARE(filesOnDisk(), sorted(files));
+        // Done or not, the next step is a new check.
+        QCOMPARE(client.update().status, UpdateClient::Status::UpToDate);
+    }
+
+    void redirectedDownload()
+    {
+        TestServer server;
+        server.serve(kCatalogue, catalogue(release("3.01", kArchive, kArchiveBytes)));
+        server.set(kArchivePath, TestServer::Route{302, "see there", "/mirror/a.tar.xz", TestServer::Serve});
+        server.serve("/mirror/a.tar.xz", kArchiveBytes);
+        UpdateClient client(folder, QStringLiteral("3.00"));
+        client.setBaseUrl(server.base());
+        QCOMPARE(client.check().status, UpdateClient::Status::Found);
+        QString archive;
+        QCOMPARE(client.update(&archive).status, UpdateClient::Status::Done);
+        QCOMPARE(readAll(archive), kArchiveBytes);
+        QCOMPARE(archive, folder + "archives/" + kArchive);
+    }
+
+    // Only an archive of this program is handed to the updater.
+    void foreignArchiveIsNotHandedOver()
+    {
+        TestServer server;
+        server.serve(kCatalogue, catalogue(release("3.01", "other-3.01.tar.xz", kArchiveBytes)));
+        server.serve("/linux64/other-3.01.tar.xz", kArchiveBytes);
+        UpdateClient client(folder, QStringLiteral("3.00"));
+        client.setBaseUrl(server.base());
+        QCOMPARE(client.check().status, UpdateClient::Status::Found);
+        QString archive = QStringLiteral("stale");
+        QCOMPARE(client.update(&archive).status, UpdateClient::Status::Done);
+        QVERIFY(archive.isEmpty());
+    }
+
+    // A partial file left by an earlier run is no obstacle and does not stay.
+    void stalePartFileIsReplaced()
+    {
+        QFile stale(folder + "list/cpp.lst.part");
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("half of an old download");
+        stale.close();
+        TestServer server;
+        server.serve(kCatalogue, catalogue(release("3.00", kArchive, kArchiveBytes)
+                                           + envFile("list/cpp.lst", kAfterLocal, kNewList)));
+        server.serve(kListPath, kNewList);
+        UpdateClient client(folder, QStringLiteral("3.00"));
+        client.setBaseUrl(server.base());
+        QCOMPARE(client.check().status, UpdateClient::Status::Found);
+        QCOMPARE(client.update().status, UpdateClient::Status::Done);
+        QCOMPARE(readAll(folder + "list/cpp.lst"), kNewList);
+        QCOMPARE(filesOnDisk(), sorted({"prog/list/cpp.lst", "prog/archives/version.xml"}));
+    }
+
+    // A folder for environment files that leads out of the program folder is not used.
+    void linkedFolderLeadingOutIsRefused()
+    {
+        QVERIFY(QDir().mkpath(root->path() + "/elsewhere"));
+        QVERIFY(QFile::link(root->path() + "/elsewhere", folder + "doc"));
+        TestServer server;
+        server.serve(kCatalogue, catalogue(release("3.00", kArchive, kArchiveBytes)
+                                           + envFile("doc/torbalo.html", kAfterLocal, kNewList)));
+        server.serve("/linux64/doc/torbalo.html", kNewList);
+        UpdateClient client(folder, QStringLiteral("3.00"));
+        client.setBaseUrl(server.base());
+        QCOMPARE(client.check().status, UpdateClient::Status::Found);
+        const UpdateClient::Outcome result = client.update();
+        QCOMPARE(result.status, UpdateClient::Status::Failed);
+        QVERIFY(QDir(root->path() + "/elsewhere").isEmpty());
+    }
+
+    // Waiting ----------------------------------------------------------------
+
+    void secondCheckCannotStartInsideTheFirst()
+    {
+        TestServer server;
+        server.set(kCatalogue, TestServer::Route{200, catalogue(release("3.00", kArchive, kArchiveBytes)), {},
+                                                 TestServer::Stall});
+        UpdateClient client(folder, QStringLiteral("3.00"));
+        client.setBaseUrl(server.base());
+        client.setTimeout(300);
+        UpdateClient::Outcome inner;
+        UpdateClient::Outcome innerUpdate;
+        server.onRequest = [&](const QByteArray &) {
+            QVERIFY(client.isRunning());
+            inner = client.check();
+            innerUpdate = client.update();
+        };
+        const UpdateClient::Outcome outer = client.check();
+        QCOMPARE(inner.status, UpdateClient::Status::Busy);
+        QCOMPARE(inner.message, UpdateTexts::busy());
+        QCOMPARE(innerUpdate.status, UpdateClient::Status::Busy);
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(outer.status, UpdateClient::Status::Failed);
+        QCOMPARE(outer.message, UpdateTexts::timedOut());
+        QVERIFY(!client.isRunning());
+    }
+
+    void cancelLeavesTheOldFile()
+    {
+        TestServer server;
+        server.serve(kCatalogue, catalogue(release("3.00", kArchive, kArchiveBytes)
+                                           + envFile("list/cpp.lst", kAfterLocal, kNewList)));
+        server.set(kListPath, TestServer::Route{200, kNewList, {}, TestServer::Stall});
+        UpdateClient client(folder, QStringLiteral("3.00"));
+        client.setBaseUrl(server.base());
+        QCOMPARE(client.check().status, UpdateClient::Status::Found);
+        server.onRequest = [&](const QByteArray &path) {
+            if (path == kListPath)
+                client.cancel();
+        };
+        const UpdateClient::Outcome result = client.update();
+        QCOMPARE(result.status, UpdateClient::Status::Cancelled);
+        QCOMPARE(readAll(folder + "list/cpp.lst"), kOldList);
+        QCOMPARE(filesOnDisk(), sorted({"prog/list/cpp.lst", "prog/archives/version.xml"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdate)
+#include "tst_update.moc"

@@ -1,0 +1,269 @@
+#include "update/updateclient.h"
+
+#include "platform/platform.h"
+#include "update/updaterules.h"
+#include "update/updatetexts.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const char *const kArchiveFolder = "archives";
+
+// Clears a flag when the scope ends, whichever way it ends.
+struct RunningFlag {
+    explicit RunningFlag(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~RunningFlag() { m_flag = false; }
+    bool &m_flag;
+};
+
+bool isInside(const QString &path, const QString &folder)
+{
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return !canonicalFolder.isEmpty() && !canonical.isEmpty()
+        && (canonical == canonicalFolder || canonical.startsWith(canonicalFolder + QLatin1Char('/')));
+}
+
+} // namespace
+
+UpdateClient::UpdateClient(const QString &programFolder, const QString &currentVersion, QObject *parent)
+    : QObject(parent)
+    , m_downloader(this)
+    , m_folder(programFolder)
+    , m_currentVersion(currentVersion)
+{
+    connect(&m_downloader, &UpdateDownloader::progress, this, &UpdateClient::progress);
+}
+
+void UpdateClient::setBaseUrl(const QString &url)
+{
+    m_baseText = url.trimmed();
+    m_base = QUrl(m_baseText, QUrl::StrictMode);
+    // Without the slash the last part of the path would be replaced, not extended.
+    if (m_base.isValid() && !m_base.path().endsWith(QLatin1Char('/')))
+        m_base.setPath(m_base.path() + QLatin1Char('/'));
+}
+
+QStringList UpdateClient::downloadList() const
+{
+    QStringList list;
+    for (const UpdateCatalogue::Entry &e : m_files)
+        list << e.name;
+    return list;
+}
+
+void UpdateClient::clearFound()
+{
+    m_newVersion.clear();
+    m_newFileTime.clear();
+    m_archive = UpdateCatalogue::Entry();
+    m_files.clear();
+}
+
+void UpdateClient::cancel()
+{
+    m_downloader.cancel();
+}
+
+QUrl UpdateClient::fileUrl(const QString &relativePath) const
+{
+    QUrl relative;
+    relative.setPath(Platform::updateFolder() + relativePath, QUrl::DecodedMode);
+    return m_base.resolved(relative);
+}
+
+bool UpdateClient::prepareFolder(const QString &relativePath) const
+{
+    const int slash = relativePath.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return isInside(m_folder, m_folder);
+    const QString folder = m_folder + relativePath.left(slash);
+    // mkpath would follow a link and create folders wherever it points.
+    if (QFileInfo(folder).isSymLink() && !isInside(folder, m_folder))
+        return false;
+    if (!QDir().mkpath(folder))
+        return false;
+    return isInside(folder, m_folder);
+}
+
+UpdateClient::Outcome UpdateClient::failure(const UpdateDownloader::Result &result, const QString &name) const
+{
+    using S = UpdateDownloader::Status;
+    switch (result.status) {
+    case S::Ok:
+        break;
+    case S::Busy:
+        return {Status::Busy, UpdateTexts::busy()};
+    case S::Cancelled:
+        return {Status::Cancelled, UpdateTexts::cancelled()};
+    case S::RefusedUrl:
+        return {Status::Failed, UpdateTexts::refusedAddress(result.detail)};
+    case S::NetworkError:
+    case S::ServerError:
+        return {Status::Failed, UpdateTexts::downloadFailed(result.detail)};
+    case S::Timeout:
+        return {Status::Failed, UpdateTexts::timedOut()};
+    case S::TooLarge:
+    case S::SizeMismatch:
+    case S::DigestMismatch:
+        return {Status::Failed, UpdateTexts::notAsListed(name)};
+    case S::SaveError:
+        return {Status::Failed, UpdateTexts::saveFailed(m_folder + name, result.detail)};
+    }
+    return {Status::Failed, QString()};
+}
+
+UpdateClient::Outcome UpdateClient::check(QString *history)
+{
+    if (m_running)
+        return {Status::Busy, UpdateTexts::busy()};
+    clearFound();
+    if (history)
+        history->clear();
+    if (!isEnabled())
+        return {Status::Off, UpdateTexts::checkOff()};
+    RunningFlag running(m_running);
+
+    const QUrl catalogueUrl = fileUrl(QStringLiteral("version.xml"));
+    if (!UpdateRules::isAllowedUrl(catalogueUrl))
+        return {Status::Failed, UpdateTexts::refusedAddress(m_baseText)};
+    QByteArray xml;
+    const UpdateDownloader::Result fetched = m_downloader.fetch(catalogueUrl, kMaxCatalogueBytes, &xml);
+    if (fetched.status == UpdateDownloader::Status::TooLarge)
+        return {Status::Failed, UpdateTexts::unreadable(QStringLiteral("too large"))};
+    if (!fetched.ok())
+        return failure(fetched, QStringLiteral("version.xml"));
+
+    const UpdateCatalogue::Catalogue catalogue = UpdateCatalogue::parse(xml);
+    if (!catalogue.ok)
+        return {Status::Failed, UpdateTexts::unreadable(catalogue.error)};
+    QString notes;
+    const Outcome outcome = evaluate(catalogue, &notes);
+    if (outcome.status == Status::Failed) {
+        clearFound();
+        return outcome;
+    }
+    if (history)
+        *history = notes;
+
+    // Kept for the history the About box shows next time; losing it costs nothing else.
+    const QString stored = storedCatalogue();
+    QFile part(UpdateDownloader::partName(stored));
+    const bool kept = prepareFolder(QLatin1String(kArchiveFolder) + QLatin1String("/version.xml"))
+        && part.open(QIODevice::WriteOnly | QIODevice::Truncate) && part.write(xml) == xml.size()
+        && Platform::syncToDisk(part);
+    part.close();
+    if (!kept || !Platform::replaceFile(part.fileName(), stored)) {
+        part.remove();
+        qDebug() << "catalogue not kept:" << stored;
+    }
+    return outcome;
+}
+
+UpdateClient::Outcome UpdateClient::evaluate(const UpdateCatalogue::Catalogue &catalogue, QString *history)
+{
+    using UpdateCatalogue::Kind;
+    const auto verifiable = [](const UpdateCatalogue::Entry &e) { return e.size >= 0 && !e.sha256.isEmpty(); };
+    bool releaseFound = false;
+    for (const UpdateCatalogue::Entry &entry : catalogue.entries) {
+        if (entry.kind == Kind::Program) {
+            // The first newer release is the one offered; later ones are not read.
+            if (releaseFound)
+                continue;
+            *history += UpdateCatalogue::historyLine(entry);
+            if (!UpdateRules::isNewerVersion(m_currentVersion, entry.version))
+                continue;
+            if (UpdateRules::safeRelativePath(entry.name, QStringList()).isEmpty())
+                return {Status::Failed, UpdateTexts::refusedName(entry.name)};
+            if (!verifiable(entry))
+                return {Status::Failed, UpdateTexts::unreadable(entry.name)};
+            releaseFound = true;
+            m_newVersion = entry.version;
+            m_archive = entry;
+            continue;
+        }
+
+        *history += UpdateCatalogue::historyLine(entry);
+        if (entry.name.isEmpty())
+            continue;
+        const QString path = UpdateRules::safeRelativePath(entry.name, UpdateRules::environmentFolders());
+        if (path.isEmpty())
+            return {Status::Failed, UpdateTexts::refusedName(entry.name)};
+        const QDateTime offered = UpdateRules::catalogueTime(entry.time);
+        if (!offered.isValid())
+            return {Status::Failed, UpdateTexts::unreadable(entry.name)};
+        const QFileInfo local(m_folder + path);
+        const bool newer = !local.exists() || local.lastModified().toSecsSinceEpoch() < offered.toSecsSinceEpoch();
+        if (!newer)
+            continue;
+        if (!verifiable(entry))
+            return {Status::Failed, UpdateTexts::unreadable(entry.name)};
+        if (m_newFileTime.isEmpty())
+            m_newFileTime = entry.time;
+        m_files.append(entry);
+    }
+
+    if (m_newVersion.isEmpty() && m_files.isEmpty())
+        return {Status::UpToDate, UpdateTexts::upToDate()};
+    QString message;
+    if (!m_newVersion.isEmpty())
+        message += UpdateTexts::newVersionFound(m_newVersion);
+    if (!m_files.isEmpty())
+        message += UpdateTexts::newFilesFound();
+    return {Status::Found, message};
+}
+
+UpdateClient::Outcome UpdateClient::update(QString *archivePath)
+{
+    if (m_running)
+        return {Status::Busy, UpdateTexts::busy()};
+    if (archivePath)
+        archivePath->clear();
+    if (m_archive.name.isEmpty() && m_files.isEmpty())
+        return {Status::UpToDate, UpdateTexts::upToDate()};
+    RunningFlag running(m_running);
+    const UpdateCatalogue::Entry archive = m_archive;
+    const QVector<UpdateCatalogue::Entry> files = m_files;
+    // Whatever happens, the next step is a new check.
+    clearFound();
+
+    for (const UpdateCatalogue::Entry &entry : files) {
+        // Checked once when read; checked again where it turns into a path.
+        const QString path = UpdateRules::safeRelativePath(entry.name, UpdateRules::environmentFolders());
+        if (path.isEmpty())
+            return {Status::Failed, UpdateTexts::refusedName(entry.name)};
+        if (!prepareFolder(path))
+            return {Status::Failed, UpdateTexts::saveFailed(m_folder + path, QStringLiteral("outside the program folder"))};
+        const UpdateDownloader::Result r = m_downloader.fetchFile(fileUrl(path), m_folder + path, entry.size, entry.sha256);
+        if (!r.ok())
+            return failure(r, path);
+    }
+
+    if (!archive.name.isEmpty()) {
+        const QString name = UpdateRules::safeRelativePath(archive.name, QStringList());
+        if (name.isEmpty())
+            return {Status::Failed, UpdateTexts::refusedName(archive.name)};
+        const QString path = QLatin1String(kArchiveFolder) + QLatin1Char('/') + name;
+        if (!prepareFolder(path))
+            return {Status::Failed, UpdateTexts::saveFailed(m_folder + path, QStringLiteral("outside the program folder"))};
+        const UpdateDownloader::Result r = m_downloader.fetchFile(fileUrl(name), m_folder + path, archive.size, archive.sha256);
+        if (!r.ok())
+            return failure(r, path);
+        // Only our own program's archive goes to the updater.
+        if (archivePath && name.contains(QLatin1String("torbalo")))
+            *archivePath = m_folder + path;
+    }
+    return {Status::Done, files.isEmpty() ? QString() : UpdateTexts::filesUpdated()};
+}
+
+QString UpdateClient::storedHistory(const QString &programFolder)
+{
+    QFile file(programFolder + QLatin1String("archives/version.xml"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return UpdateCatalogue::releaseHistory(UpdateCatalogue::parse(file.read(kMaxCatalogueBytes)));
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// The texts of the About box and the version check, each in one place.
+namespace UpdateTexts {
+
+QString aboutText(const QString &version);      // rich text of our own making
+QString newVersionLabel();      // the label's text before a check
+QString checkButton();
+QString downloadButton();
+QString cancelButton();
+
+QString upToDate();
+QString newVersionFound(const QString &version);
+QString newFilesFound();
+QString checkOff();
+QString busy();
+QString downloadFailed(const QString &detail);
+QString saveFailed(const QString &path, const QString &detail);
+QString timedOut();
+QString unreadable(const QString &detail);
+QString refusedName(const QString &name);
+QString refusedAddress(const QString &url);
+QString notAsListed(const QString &name);
+QString cancelled();
+QString filesUpdated();
+QString updaterMissing(const QString &path);
+
+} // namespace UpdateTexts
