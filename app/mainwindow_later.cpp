@@ -15,11 +15,9 @@ void MainWindow::commandNotReady()
 void MainWindow::slotInsertWord() { commandNotReady(); }
 void MainWindow::jumpLineDialogPopup() { commandNotReady(); }
 void MainWindow::about() { commandNotReady(); }
-void MainWindow::optionDialogPopup() { commandNotReady(); }
 void MainWindow::dofunctionkey() { commandNotReady(); }
 void MainWindow::findnext() { commandNotReady(); }
 void MainWindow::findprev() { commandNotReady(); }
-void MainWindow::propertyDialogPopup() { commandNotReady(); }
 void MainWindow::replaceDialogPopup() { commandNotReady(); }
 void MainWindow::findDialogPopup() { commandNotReady(); }
 void MainWindow::cvtZenToHan() { commandNotReady(); }
