@@ -216,7 +216,8 @@ optionDialog::optionDialog(QWidget *parent) : QDialog(parent)
     buildForm();
     QMetaObject::connectSlotsByName(this);
     loadControls();
-    resize(773, 689);
+    // Larger input fonts need more room than the usual size.
+    resize(sizeHint().expandedTo(QSize(773, 689)));
     setMinimumSize(739, 400);
 }
 
@@ -224,6 +225,7 @@ void optionDialog::buildForm()
 {
     auto *grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setVerticalSpacing(4);
 
     // Left column: fonts, editor display options and document defaults.
     auto *left = new QVBoxLayout();
@@ -243,6 +245,7 @@ void optionDialog::buildForm()
     auto *editorGroup = new QGroupBox(QStringLiteral("エディタウインドウ"), this);
     editorGroup->setObjectName(QStringLiteral("groupBox_editor"));
     auto *editorGrid = new QGridLayout(editorGroup);
+    editorGrid->setVerticalSpacing(0);
     font3 = new QFontComboBox(editorGroup);
     font3->setObjectName(QStringLiteral("font3"));
     fontsize3 = spinBox("fontsize3", OptionValues::EditorFontSize, editorGroup);
@@ -298,8 +301,25 @@ void optionDialog::buildForm()
     left->addWidget(docGroup);
     left->addStretch();
 
-    grid->addLayout(left, 0, 0, 3, 1);
-    grid->addWidget(buildColorGroup(), 0, 1, 3, 1);
+    grid->addLayout(left, 0, 0);
+
+    // Right column: the colours, and the two numbers of the search.
+    auto *right = new QVBoxLayout();
+    right->addWidget(buildColorGroup());
+    codechksize = spinBox("codechksize", OptionValues::CodeCheckSize, this);
+    bigsize = spinBox("bigsize", OptionValues::SizeLimitMegabytes, this);
+    auto *checkRow = new QHBoxLayout();
+    checkRow->addWidget(label("label_101", "コードチェックサイズ", this));
+    checkRow->addWidget(codechksize);
+    checkRow->addStretch();
+    right->addLayout(checkRow);
+    auto *sizeRow = new QHBoxLayout();
+    sizeRow->addWidget(bigsize);
+    sizeRow->addWidget(label("label_98", "Mbyte 以上のファイルは処理しない", this));
+    sizeRow->addStretch();
+    right->addLayout(sizeRow);
+    right->addStretch();
+    grid->addLayout(right, 0, 1);
 
     // Full-width rows below.
     auto *pathRow = new QHBoxLayout();
@@ -307,18 +327,7 @@ void optionDialog::buildForm()
     pathRow->addWidget(label("label", "規定パス", this));
     pathRow->addWidget(le_defaultpath, 1);
     pathRow->addWidget(iconButton("pb_path", ":/icon/folder.png", this));
-    grid->addLayout(pathRow, 3, 0, 1, 2);
-
-    codechksize = spinBox("codechksize", OptionValues::CodeCheckSize, this);
-    bigsize = spinBox("bigsize", OptionValues::SizeLimitMegabytes, this);
-    auto *sizeRow = new QHBoxLayout();
-    sizeRow->addWidget(label("label_101", "コードチェックサイズ", this));
-    sizeRow->addWidget(codechksize);
-    sizeRow->addSpacing(24);
-    sizeRow->addWidget(bigsize);
-    sizeRow->addWidget(label("label_98", "Mbyte 以上のファイルは処理しない", this));
-    sizeRow->addStretch();
-    grid->addLayout(sizeRow, 4, 0, 1, 2);
+    grid->addLayout(pathRow, 1, 0, 1, 2);
 
     chk_case = checkBox("chk_case", "大文字小文字を同一視する(初期値）", this);
     chk_subdir = checkBox("chk_subdir", "サブディレクトリを検索する（初期値）", this);
@@ -327,7 +336,7 @@ void optionDialog::buildForm()
     searchRow->addSpacing(24);
     searchRow->addWidget(chk_subdir);
     searchRow->addStretch();
-    grid->addLayout(searchRow, 5, 0, 1, 2);
+    grid->addLayout(searchRow, 2, 0, 1, 2);
 
     auto *exclusionGrid = new QGridLayout();
     le_excusiondir = lineEdit("le_excusiondir", this);
@@ -336,10 +345,10 @@ void optionDialog::buildForm()
     exclusionGrid->addWidget(le_excusiondir, 0, 1);
     exclusionGrid->addWidget(label("label_7", "除外ファイル", this), 1, 0);
     exclusionGrid->addWidget(le_excusionfile, 1, 1);
-    grid->addLayout(exclusionGrid, 6, 0, 2, 2);
+    grid->addLayout(exclusionGrid, 3, 0, 1, 2);
 
     chk_backno = checkBox("chk_backno", "セーブする時にバックアップを履歴番号で作成する。", this);
-    grid->addWidget(chk_backno, 8, 0, 1, 2);
+    grid->addWidget(chk_backno, 4, 0, 1, 2);
     auto *backupRow = new QHBoxLayout();
     le_backpath = lineEdit("le_backpath", this);
     le_backpath->setMaximumWidth(200);
@@ -347,7 +356,7 @@ void optionDialog::buildForm()
     backupRow->addWidget(le_backpath, 1);
     backupRow->addWidget(label("label_3", "バックアップフォルダはそれぞれのドライブで作成されます。", this));
     backupRow->addStretch();
-    grid->addLayout(backupRow, 9, 0, 1, 2);
+    grid->addLayout(backupRow, 5, 0, 1, 2);
 
     auto *editorProgram = new QGridLayout();
     le_editor = lineEdit("le_editor", this);
@@ -357,17 +366,19 @@ void optionDialog::buildForm()
     editorProgram->addWidget(iconButton("pb_editor", ":/icon/folder_explorer.png", this), 0, 2);
     editorProgram->addWidget(label("label_17", "結果ウインドウでEnteした場合にエディタでファイルを開くときにつかいます", this),
                              1, 1, 1, 2);
-    editorProgram->addWidget(le_editor_para, 2, 1, 1, 2);
+    auto *parameterRow = new QHBoxLayout();
+    parameterRow->addWidget(le_editor_para, 1);
     QLabel *help = label("label_9", "パラメータマクロの説明", this);
     help->setToolTip(QString::fromUtf8(kParameterHelp));
-    editorProgram->addWidget(help, 3, 1, 1, 2);
-    grid->addLayout(editorProgram, 10, 0, 2, 2);
+    parameterRow->addWidget(help);
+    editorProgram->addLayout(parameterRow, 2, 1, 1, 2);
+    grid->addLayout(editorProgram, 6, 0, 1, 2);
 
     auto *buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     buttonBox->setObjectName(QStringLiteral("buttonBox"));
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    grid->addWidget(buttonBox, 12, 0, 1, 2);
+    grid->addWidget(buttonBox, 7, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
 }
