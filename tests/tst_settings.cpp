@@ -1,5 +1,6 @@
 #include "settings/appsettings.h"
 #include "settings/history.h"
+#include "settings/optionvalues.h"
 #include "filesizelimit.h"
 
 #include <QDateTime>
@@ -512,6 +513,51 @@ private slots:
         pushHistory(list, QStringLiteral("  "), 3);
         QCOMPARE(list.size(), 3);
         QCOMPARE(list.first(), QStringLiteral("d"));
+    }
+
+    // An empty field became one empty exclusion entry.
+    void exclusionListFromText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("list");
+        QTest::newRow("empty") << QString() << QStringList();
+        QTest::newRow("blank") << QStringLiteral("   ") << QStringList();
+        QTest::newRow("one") << QStringLiteral("CVS") << QStringList{QStringLiteral("CVS")};
+        QTest::newRow("two") << QStringLiteral("CVS, .git") << QStringList{QStringLiteral("CVS"), QStringLiteral(".git")};
+        QTest::newRow("comma kept") << QStringLiteral("a,b, c") << QStringList{QStringLiteral("a,b"), QStringLiteral("c")};
+        QTest::newRow("double separator") << QStringLiteral("a, , b") << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+        QTest::newRow("trailing") << QStringLiteral("a, ") << QStringList{QStringLiteral("a")};
+    }
+    void exclusionListFromText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, list);
+        QCOMPARE(OptionValues::splitList(text), list);
+        QCOMPARE(OptionValues::splitList(OptionValues::joinList(list)), list);
+    }
+
+    void pathsFromInput()
+    {
+        QCOMPARE(OptionValues::defaultPathFromInput(QStringLiteral("C:\\work\\src")), QStringLiteral("C:/work/src"));
+        QCOMPARE(OptionValues::backupFolderFromInput(QStringLiteral("\\back\\up")), QStringLiteral("backup"));
+    }
+
+    // The search form's initial states were never written, so the option
+    // dialog's choice was gone at the next start.
+    void searchDefaultsAreStored()
+    {
+        QTemporaryDir dir;
+        AppSettings &s = AppSettings::instance();
+        s.load(folder(dir));
+        QVERIFY(!s.grep_case);
+        QVERIFY(!s.grep_subdir);
+        s.grep_case = true;
+        s.grep_subdir = true;
+        QVERIFY(s.save(folder(dir)));
+        s.grep_case = s.grep_subdir = false;
+        s.load(folder(dir));
+        QVERIFY(s.grep_case);
+        QVERIFY(s.grep_subdir);
     }
 };
 
