@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace {
 
@@ -28,8 +29,6 @@ void MainWindow::optionDialogPopup()
     if (!s.save(appdir))
         statusBar()->showMessage(settingsNotSaved(), 5000);
 
-    buildActions();
-
     // Fonts and colours reach every editor now, not only at the next start.
     for (CodeEdit *editor : {patternEdit, resultsEdit, previewEdit}) {
         editor->applyEditorStyle();
@@ -42,7 +41,13 @@ void MainWindow::optionDialogPopup()
     target->moveCursor(1);
     target->setFocus();
     target->ensureCursorVisible();
-    refreshActionStates(true);
+
+    // The menu whose action brought us here is still inside its own event
+    // handler: it and its actions are rebuilt once that has returned.
+    QTimer::singleShot(0, this, [this] {
+        buildActions();
+        refreshActionStates(true);
+    });
 }
 
 void MainWindow::propertyDialogPopup()

@@ -365,6 +365,22 @@ private slots:
         QCOMPARE(w.patternEditor()->palette().color(QPalette::Base), chosen);
     }
 
+    // Actions, menus and the find box are built again after OK, once the
+    // menu that started the command has let go of them.
+    void actionsRebuiltAfterOk()
+    {
+        MainWindow w{QString(), QString()};
+        QPointer<QAction> before = w.findChild<QAction *>(QStringLiteral("actOption"));
+        ModalDriver driver;
+        driver.then([](QWidget *dialog) { pressOk(dialog); });
+        runOptions(w, driver);
+        QTRY_VERIFY(before.isNull());
+        auto *after = w.findChild<QAction *>(QStringLiteral("actOption"));
+        QVERIFY(after);
+        QVERIFY(after->isEnabled());
+        QVERIFY(w.findBox());
+    }
+
     void windowColoursAskForRestart()
     {
         MainWindow w{QString(), QString()};
