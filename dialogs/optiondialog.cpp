@@ -299,35 +299,38 @@ void optionDialog::buildForm()
     docGrid->addWidget(chkBom, 1, 2);
     docGrid->setColumnStretch(3, 1);
     left->addWidget(docGroup);
-    left->addStretch();
 
-    grid->addLayout(left, 0, 0);
-
-    // Right column: the colours, and the two numbers of the search.
-    auto *right = new QVBoxLayout();
-    right->addWidget(buildColorGroup());
+    // The two numbers of the search.
     codechksize = spinBox("codechksize", OptionValues::CodeCheckSize, this);
     bigsize = spinBox("bigsize", OptionValues::SizeLimitMegabytes, this);
     auto *checkRow = new QHBoxLayout();
     checkRow->addWidget(label("label_101", "コードチェックサイズ", this));
     checkRow->addWidget(codechksize);
     checkRow->addStretch();
-    right->addLayout(checkRow);
+    left->addLayout(checkRow);
     auto *sizeRow = new QHBoxLayout();
     sizeRow->addWidget(bigsize);
     sizeRow->addWidget(label("label_98", "Mbyte 以上のファイルは処理しない", this));
     sizeRow->addStretch();
-    right->addLayout(sizeRow);
+    left->addLayout(sizeRow);
+    left->addStretch();
+
+    grid->addLayout(left, 0, 0);
+
+    // Right column: the colours.
+    auto *right = new QVBoxLayout();
+    right->addWidget(buildColorGroup());
     right->addStretch();
     grid->addLayout(right, 0, 1);
 
-    // Full-width rows below.
-    auto *pathRow = new QHBoxLayout();
+    // Full-width rows below, their fields lined up after one label column.
+    auto *lower = new QGridLayout();
+    lower->setVerticalSpacing(4);
+    int r = 0;
     le_defaultpath = lineEdit("le_defaultpath", this);
-    pathRow->addWidget(label("label", "規定パス", this));
-    pathRow->addWidget(le_defaultpath, 1);
-    pathRow->addWidget(iconButton("pb_path", ":/icon/folder.png", this));
-    grid->addLayout(pathRow, 1, 0, 1, 2);
+    lower->addWidget(label("label", "規定パス", this), r, 0);
+    lower->addWidget(le_defaultpath, r, 1);
+    lower->addWidget(iconButton("pb_path", ":/icon/folder.png", this), r++, 2);
 
     chk_case = checkBox("chk_case", "大文字小文字を同一視する(初期値）", this);
     chk_subdir = checkBox("chk_subdir", "サブディレクトリを検索する（初期値）", this);
@@ -336,49 +339,47 @@ void optionDialog::buildForm()
     searchRow->addSpacing(24);
     searchRow->addWidget(chk_subdir);
     searchRow->addStretch();
-    grid->addLayout(searchRow, 2, 0, 1, 2);
+    lower->addLayout(searchRow, r++, 0, 1, 3);
 
-    auto *exclusionGrid = new QGridLayout();
     le_excusiondir = lineEdit("le_excusiondir", this);
     le_excusionfile = lineEdit("le_excusionfile", this);
-    exclusionGrid->addWidget(label("label_6", "除外フォルダ", this), 0, 0);
-    exclusionGrid->addWidget(le_excusiondir, 0, 1);
-    exclusionGrid->addWidget(label("label_7", "除外ファイル", this), 1, 0);
-    exclusionGrid->addWidget(le_excusionfile, 1, 1);
-    grid->addLayout(exclusionGrid, 3, 0, 1, 2);
+    lower->addWidget(label("label_6", "除外フォルダ", this), r, 0);
+    lower->addWidget(le_excusiondir, r++, 1, 1, 2);
+    lower->addWidget(label("label_7", "除外ファイル", this), r, 0);
+    lower->addWidget(le_excusionfile, r++, 1, 1, 2);
 
     chk_backno = checkBox("chk_backno", "セーブする時にバックアップを履歴番号で作成する。", this);
-    grid->addWidget(chk_backno, 4, 0, 1, 2);
-    auto *backupRow = new QHBoxLayout();
+    lower->addWidget(chk_backno, r++, 0, 1, 3);
     le_backpath = lineEdit("le_backpath", this);
     le_backpath->setMaximumWidth(200);
-    backupRow->addWidget(label("label_2", "バックアップフォルダ名", this));
+    auto *backupRow = new QHBoxLayout();
     backupRow->addWidget(le_backpath, 1);
     backupRow->addWidget(label("label_3", "バックアップフォルダはそれぞれのドライブで作成されます。", this));
     backupRow->addStretch();
-    grid->addLayout(backupRow, 5, 0, 1, 2);
+    lower->addWidget(label("label_2", "バックアップフォルダ名", this), r, 0);
+    lower->addLayout(backupRow, r++, 1, 1, 2);
 
-    auto *editorProgram = new QGridLayout();
     le_editor = lineEdit("le_editor", this);
     le_editor_para = lineEdit("le_editor_para", this);
-    editorProgram->addWidget(label("label_8", "エディタ", this), 0, 0);
-    editorProgram->addWidget(le_editor, 0, 1);
-    editorProgram->addWidget(iconButton("pb_editor", ":/icon/folder_explorer.png", this), 0, 2);
-    editorProgram->addWidget(label("label_17", "結果ウインドウでEnteした場合にエディタでファイルを開くときにつかいます", this),
-                             1, 1, 1, 2);
+    lower->addWidget(label("label_8", "エディタ", this), r, 0);
+    lower->addWidget(le_editor, r, 1);
+    lower->addWidget(iconButton("pb_editor", ":/icon/folder_explorer.png", this), r++, 2);
+    lower->addWidget(label("label_17", "結果ウインドウでEnteした場合にエディタでファイルを開くときにつかいます", this),
+                     r++, 1, 1, 2);
     auto *parameterRow = new QHBoxLayout();
     parameterRow->addWidget(le_editor_para, 1);
     QLabel *help = label("label_9", "パラメータマクロの説明", this);
     help->setToolTip(QString::fromUtf8(kParameterHelp));
     parameterRow->addWidget(help);
-    editorProgram->addLayout(parameterRow, 2, 1, 1, 2);
-    grid->addLayout(editorProgram, 6, 0, 1, 2);
+    lower->addLayout(parameterRow, r++, 1, 1, 2);
+    lower->setColumnStretch(1, 1);
+    grid->addLayout(lower, 1, 0, 1, 2);
 
     auto *buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     buttonBox->setObjectName(QStringLiteral("buttonBox"));
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    grid->addWidget(buttonBox, 7, 0, 1, 2);
+    grid->addWidget(buttonBox, 2, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
 }
