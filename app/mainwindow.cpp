@@ -43,6 +43,9 @@ MainWindow::MainWindow(const QString &file, const QString &pathmaskArg, QWidget 
 
     form.setupUi(this);
     version = QStringLiteral("3.00");
+    // The option dialog's initial states of the search.
+    form.chk_case->setChecked(s.grep_case);
+    form.chk_subdir->setChecked(s.grep_subdir);
 
     QLoggingCategory::setFilterRules(QStringLiteral("qt.network.ssl.warning=false"));
 

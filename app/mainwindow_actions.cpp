@@ -233,7 +233,7 @@ void MainWindow::refreshActionStates(bool editing)
 
     // Commands whose work is still to come: disabled whatever the rules say,
     // so that nothing offered does nothing.
-    enable({ActOption, ActFindNext, ActFindPrev, ActReplace, ActFind, ActJumpLine, ActProperty,
+    enable({ActFindNext, ActFindPrev, ActReplace, ActFind, ActJumpLine,
             ActInsertWord, ActUpper, ActLower, ActHanToZen, ActZenToHan, ActHiragana, ActKatakana,
             ActKataZen, ActKataHan}, false);
 

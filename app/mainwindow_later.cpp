@@ -14,10 +14,8 @@ void MainWindow::commandNotReady()
 
 void MainWindow::slotInsertWord() { commandNotReady(); }
 void MainWindow::jumpLineDialogPopup() { commandNotReady(); }
-void MainWindow::optionDialogPopup() { commandNotReady(); }
 void MainWindow::findnext() { commandNotReady(); }
 void MainWindow::findprev() { commandNotReady(); }
-void MainWindow::propertyDialogPopup() { commandNotReady(); }
 void MainWindow::replaceDialogPopup() { commandNotReady(); }
 void MainWindow::findDialogPopup() { commandNotReady(); }
 void MainWindow::cvtZenToHan() { commandNotReady(); }

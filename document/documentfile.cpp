@@ -208,7 +208,8 @@ bool existsOrLink(const QString &path)
 }
 
 DocumentFile::ReadResult readScanned(const QString &path, const DocumentProperties &properties,
-                                     const DocumentFile::ReadOptions &options, LineBreakScan &scan);
+                                     const DocumentFile::ReadOptions &options, LineBreakScan &scan,
+                                     bool *startsWithMark = nullptr);
 
 } // namespace
 
@@ -239,10 +240,48 @@ DocumentFile::ReadResult DocumentFile::read(const QString &path, const DocumentP
     return readScanned(path, properties, options, scan);
 }
 
+DocumentFile::ReadResult DocumentFile::reread(const QString &path, const DocumentProperties &properties,
+                                              const ReadOptions &options)
+{
+    // The flag of the wrong guess says nothing about this encoding's mark.
+    DocumentProperties withMark = properties;
+    withMark.bom = true;
+    LineBreakScan scan;
+    bool marked = false;
+    ReadResult result = readScanned(path, withMark, options, scan, &marked);
+    result.properties.bom = properties.bom || marked;
+    return result;
+}
+
+int DocumentFile::firstUnrepresentableLine(const QString &text, Encoding encoding)
+{
+    DocumentProperties properties;
+    properties.encoding = encoding;
+    properties.lineBreak = LineBreak::LF;
+    const int line = encode(text, properties).firstUnrepresentableLine;
+    if (line > 0 || isUtf32(encoding))
+        return line;
+    // The codec's own verdict as well: a character it drops silently
+    // might still come back through the round trip above.
+    QTextCodec *codec = TextEncoding::codecFor(encoding);
+    if (codec->canEncode(text))
+        return 0;
+    for (int start = 0, number = 1;; ++number) {
+        const int end = text.indexOf(QLatin1Char('\n'), start);
+        const QString lineText = text.mid(start, end < 0 ? -1 : end - start);
+        if (!codec->canEncode(lineText))
+            return number;
+        if (end < 0)
+            return 1;
+        start = end + 1;
+    }
+}
+
 namespace {
 
 DocumentFile::ReadResult readScanned(const QString &path, const DocumentProperties &properties,
-                                     const DocumentFile::ReadOptions &options, LineBreakScan &scan)
+                                     const DocumentFile::ReadOptions &options, LineBreakScan &scan,
+                                     bool *startsWithMark)
 {
     using ReadStatus = DocumentFile::ReadStatus;
     DocumentFile::ReadResult result;
@@ -257,6 +296,10 @@ DocumentFile::ReadResult readScanned(const QString &path, const DocumentProperti
     if (result.status != ReadStatus::Ok)
         return result;
     result.readOnly = Platform::fileAttributes(path).readOnly();
+    if (startsWithMark) {
+        const QByteArray mark = DocumentFile::byteOrderMark(properties.encoding);
+        *startsWithMark = !mark.isEmpty() && bytes.startsWith(mark);
+    }
     result.text = DocumentFile::decode(bytes, properties, &result.faithful);
     scan = scanLineBreaks(result.text);
     result.mixedLineBreaks = scan.kinds() > 1 || scan.other;

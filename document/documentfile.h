@@ -55,6 +55,15 @@ public:
     // Reads with the given properties; nothing is guessed.
     static ReadResult read(const QString &path, const DocumentProperties &properties,
                            const ReadOptions &options);
+    // Reads again with an encoding the user chose for a file that was opened
+    // with the wrong one. A byte-order mark of that encoding at the start is
+    // a mark, not text: properties.bom of the result is then set.
+    static ReadResult reread(const QString &path, const DocumentProperties &properties,
+                             const ReadOptions &options);
+
+    // Line (from 1) of the first character of text (lines joined by "\n")
+    // that encoding cannot hold, or 0 when all of it can be saved as is.
+    static int firstUnrepresentableLine(const QString &text, TextEncoding::Encoding encoding);
 
     // A file's whole content as text. A leading byte-order mark is dropped
     // when properties.bom is set; any other is kept as a character, so that

@@ -18,6 +18,8 @@ namespace {
 
 const char *const kIniName = "torbalo.ini";
 const char *const kDayFormat = "yyyy.MM.dd";
+// What an unset colour is written as.
+const char *const kUnsetColor = "#000000";
 
 enum class Kind { Bool, Int, Double, String, StringList, Point, Size, Bytes };
 
@@ -225,8 +227,9 @@ static std::vector<Binding> bindings(AppSettings &s)
         {"editor/editor", Kind::String, &s.editor_editor, QString(), true},
         {"editor/editor_para", Kind::String, &s.editor_para, QString(), true},
         {"grepsize", Kind::Size, &s.grepsize, QSize(800, 800), true},
-        {"grep/case", Kind::Bool, &s.grep_case, false, false},
-        {"grep/subdir", Kind::Bool, &s.grep_subdir, false, false},
+        // The search form's initial states, set in the option dialog.
+        {"grep/case", Kind::Bool, &s.grep_case, false, true},
+        {"grep/subdir", Kind::Bool, &s.grep_subdir, false, true},
         {"grep/pellackkey", Kind::Bool, &s.grep_pellackkey, false, false},
         {"newfile/codeset", Kind::Int, &s.newfile_codeset, 1, true},
         {"newfile/detectsize", Kind::Int, &s.newfile_detectsize, 2048, false},
@@ -404,8 +407,9 @@ void AppSettings::load(const QString &folder)
     }
     inpFontLoaded = inpFont;
 
-    // Colours come from a sibling program's settings so that the family of
-    // programs share one look; torbalo.ini only ever receives them.
+    // Colours are this program's own: what the option dialog stored here
+    // wins. A key missing here (a first start) comes from a sibling
+    // program's settings, so that the family of programs shares one look.
     QString colorFile = folder + QLatin1String("dorvith.ini");
     if (!QFileInfo::exists(colorFile))
         colorFile = folder + QLatin1String("pellack.ini");
@@ -413,11 +417,18 @@ void AppSettings::load(const QString &folder)
     QSettings colors(colorFile, QSettings::IniFormat);
     colors.setIniCodec("UTF-8");
     for (const ColorBinding &c : colorBindings(*this)) {
-        if (!c.def.isValid())
-            continue;   // write-only keys stay as constructed
-        const QString name = haveColorFile
-            ? colors.value(QLatin1String(c.key), c.def.name()).toString()
-            : c.def.name();
+        const QString key = QLatin1String(c.key);
+        if (!c.def.isValid()) {
+            // Keys without a default are written as black while unset.
+            const QString name = ini.value(key).toString();
+            *c.member = (name.isEmpty() || name == QLatin1String(kUnsetColor)) ? QColor() : QColor(name);
+            continue;
+        }
+        QString name = c.def.name();
+        if (ini.contains(key))
+            name = ini.value(key).toString();
+        else if (haveColorFile)
+            name = colors.value(key, name).toString();
         c.member->setNamedColor(name);
     }
 }
@@ -475,7 +486,7 @@ bool AppSettings::save(const QString &folder)
         }
         for (const ColorBinding &c : colorBindings(*this)) {
             if (c.saved)
-                ini.setValue(QLatin1String(c.key), c.member->isValid() ? c.member->name() : QStringLiteral("#000000"));
+                ini.setValue(QLatin1String(c.key), c.member->isValid() ? c.member->name() : QLatin1String(kUnsetColor));
         }
         for (const FontBinding &f : fontBindings(*this)) {
             if (!f.saved)

@@ -526,6 +526,74 @@ private slots:
         QCOMPARE(DocumentFile::decode(bytes, props(Encoding::Iso2022Jp), &faithful), QStringLiteral("ab日本"));
         QVERIFY(faithful);
     }
+
+    // Read again as the encoding the user names: the mark of that encoding
+    // is found in the file, whatever the wrong guess said about a mark.
+    void rereadFindsMark_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<bool>("bomInFile");
+        QTest::addColumn<bool>("bomAsked");
+        for (int e = 1; e < TextEncoding::EncodingCount; ++e) {
+            const QByteArray name = TextEncoding::EncodingNames[e];
+            QTest::newRow((name + " plain").constData()) << e << false << false;
+            QTest::newRow((name + " plain, mark asked").constData()) << e << false << true;
+            if (hasBom(Encoding(e)))
+                QTest::newRow((name + " marked").constData()) << e << true << false;
+        }
+    }
+    void rereadFindsMark()
+    {
+        QFETCH(int, encoding);
+        QFETCH(bool, bomInFile);
+        QFETCH(bool, bomAsked);
+        const Fixture f = make(Encoding(encoding), LineBreak::LF, bomInFile, true, 12);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("doc.txt"));
+        writeBytes(path, f.bytes);
+        const DocumentFile::ReadResult read =
+            DocumentFile::reread(path, props(Encoding(encoding), LineBreak::CRLF, bomAsked), readOptions());
+        QCOMPARE(read.status, Status::Ok);
+        QCOMPARE(editorText(read.text), f.text);
+        QVERIFY(read.faithful);
+        QCOMPARE(read.properties.bom, bomInFile || bomAsked);
+        // The line break is the user's choice, not the file's.
+        QCOMPARE(read.properties.lineBreak, LineBreak::CRLF);
+    }
+
+    void rereadOfMissingFileFails()
+    {
+        QTemporaryDir dir;
+        const DocumentFile::ReadResult read =
+            DocumentFile::reread(dir.filePath(QStringLiteral("gone.txt")), props(Encoding::Utf8), readOptions());
+        QCOMPARE(read.status, Status::Unreadable);
+        QVERIFY(read.text.isEmpty());
+    }
+
+    void firstUnrepresentableLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<int>("line");
+        const QString rare = QStringLiteral("abc\n日本\n𠮟る\n");
+        QTest::newRow("sjis kanji") << QStringLiteral("日本語\nｶﾅ①") << int(Encoding::ShiftJis) << 0;
+        QTest::newRow("sjis rare") << rare << int(Encoding::ShiftJis) << 3;
+        QTest::newRow("euc rare") << rare << int(Encoding::EucJp) << 3;
+        QTest::newRow("iso2022 rare") << rare << int(Encoding::Iso2022Jp) << 3;
+        QTest::newRow("iso2022 kana") << QStringLiteral("a\nb\nｶﾅ") << int(Encoding::Iso2022Jp) << 3;
+        QTest::newRow("sjis hangul") << QStringLiteral("한") << int(Encoding::ShiftJis) << 1;
+        QTest::newRow("utf8 rare") << rare << int(Encoding::Utf8) << 0;
+        QTest::newRow("utf16le rare") << rare << int(Encoding::Utf16Le) << 0;
+        QTest::newRow("utf32be rare") << rare << int(Encoding::Utf32Be) << 0;
+        QTest::newRow("empty") << QString() << int(Encoding::EucJp) << 0;
+    }
+    void firstUnrepresentableLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, encoding);
+        QFETCH(int, line);
+        QCOMPARE(DocumentFile::firstUnrepresentableLine(text, Encoding(encoding)), line);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDocument)

@@ -1,5 +1,6 @@
 #include "settings/appsettings.h"
 #include "settings/history.h"
+#include "settings/optionvalues.h"
 #include "filesizelimit.h"
 
 #include <QDateTime>
@@ -240,21 +241,30 @@ private slots:
         QCOMPARE(s.langlistValues, (QStringList{QStringLiteral("cpp/h/hpp"), QStringLiteral("py")}));
     }
 
-    void coloursComeFromSiblingFile_data()
+    // Colours were read only from a sibling program's file, so a colour
+    // stored by the option dialog was gone at the next start.
+    void coloursComeFromOwnFileThenSibling_data()
     {
+        QTest::addColumn<QByteArray>("own");
         QTest::addColumn<QString>("sibling");
         QTest::addColumn<QColor>("expected");
-        QTest::newRow("none") << QString() << QColor(10, 27, 52);
-        QTest::newRow("dorvith") << QStringLiteral("dorvith.ini") << QColor(1, 2, 3);
-        QTest::newRow("pellack") << QStringLiteral("pellack.ini") << QColor(1, 2, 3);
+        const QByteArray white("[color]\nbackcolor=#ffffff\n");
+        QTest::newRow("none") << QByteArray() << QString() << QColor(10, 27, 52);
+        QTest::newRow("own") << white << QString() << QColor(255, 255, 255);
+        QTest::newRow("own over dorvith") << white << QStringLiteral("dorvith.ini") << QColor(255, 255, 255);
+        QTest::newRow("own over pellack") << white << QStringLiteral("pellack.ini") << QColor(255, 255, 255);
+        QTest::newRow("dorvith fills in") << QByteArray("[General]\ntabcolm=4\n") << QStringLiteral("dorvith.ini")
+                                          << QColor(1, 2, 3);
+        QTest::newRow("pellack fills in") << QByteArray() << QStringLiteral("pellack.ini") << QColor(1, 2, 3);
     }
-    void coloursComeFromSiblingFile()
+    void coloursComeFromOwnFileThenSibling()
     {
+        QFETCH(QByteArray, own);
         QFETCH(QString, sibling);
         QFETCH(QColor, expected);
         QTemporaryDir dir;
-        // Colours in torbalo.ini itself are written, never read.
-        writeIni(dir, "[color]\nbackcolor=#ffffff\n");
+        if (!own.isEmpty())
+            writeIni(dir, own);
         if (!sibling.isEmpty()) {
             QFile f(dir.path() + QLatin1Char('/') + sibling);
             f.open(QIODevice::WriteOnly);
@@ -262,6 +272,26 @@ private slots:
         }
         AppSettings::instance().load(folder(dir));
         QCOMPARE(AppSettings::instance().color_backcolor, expected);
+    }
+
+    // Every colour the option dialog edits comes back after a save; the
+    // ones never set stay unset.
+    void savedColoursLoadBack()
+    {
+        QTemporaryDir dir;
+        AppSettings &s = AppSettings::instance();
+        s.load(folder(dir));
+        s.color_backcolor = QColor(1, 2, 3);
+        s.color_colscolor = QColor(0, 57, 84);
+        s.palette_Window = QColor(65, 65, 65);
+        QVERIFY(!s.color_classcolor.isValid());
+        QVERIFY(s.save(folder(dir)));
+        s.color_backcolor = s.color_colscolor = s.palette_Window = QColor();
+        s.load(folder(dir));
+        QCOMPARE(s.color_backcolor, QColor(1, 2, 3));
+        QCOMPARE(s.color_colscolor, QColor(0, 57, 84));
+        QCOMPARE(s.palette_Window, QColor(65, 65, 65));
+        QVERIFY(!s.color_classcolor.isValid());
     }
 
     void malformedIniLoadsDefaults_data()
@@ -483,6 +513,51 @@ private slots:
         pushHistory(list, QStringLiteral("  "), 3);
         QCOMPARE(list.size(), 3);
         QCOMPARE(list.first(), QStringLiteral("d"));
+    }
+
+    // An empty field became one empty exclusion entry.
+    void exclusionListFromText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("list");
+        QTest::newRow("empty") << QString() << QStringList();
+        QTest::newRow("blank") << QStringLiteral("   ") << QStringList();
+        QTest::newRow("one") << QStringLiteral("CVS") << QStringList{QStringLiteral("CVS")};
+        QTest::newRow("two") << QStringLiteral("CVS, .git") << QStringList{QStringLiteral("CVS"), QStringLiteral(".git")};
+        QTest::newRow("comma kept") << QStringLiteral("a,b, c") << QStringList{QStringLiteral("a,b"), QStringLiteral("c")};
+        QTest::newRow("double separator") << QStringLiteral("a, , b") << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+        QTest::newRow("trailing") << QStringLiteral("a, ") << QStringList{QStringLiteral("a")};
+    }
+    void exclusionListFromText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, list);
+        QCOMPARE(OptionValues::splitList(text), list);
+        QCOMPARE(OptionValues::splitList(OptionValues::joinList(list)), list);
+    }
+
+    void pathsFromInput()
+    {
+        QCOMPARE(OptionValues::defaultPathFromInput(QStringLiteral("C:\\work\\src")), QStringLiteral("C:/work/src"));
+        QCOMPARE(OptionValues::backupFolderFromInput(QStringLiteral("\\back\\up")), QStringLiteral("backup"));
+    }
+
+    // The search form's initial states were never written, so the option
+    // dialog's choice was gone at the next start.
+    void searchDefaultsAreStored()
+    {
+        QTemporaryDir dir;
+        AppSettings &s = AppSettings::instance();
+        s.load(folder(dir));
+        QVERIFY(!s.grep_case);
+        QVERIFY(!s.grep_subdir);
+        s.grep_case = true;
+        s.grep_subdir = true;
+        QVERIFY(s.save(folder(dir)));
+        s.grep_case = s.grep_subdir = false;
+        s.load(folder(dir));
+        QVERIFY(s.grep_case);
+        QVERIFY(s.grep_subdir);
     }
 };
 
