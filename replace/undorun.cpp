@@ -7,6 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QThreadPool>
+
+#include <future>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -66,19 +71,79 @@ QVector<QVector<FileWrite>> byFile(const ReplaceJournal &journal)
 // Removes the backups the run made of a file now restored; a backup that no
 // longer holds what the run moved there is someone else's and stays. A
 // backup folder left empty goes too: the run made it.
-void removeBackups(const QVector<FileWrite> &chain, UndoSummary &summary)
+void removeBackups(const QVector<FileWrite> &chain, QStringList &left)
 {
     for (const FileWrite &write : chain) {
         if (write.backup.isEmpty() || !QFileInfo(write.backup).isFile() || !holds(write.backup, write.before))
             continue;
         if (!QFile::remove(write.backup)) {
-            summary.backupsLeft << write.backup;
+            left << write.backup;
             continue;
         }
         const QString folder = QFileInfo(write.backup).absolutePath();
         if (folder != QFileInfo(write.path).absolutePath())
             QDir().rmdir(folder);
     }
+}
+
+// What became of one file.
+struct FileOutcome {
+    bool restored = false;
+    UndoSummary::Entry skip;   // when not restored
+    QStringList backupsLeft;
+};
+
+FileOutcome restoreFile(const QVector<FileWrite> &chain)
+{
+    FileOutcome outcome;
+    const FileWrite &first = chain.first();
+    const QString &path = first.path;
+    auto skip = [&](UndoProblem problem, const QString &detail = QString()) {
+        outcome.skip = UndoSummary::Entry{path, problem, detail};
+        return outcome;
+    };
+    auto restored = [&] {
+        outcome.restored = true;
+        removeBackups(chain, outcome.backupsLeft);
+        return outcome;
+    };
+
+    const QFileInfo info(path);
+    if (!info.exists())
+        return skip(info.isSymLink() ? UndoProblem::NotAFile : UndoProblem::Missing);
+    if (!info.isFile())
+        return skip(UndoProblem::NotAFile);
+    // As the replace run does: a file its owner made read-only stays.
+    if (!(info.permissions() & QFile::WriteOwner))
+        return skip(UndoProblem::ReadOnly);
+    QByteArray current;
+    if (!readContent(path, current))
+        return skip(UndoProblem::Unreadable);
+    const QByteArray now = ReplaceJournal::digest(current);
+    // Already as before the run: an undo that was cut short.
+    if (now == first.before)
+        return restored();
+    if (now != chain.last().after)
+        return skip(UndoProblem::Edited);
+
+    QByteArray original;
+    if (first.backup.isEmpty()) {
+        // An empty file gets no backup; anything else needed one.
+        if (first.before != ReplaceJournal::digest(QByteArray()))
+            return skip(UndoProblem::NoBackup);
+    } else {
+        const QFileInfo backup(first.backup);
+        if (!backup.exists() && !backup.isSymLink())
+            return skip(UndoProblem::BackupMissing, first.backup);
+        if (!backup.isFile() || !readContent(first.backup, original)
+            || ReplaceJournal::digest(original) != first.before)
+            return skip(UndoProblem::BackupChanged, first.backup);
+    }
+    DocumentFile::WriteOptions restore;
+    restore.backup = false;
+    if (DocumentFile::write(path, original, restore).status != DocumentFile::WriteStatus::Ok)
+        return skip(UndoProblem::WriteFailed);
+    return restored();
 }
 
 } // namespace
@@ -122,76 +187,27 @@ UndoSummary UndoRun::undo(const QString &journalPath, const Progress &progress)
 
     const QVector<QVector<FileWrite>> chains = byFile(journal);
     summary.files = chains.size();
-    DocumentFile::WriteOptions restore;
-    restore.backup = false;
-    const QByteArray emptyDigest = ReplaceJournal::digest(QByteArray());
+    // Most of a restore is waiting for the disk (each file is flushed before
+    // it is renamed into place); a few at once overlap those waits, as the
+    // replace run's writers do. Outcomes are taken in the journal's order.
+    QThreadPool restorers;
+    restorers.setMaxThreadCount(4);
+    std::vector<std::future<FileOutcome>> outcomes;
+    outcomes.reserve(size_t(chains.size()));
+    for (const QVector<FileWrite> &chain : chains) {
+        auto promise = std::make_shared<std::promise<FileOutcome>>();
+        outcomes.push_back(promise->get_future());
+        restorers.start([promise, chain] { promise->set_value(restoreFile(chain)); });
+    }
     for (int i = 0; i < chains.size(); ++i) {
-        const QVector<FileWrite> &chain = chains.at(i);
-        const FileWrite &first = chain.first();
-        const QString &path = first.path;
         if (progress)
-            progress(i, chains.size(), path);
-        auto skip = [&](UndoProblem problem, const QString &detail = QString()) {
-            summary.skipped.append(UndoSummary::Entry{path, problem, detail});
-        };
-
-        const QFileInfo info(path);
-        if (!info.exists()) {
-            skip(info.isSymLink() ? UndoProblem::NotAFile : UndoProblem::Missing);
-            continue;
-        }
-        if (!info.isFile()) {
-            skip(UndoProblem::NotAFile);
-            continue;
-        }
-        // As the replace run does: a file its owner made read-only stays.
-        if (!(info.permissions() & QFile::WriteOwner)) {
-            skip(UndoProblem::ReadOnly);
-            continue;
-        }
-        QByteArray current;
-        if (!readContent(path, current)) {
-            skip(UndoProblem::Unreadable);
-            continue;
-        }
-        const QByteArray now = ReplaceJournal::digest(current);
-        if (now == first.before) {
-            // Already as before the run (an undo that was cut short).
-            summary.restored << path;
-            removeBackups(chain, summary);
-            continue;
-        }
-        if (now != chain.last().after) {
-            skip(UndoProblem::Edited);
-            continue;
-        }
-
-        QByteArray original;
-        if (first.backup.isEmpty()) {
-            // An empty file gets no backup; anything else needed one.
-            if (first.before != emptyDigest) {
-                skip(UndoProblem::NoBackup);
-                continue;
-            }
-        } else {
-            const QFileInfo backup(first.backup);
-            if (!backup.exists() && !backup.isSymLink()) {
-                skip(UndoProblem::BackupMissing, first.backup);
-                continue;
-            }
-            if (!backup.isFile() || !readContent(first.backup, original)
-                || ReplaceJournal::digest(original) != first.before) {
-                skip(UndoProblem::BackupChanged, first.backup);
-                continue;
-            }
-        }
-        const DocumentFile::WriteResult written = DocumentFile::write(path, original, restore);
-        if (written.status != DocumentFile::WriteStatus::Ok) {
-            skip(UndoProblem::WriteFailed);
-            continue;
-        }
-        summary.restored << path;
-        removeBackups(chain, summary);
+            progress(i, chains.size(), chains.at(i).first().path);
+        const FileOutcome outcome = outcomes[size_t(i)].get();
+        if (outcome.restored)
+            summary.restored << chains.at(i).first().path;
+        else
+            summary.skipped.append(outcome.skip);
+        summary.backupsLeft += outcome.backupsLeft;
     }
 
     // Nothing restored: the journal stays as it was, so the undo can be

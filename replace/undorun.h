@@ -60,7 +60,7 @@ struct UndoSummary {
 class UndoRun
 {
 public:
-    // progress, when given, is called before each file (done counted from 0).
+    // progress, when given, is called as each file's outcome is taken (done counted from 0).
     using Progress = std::function<void(int done, int total, const QString &path)>;
 
     // Reads the journal at path; status Done when it can be undone, else
