@@ -163,11 +163,9 @@ bool ReplaceRun::changedSinceSearch(const QString &path, const QFileInfo &info) 
     return modified > m_options.notModifiedAfter;
 }
 
-// A write with the digests its journal entry needs, taken on the writer's
-// thread.
+// A write and the digest of what it wrote, taken on the writer's thread.
 struct ReplaceRun::WriteDone {
     DocumentFile::WriteResult result;
-    QByteArray before;
     QByteArray after;
 };
 
@@ -186,6 +184,7 @@ struct ReplaceRun::Outcome {
     std::future<WriteDone> written;
     int places = 0;
     QHash<int, QString> originalLines;   // each rewritten line as the search read it
+    QByteArray before;   // digest of the content read, for the journal
 };
 
 ReplaceSummary ReplaceRun::run(const QVector<ResultFile> &files, ReplaceProgress *progress)
@@ -262,7 +261,7 @@ void ReplaceRun::finish(Outcome &outcome, ReplaceSummary &summary)
     if (!written.backup.isEmpty())
         summary.backups << written.backup;
     summary.writes.append(ReplaceJournal::FileWrite{QFileInfo(written.target).absoluteFilePath(), written.backup,
-                                                    done.before, done.after});
+                                                    outcome.before, done.after});
 
     // Keyed by the name the results use: the same file under another name
     // (a link) is changed since the search as far as that name can tell.
@@ -382,13 +381,13 @@ ReplaceRun::Outcome ReplaceRun::prepare(const ResultFile &file)
     outcome.writing = true;
     const DocumentFile::WriteOptions options = m_options.write;
     const QByteArray newBytes = assembled.bytes;
-    m_writers.start([promise, path, bytes, newBytes, options] {
+    // Taken here: the old content is not kept until its write is done.
+    outcome.before = ReplaceJournal::digest(bytes);
+    m_writers.start([promise, path, newBytes, options] {
         WriteDone done;
         done.result = DocumentFile::write(path, newBytes, options);
-        if (done.result.status == DocumentFile::WriteStatus::Ok) {
-            done.before = ReplaceJournal::digest(bytes);
+        if (done.result.status == DocumentFile::WriteStatus::Ok)
             done.after = ReplaceJournal::digest(newBytes);
-        }
         promise->set_value(std::move(done));
     });
     return outcome;

@@ -234,6 +234,30 @@ private slots:
         QCOMPARE(readBytes(backup), backupBefore);
     }
 
+    // A run made without backups says so in its journal, and its undo says
+    // it cannot restore those files instead of pretending.
+    void runWithoutBackups()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.path() + QStringLiteral("/a.txt");
+        writeBytes(a, "foo\n");
+        ReplaceOptions o = fooBar();
+        o.write.backup = false;
+        const QString journal = replaceAndRecord({{a, {{1, 1, "foo", true}}}}, dir.path() + QStringLiteral("/log"), o);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.txt")});
+        ReplaceJournal recorded;
+        QCOMPARE(int(ReplaceJournal::load(journal, recorded)), int(ReplaceJournal::LoadStatus::Ok));
+        QCOMPARE(recorded.files.size(), 1);
+        QCOMPARE(recorded.files.at(0).backup, QString());
+        QCOMPARE(recorded.files.at(0).before, ReplaceJournal::digest("foo\n"));
+        QCOMPARE(recorded.files.at(0).after, ReplaceJournal::digest("bar\n"));
+
+        const UndoSummary s = UndoRun::undo(journal);
+        QCOMPARE(problems(s), QStringList{QStringLiteral("a.txt %1").arg(int(UndoProblem::NoBackup))});
+        QCOMPARE(readBytes(a), QByteArray("bar\n"));
+        QCOMPARE(UndoMessages::problemText(s.skipped.at(0)), QStringLiteral("バックアップを作らずに置換したので戻せません"));
+    }
+
     // Every file of the run edited since: nothing restored, and the journal
     // stays open so that the undo can be tried again.
     void nothingRestoredLeavesJournalOpen()
