@@ -21,10 +21,14 @@ class TestReplaceCli : public QObject
 
 private:
     using Run = GrepRun;
-    static Run grep(const QStringList &args) { return runGrep(args, 120000); }
+    // A copy of torbalo-grep for the whole test: the journals of its runs go
+    // to its own log folder, not to the build's program folder.
+    QTemporaryDir m_programFolder;
+    QString m_program;
+    Run grep(const QStringList &args) const { return runGrep(args, 120000, m_program); }
 
     // Searches mask in replace mode and saves what it printed as the result file.
-    static bool search(const QStringList &patternArgs, const QString &mask, const QString &resultFile)
+    bool search(const QStringList &patternArgs, const QString &mask, const QString &resultFile)
     {
         const Run r = grep(QStringList{QStringLiteral("-R")} + patternArgs + QStringList{mask});
         if (r.status != 0)
@@ -53,6 +57,12 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        m_program = programCopy(m_programFolder.path());
+        QVERIFY(!m_program.isEmpty());
+    }
+
     // What the search prints for every encoding is replaced byte-exactly.
     void searchThenApply_data() { ReplaceFixtures::addRows(); }
     void searchThenApply()

@@ -393,10 +393,15 @@ private slots:
                                                    headless.path() + QStringLiteral("/*.txt")});
         QVERIFY(grep.waitForFinished(120000));
         QCOMPARE(grep.exitCode(), 0);
+        // A copy of its own: the run's journal goes to the copy's log folder,
+        // not to the build's program folder.
+        QTemporaryDir programFolder;
+        const QString program = programFolder.path() + QStringLiteral("/torbalo-grep");
+        QVERIFY(QFile::copy(QStringLiteral(TORBALO_GREP), program));
         QProcess apply;
-        apply.start(QStringLiteral(TORBALO_GREP), {QStringLiteral("--apply"), headless.path() + QStringLiteral("/results.out"),
-                                                    QStringLiteral("-e"), patterns.section('\n', 0, 0),
-                                                    QStringLiteral("-e"), patterns.section('\n', 1, 1)});
+        apply.start(program, {QStringLiteral("--apply"), headless.path() + QStringLiteral("/results.out"),
+                              QStringLiteral("-e"), patterns.section('\n', 0, 0), QStringLiteral("-e"),
+                              patterns.section('\n', 1, 1)});
         QVERIFY(apply.waitForFinished(300000));
         const QStringList printed = QString::fromUtf8(apply.readAllStandardOutput()).split(QLatin1Char('\n'));
         QFile::remove(headless.path() + QStringLiteral("/results.out"));
@@ -453,6 +458,25 @@ private slots:
             } else {
                 QVERIFY2(a.value(name) == treeFile(n, true), qPrintable(name));
                 QCOMPARE(a.value(name + QStringLiteral(".bak.1")), original);
+            }
+        }
+
+        // Both runs undone, from the File menu and with --undo: both trees
+        // are as generated again, no backup left.
+        const QStringList texts = undoFromMenu(w, {QMessageBox::Yes, QMessageBox::Ok});
+        QCOMPARE(texts.size(), 2);
+        QCOMPARE(texts.at(1), UndoMessages::restored().arg(written).arg(written));
+        QProcess undo;
+        undo.start(program, {QStringLiteral("--undo")});
+        QVERIFY(undo.waitForFinished(300000));
+        QCOMPARE(undo.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(undo.readAllStandardOutput()), texts.at(1) + QLatin1Char('\n'));
+        for (const QString &folder : {inWindow.path(), headless.path()}) {
+            const QMap<QString, QByteArray> undone = treeContents(folder);
+            QCOMPARE(undone.size(), files);
+            for (int n = 0; n < files; ++n) {
+                const QString name = QStringLiteral("d%1/f%2.txt").arg(n % 13).arg(n);
+                QVERIFY2(undone.value(name) == treeFile(n), qPrintable(folder + QLatin1Char('/') + name));
             }
         }
         w.resultsEditor()->document()->setModified(false);
