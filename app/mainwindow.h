@@ -16,6 +16,7 @@ class CodeEdit;
 class QAction;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
@@ -122,6 +123,8 @@ private slots:
     void on_pb_path_clicked();
     void on_pb_doGrep_clicked();
     void on_pb_doReplace_clicked();
+    // File menu: undoes the last replace run from its journal.
+    void undoReplace();
 
 protected:
     bool eventFilter(QObject *obj, QEvent *event) override;
@@ -133,6 +136,7 @@ private:
     void parsePatterns();
     void appendResultLines(const QVector<QString> &lines);
     void writeSearchLog();
+    void addUndoReplaceAction(QMenu *fileMenu);
     void abortSearch();
     void releaseSearch();
     bool askToSave(CodeEdit *editor);

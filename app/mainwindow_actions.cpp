@@ -157,6 +157,8 @@ void MainWindow::buildActions()
         }
     }
 
+    addUndoReplaceAction(form.menuBar->findChild<QMenu *>(QStringLiteral("menuFile")));
+
     QToolBar *bar = form.mainToolBar;
     bar->setIconSize(QSize(18, 18));
     bar->setFloatable(false);

@@ -134,6 +134,7 @@ void MainWindow::on_pb_doReplace_clicked()
     const QVector<ResultFile> files = ReplaceRun::parseResults(DocumentFile::documentText(*resultsEdit->document()));
 
     beginBusy();
+    const QDateTime started = QDateTime::currentDateTime();
     ReplaceSummary summary;
     {
         WindowReplaceProgress progress(*this, form.pb_doReplace);
@@ -142,6 +143,10 @@ void MainWindow::on_pb_doReplace_clicked()
     }
     filecnt = summary.filesWritten;
     linecnt = summary.placesReplaced;
+    // What the run wrote, for the File menu's undo.
+    QString boxText = ReplaceMessages::summaryText(summary, kListedInBox);
+    if (!summary.writes.isEmpty() && ReplaceJournal::fromRun(options, summary, started).saveNew(logdir).isEmpty())
+        boxText += QLatin1Char('\n') + ReplaceMessages::journalFailed().arg(logdir);
 
     // The preview shows the last file written, as it is now on disk.
     if (!summary.written.isEmpty()) {
@@ -152,8 +157,7 @@ void MainWindow::on_pb_doReplace_clicked()
     }
     endBusy(summary.stopped);
 
-    QMessageBox::information(this, QStringLiteral("torbalo"), ReplaceMessages::summaryText(summary, kListedInBox),
-                             QMessageBox::Yes);
+    QMessageBox::information(this, QStringLiteral("torbalo"), boxText, QMessageBox::Yes);
 
     previewflg = true;
     // The same results cannot be replaced twice: their lines may have changed.

@@ -413,7 +413,7 @@ DocumentFile::WriteResult DocumentFile::write(const QString &path, const QByteAr
     const QString folder = info.absolutePath();
     const Platform::FileAttributes attributes = Platform::fileAttributes(result.target);
 
-    const bool backupDue = existed && info.size() > 0;
+    const bool backupDue = options.backup && existed && info.size() > 0;
     if (backupDue) {
         const QString backupDir = backupFolder(result.target, options);
         QDir().mkpath(backupDir);

@@ -91,6 +91,9 @@ public:
     struct WriteOptions {
         bool numberedBackups = true;   // backno
         QString backupFolder;          // backuppath, relative to the file's folder
+        // Off when the old content is kept elsewhere already (a restore
+        // from a backup): nothing is moved aside.
+        bool backup = true;
     };
 
     enum class WriteStatus {

@@ -16,9 +16,9 @@ QString problemText(const ReplaceSummary::Entry &entry)
     case ReplaceProblem::Binary:
         return DocumentMessages::binaryFile();
     case ReplaceProblem::NotAFile:
-        return QStringLiteral("通常のファイルではありません");
+        return notAFile();
     case ReplaceProblem::ReadOnly:
-        return QStringLiteral("読み取り専用です");
+        return readOnly();
     case ReplaceProblem::Modified:
         return QStringLiteral("検索の後で変更されています");
     case ReplaceProblem::NotFaithful:

@@ -22,6 +22,16 @@ inline QString passedLinesHeader() { return QStringLiteral("置換しなかっ�
 inline QString moreFiles() { return QStringLiteral("  ほか %1 ファイル"); }
 inline QString moreLines() { return QStringLiteral("  ほか %1 行"); }
 
+// %1: the folder the run's journal should have gone to.
+inline QString journalFailed()
+{
+    return QStringLiteral("置換の記録を %1 に書き込めませんでした（この置換は元に戻せません）");
+}
+
+// Reasons an undo gives as well.
+inline QString notAFile() { return QStringLiteral("通常のファイルではありません"); }
+inline QString readOnly() { return QStringLiteral("読み取り専用です"); }
+
 // Why, for one entry of a summary.
 QString problemText(const ReplaceSummary::Entry &entry);
 

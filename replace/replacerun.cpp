@@ -163,6 +163,12 @@ bool ReplaceRun::changedSinceSearch(const QString &path, const QFileInfo &info) 
     return modified > m_options.notModifiedAfter;
 }
 
+// A write and the digest of what it wrote, taken on the writer's thread.
+struct ReplaceRun::WriteDone {
+    DocumentFile::WriteResult result;
+    QByteArray after;
+};
+
 // What became of one file of the results. Files are read and prepared one
 // after the other, but written by a few threads at once: each write waits
 // for its data to reach the disk before it renames anything, and those
@@ -175,9 +181,10 @@ struct ReplaceRun::Outcome {
     bool skipped = false;
     ReplaceSummary::Entry skip;
     bool writing = false;
-    std::future<DocumentFile::WriteResult> written;
+    std::future<WriteDone> written;
     int places = 0;
     QHash<int, QString> originalLines;   // each rewritten line as the search read it
+    QByteArray before;   // digest of the content read, for the journal
 };
 
 ReplaceSummary ReplaceRun::run(const QVector<ResultFile> &files, ReplaceProgress *progress)
@@ -232,7 +239,8 @@ void ReplaceRun::finish(Outcome &outcome, ReplaceSummary &summary)
     }
     if (!outcome.writing)
         return;
-    const DocumentFile::WriteResult written = outcome.written.get();
+    const WriteDone done = outcome.written.get();
+    const DocumentFile::WriteResult &written = done.result;
     auto skip = [&](ReplaceProblem problem, const QString &detail = QString()) {
         summary.skippedFiles.append(ReplaceSummary::Entry{outcome.path, problem, 0, detail});
     };
@@ -252,6 +260,8 @@ void ReplaceRun::finish(Outcome &outcome, ReplaceSummary &summary)
     summary.written << outcome.path;
     if (!written.backup.isEmpty())
         summary.backups << written.backup;
+    summary.writes.append(ReplaceJournal::FileWrite{QFileInfo(written.target).absoluteFilePath(), written.backup,
+                                                    outcome.before, done.after});
 
     // Keyed by the name the results use: the same file under another name
     // (a link) is changed since the search as far as that name can tell.
@@ -366,11 +376,19 @@ ReplaceRun::Outcome ReplaceRun::prepare(const ResultFile &file)
     if (assembled.unrepresentableLine > 0)
         return skip(ReplaceProblem::Unrepresentable, assembled.unrepresentableLine, encodingName);
 
-    auto promise = std::make_shared<std::promise<DocumentFile::WriteResult>>();
+    auto promise = std::make_shared<std::promise<WriteDone>>();
     outcome.written = promise->get_future();
     outcome.writing = true;
     const DocumentFile::WriteOptions options = m_options.write;
     const QByteArray newBytes = assembled.bytes;
-    m_writers.start([promise, path, newBytes, options] { promise->set_value(DocumentFile::write(path, newBytes, options)); });
+    // Taken here: the old content is not kept until its write is done.
+    outcome.before = ReplaceJournal::digest(bytes);
+    m_writers.start([promise, path, newBytes, options] {
+        WriteDone done;
+        done.result = DocumentFile::write(path, newBytes, options);
+        if (done.result.status == DocumentFile::WriteStatus::Ok)
+            done.after = ReplaceJournal::digest(newBytes);
+        promise->set_value(std::move(done));
+    });
     return outcome;
 }

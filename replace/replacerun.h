@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/documentfile.h"
+#include "replace/replacejournal.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -86,6 +87,7 @@ struct ReplaceSummary {
     QVector<Entry> passedLines;    // hit lines not replaced, and why
     QStringList written;           // files written, in order
     QStringList backups;           // backups made, in order
+    QVector<ReplaceJournal::FileWrite> writes;   // what the run's journal records
 };
 
 // The replace of a result text: every remaining hit line of every file named
@@ -122,6 +124,7 @@ private:
         qint64 size = 0;
         QHash<int, QString> originalLines;   // the search's text of lines rewritten so far
     };
+    struct WriteDone;
     struct Outcome;
     // Writes in flight before the oldest is waited for.
     static constexpr int kMaxPendingWrites = 8;

@@ -13,13 +13,15 @@ struct GrepRun {
     QString err;
 };
 
-inline GrepRun runGrep(const QStringList &args, int timeoutMs = 60000)
+// program: another copy of torbalo-grep, with a program folder of its own.
+inline GrepRun runGrep(const QStringList &args, int timeoutMs = 60000,
+                       const QString &program = QStringLiteral(TORBALO_GREP))
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TORBALO_GREP), args);
+    p.start(program, args);
     GrepRun r;
     if (!p.waitForFinished(timeoutMs))
         return r;

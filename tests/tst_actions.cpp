@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "editor/codeedit.h"
+#include "replace/undomessages.h"
 #include "settings/appsettings.h"
 
 #include <QAction>
@@ -76,9 +77,11 @@ constexpr int actionCount = int(sizeof(expectedActions) / sizeof(expectedActions
 // insert from history, the conversions).
 const char *const notReady = "16-20 30-38";
 
-// Number 0 stands for the find box in tool-bar and enable lists, -1 for a separator.
+// Number 0 stands for the find box in tool-bar and enable lists, -1 for a separator,
+// -2 for the File menu's undo of a replace run (an entry outside the action table).
 constexpr int FindBox = 0;
 constexpr int Sep = -1;
+constexpr int UndoReplace = -2;
 
 // Parses "2 3 11-13 box" into action numbers (box = the find box).
 QSet<int> numbers(const QString &list)
@@ -125,7 +128,9 @@ private:
     {
         QStringList out;
         for (int n : entries)
-            out << (n == Sep ? QStringLiteral("-") : QString::fromUtf8(expectedActions[n - 1].text));
+            out << (n == Sep ? QStringLiteral("-")
+                    : n == UndoReplace ? UndoMessages::actionText()
+                                       : QString::fromUtf8(expectedActions[n - 1].text));
         return out;
     }
 
@@ -230,7 +235,7 @@ private slots:
         const QStringList titles{QStringLiteral("(&F) ファイル"), QStringLiteral("(&E) 編集"), QStringLiteral("(&V)変換"),
                                  QStringLiteral("(&T) ツール"), QStringLiteral("(&H) ヘルプ")};
         const QList<QList<int>> entries{
-            {2, 3, 4, 5, Sep, 21, Sep, 1},
+            {2, 3, 4, 5, Sep, 21, Sep, UndoReplace, Sep, 1},
             {10, 11, 12, Sep, 13, Sep, 14, 15, Sep, 18, Sep, 19, 17, 16, Sep, 22, Sep, 30},
             {31, 32, 33, 34, 35, 36, 38, 37},
             {6, 20, Sep, 23, 24, 25},

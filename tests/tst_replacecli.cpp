@@ -1,6 +1,8 @@
 #include "documentfixtures.h"
 #include "grepprocess.h"
+#include "replace/replacejournal.h"
 #include "replace/replacemessages.h"
+#include "replace/undomessages.h"
 #include "replacefixtures.h"
 
 #include <QDir>
@@ -19,16 +21,32 @@ class TestReplaceCli : public QObject
 
 private:
     using Run = GrepRun;
-    static Run grep(const QStringList &args) { return runGrep(args, 120000); }
+    // A copy of torbalo-grep for the whole test: the journals of its runs go
+    // to its own log folder, not to the build's program folder.
+    QTemporaryDir m_programFolder;
+    QString m_program;
+    Run grep(const QStringList &args) const { return runGrep(args, 120000, m_program); }
 
     // Searches mask in replace mode and saves what it printed as the result file.
-    static bool search(const QStringList &patternArgs, const QString &mask, const QString &resultFile)
+    bool search(const QStringList &patternArgs, const QString &mask, const QString &resultFile)
     {
         const Run r = grep(QStringList{QStringLiteral("-R")} + patternArgs + QStringList{mask});
         if (r.status != 0)
             return false;
         QFile f(resultFile);
         return f.open(QIODevice::WriteOnly) && f.write(r.out) == r.out.size();
+    }
+
+    // A copy of torbalo-grep in folder/bin: its journals go to folder/bin/log,
+    // apart from every other test's.
+    static QString programCopy(const QString &folder)
+    {
+        const QString bin = folder + QStringLiteral("/bin");
+        QDir().mkpath(bin);
+        const QString program = bin + QStringLiteral("/torbalo-grep");
+        if (!QFile::copy(QStringLiteral(TORBALO_GREP), program))
+            return QString();
+        return program;
     }
 
     static void setModified(const QString &path, const QDateTime &when)
@@ -39,6 +57,12 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        m_program = programCopy(m_programFolder.path());
+        QVERIFY(!m_program.isEmpty());
+    }
+
     // What the search prints for every encoding is replaced byte-exactly.
     void searchThenApply_data() { ReplaceFixtures::addRows(); }
     void searchThenApply()
@@ -160,11 +184,122 @@ private slots:
         QVERIFY(r.out.contains("x --apply y"));
     }
 
+    // Search, apply and undo, as a script would: every file but the one
+    // edited since comes back byte for byte, with its permissions; the edited
+    // one is named; a second undo is refused.
+    void undoAfterApply_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::newRow("last run") << false;
+        QTest::newRow("named journal") << true;
+    }
+    void undoAfterApply()
+    {
+        QFETCH(bool, named);
+        QTemporaryDir dir;
+        const QString program = programCopy(dir.path());
+        QVERIFY(!program.isEmpty());
+        const QString tree = dir.path() + QStringLiteral("/tree");
+        QDir().mkpath(tree + QStringLiteral("/sub"));
+        const QString a = tree + QStringLiteral("/a.txt");
+        const QString b = tree + QStringLiteral("/b.txt");
+        const QString c = tree + QStringLiteral("/sub/c.sh");
+        writeBytes(a, "foo 1\r\nkeep\r\nfoo 2\r\n");
+        writeBytes(b, "foo\n");
+        writeBytes(c, "#!/bin/sh\necho foo\n");
+        const QFile::Permissions exec = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                        | QFile::ExeGroup;
+        QVERIFY(QFile::setPermissions(c, exec));
+        const QString res = dir.path() + QStringLiteral("/results.out");
+        const QStringList pattern{QStringLiteral("-e"), QStringLiteral("/foo/bar/")};
+        const Run found = runGrep(QStringList{QStringLiteral("-r"), QStringLiteral("-R")} + pattern
+                                      + QStringList{tree + QStringLiteral("/*")},
+                                  120000, program);
+        QCOMPARE(found.status, 0);
+        writeBytes(res, found.out);
+        const Run applied = runGrep(QStringList{QStringLiteral("--apply"), res} + pattern, 120000, program);
+        QCOMPARE(applied.status, 0);
+        QCOMPARE(readBytes(a), QByteArray("bar 1\r\nkeep\r\nbar 2\r\n"));
+        const QString journal = ReplaceJournal::latest(dir.path() + QStringLiteral("/bin/log"));
+        QVERIFY(!journal.isEmpty());
+        writeBytes(b, "edited\n");
+
+        const QStringList undoArgs = named ? QStringList{QStringLiteral("--undo"), journal}
+                                           : QStringList{QStringLiteral("--undo")};
+        const Run undone = runGrep(undoArgs, 120000, program);
+        QCOMPARE(undone.status, 3);
+        QCOMPARE(QString::fromUtf8(undone.out),
+                 UndoMessages::restored().arg(2).arg(3) + QLatin1Char('\n') + UndoMessages::skippedHeader().arg(1)
+                     + QStringLiteral("\n  %1: 置換の後で変更されています\n").arg(b));
+        QCOMPARE(readBytes(a), QByteArray("foo 1\r\nkeep\r\nfoo 2\r\n"));
+        QCOMPARE(readBytes(b), QByteArray("edited\n"));
+        QCOMPARE(readBytes(c), QByteArray("#!/bin/sh\necho foo\n"));
+        QCOMPARE(QFileInfo(c).permissions() & 0x7077, exec & 0x7077);
+        QCOMPARE(QDir(tree).entryList(QDir::Files), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt"),
+                                                                 QStringLiteral("b.txt.bak.1")}));
+        QCOMPARE(QDir(tree + QStringLiteral("/sub")).entryList(QDir::Files), QStringList{QStringLiteral("c.sh")});
+
+        const Run again = runGrep(undoArgs, 120000, program);
+        QCOMPARE(again.status, 4);
+        QVERIFY2(QString::fromUtf8(again.out).contains(QStringLiteral("二度は戻せません")), again.out.constData());
+        QCOMPARE(readBytes(b), QByteArray("edited\n"));
+    }
+
+    // Every file restored: exit 0 and the count alone.
+    void undoCompleteExitsZero()
+    {
+        QTemporaryDir dir;
+        const QString program = programCopy(dir.path());
+        QVERIFY(!program.isEmpty());
+        const QString a = dir.path() + QStringLiteral("/a.txt");
+        writeBytes(a, "foo\n");
+        const QString res = dir.path() + QStringLiteral("/results.out");
+        writeBytes(res, ("::" + a + "\n      1:    1:foo\n").toUtf8());
+        QCOMPARE(runGrep({QStringLiteral("--apply"), res, QStringLiteral("-e"), QStringLiteral("/foo/bar/")}, 120000,
+                         program).status, 0);
+        const Run r = runGrep({QStringLiteral("--undo")}, 120000, program);
+        QCOMPARE(r.status, 0);
+        QCOMPARE(QString::fromUtf8(r.out), UndoMessages::restored().arg(1).arg(1) + QLatin1Char('\n'));
+        QCOMPARE(readBytes(a), QByteArray("foo\n"));
+        QVERIFY(!QFileInfo::exists(a + QStringLiteral(".bak.1")));
+    }
+
+    void undoUsageErrors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("two journals") << QStringList{"--undo", "J1", "J2"} << "--undo と一緒には使えません: J2";
+        QTest::newRow("search option") << QStringList{"--undo", "-i"} << "--undo と一緒には使えません: -i";
+        QTest::newRow("with apply") << QStringList{"--undo", "--apply", "R"} << "--undo と一緒には使えません: --apply";
+        QTest::newRow("no journal yet") << QStringList{"--undo"} << "元に戻せる置換の記録がありません";
+        QTest::newRow("missing journal") << QStringList{"--undo", "MISSING"} << "置換の記録を読めません";
+        QTest::newRow("not a journal") << QStringList{"--undo", "NOTJOURNAL"}
+                                       << "置換の記録の形式が正しくありません";
+    }
+    void undoUsageErrors()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString program = programCopy(dir.path());
+        QVERIFY(!program.isEmpty());
+        writeBytes(dir.path() + QStringLiteral("/notjournal"), "::/nowhere/a.txt\n");
+        for (QString &a : args) {
+            a.replace(QStringLiteral("MISSING"), dir.path() + QStringLiteral("/missing"));
+            a.replace(QStringLiteral("NOTJOURNAL"), dir.path() + QStringLiteral("/notjournal"));
+        }
+        const Run r = runGrep(args, 60000, program);
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+    }
+
     void helpNamesApply()
     {
         const Run r = grep({QStringLiteral("--help")});
         QCOMPARE(r.status, 0);
         QVERIFY(r.out.contains("--apply RESULTFILE"));
+        QVERIFY(r.out.contains("--undo [JOURNAL]"));
     }
 };
 

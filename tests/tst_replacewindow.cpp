@@ -2,7 +2,9 @@
 #include "documentfixtures.h"
 #include "editor/codeedit.h"
 #include "grep/textencoding.h"
+#include "replace/replacejournal.h"
 #include "replace/replacemessages.h"
+#include "replace/undomessages.h"
 #include "settings/appsettings.h"
 
 #include <QDirIterator>
@@ -86,6 +88,32 @@ private:
         }
     }
 
+    // Triggers the File menu's undo and answers its boxes in turn; the texts
+    // of the boxes shown.
+    static QStringList undoFromMenu(MainWindow &w, QList<QMessageBox::StandardButton> answers)
+    {
+        QStringList texts;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            auto *b = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!b)
+                return;
+            texts << b->text();
+            // Clicked: the static functions read the button clicked, not the result.
+            const QMessageBox::StandardButton answer = answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
+            if (QAbstractButton *button = b->button(answer))
+                button->click();
+            else
+                b->done(answer);
+        });
+        closer.start(10);
+        QAction *undo = w.findChild<QAction *>(QStringLiteral("actUndoReplace"));
+        if (!undo)
+            return {QStringLiteral("no actUndoReplace")};
+        undo->trigger();
+        return texts;
+    }
+
     static void setModified(const QString &path, const QDateTime &when)
     {
         QFile f(path);
@@ -153,6 +181,49 @@ private slots:
         appdir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
         QFile::remove(appdir + QStringLiteral("torbalo.ini"));
         AppSettings::instance().load(appdir);
+    }
+
+    // The File menu's undo takes the last replace back after a
+    // confirmation, leaves a file edited since alone and says so, shows the
+    // restored content in the preview, and refuses a second time.
+    void undoFromFileMenu()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.path() + QStringLiteral("/a.txt");
+        const QString b = dir.path() + QStringLiteral("/b.txt");
+        const QString c = dir.path() + QStringLiteral("/c.txt");
+        writeBytes(a, "foo 1\r\nfoo 2\r\n");
+        writeBytes(b, "foo\n");
+        writeBytes(c, "x foo\n");
+        MainWindow w{QString(), QString()};
+        QVERIFY(runSearch(w, QStringLiteral("/foo/baz/"), dir.path() + QStringLiteral("/*.txt")));
+        QCOMPARE(replace(w).text, ReplaceMessages::completed().arg(3).arg(4));
+        const QString journal = ReplaceJournal::latest(appdir + QStringLiteral("log"));
+        ReplaceJournal recorded;
+        QCOMPARE(int(ReplaceJournal::load(journal, recorded)), int(ReplaceJournal::LoadStatus::Ok));
+        QCOMPARE(recorded.files.size(), 3);
+        writeBytes(c, "edited\n");
+        const QString shown = w.previewEditor()->getFileName();
+        QVERIFY(shown == a || shown == b);
+
+        // Declined: nothing changes.
+        QStringList texts = undoFromMenu(w, {QMessageBox::No});
+        QCOMPARE(texts, QStringList{UndoMessages::confirmText(recorded)});
+        QCOMPARE(readBytes(a), QByteArray("baz 1\r\nbaz 2\r\n"));
+
+        texts = undoFromMenu(w, {QMessageBox::Yes, QMessageBox::Ok});
+        QCOMPARE(texts.size(), 2);
+        QCOMPARE(texts.at(1), UndoMessages::restored().arg(2).arg(3) + QLatin1Char('\n')
+                                  + UndoMessages::skippedHeader().arg(1)
+                                  + QStringLiteral("\n  %1: 置換の後で変更されています").arg(c));
+        QCOMPARE(readBytes(a), QByteArray("foo 1\r\nfoo 2\r\n"));
+        QCOMPARE(readBytes(b), QByteArray("foo\n"));
+        QCOMPARE(readBytes(c), QByteArray("edited\n"));
+        QCOMPARE(w.previewEditor()->toPlainText(), QString::fromLatin1(readBytes(shown)).remove(QLatin1Char('\r')));
+
+        texts = undoFromMenu(w, {QMessageBox::Ok});
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.at(0).contains(QStringLiteral("二度は戻せません")), qPrintable(texts.at(0)));
     }
 
     void replaceFlowAndState()
@@ -322,10 +393,15 @@ private slots:
                                                    headless.path() + QStringLiteral("/*.txt")});
         QVERIFY(grep.waitForFinished(120000));
         QCOMPARE(grep.exitCode(), 0);
+        // A copy of its own: the run's journal goes to the copy's log folder,
+        // not to the build's program folder.
+        QTemporaryDir programFolder;
+        const QString program = programFolder.path() + QStringLiteral("/torbalo-grep");
+        QVERIFY(QFile::copy(QStringLiteral(TORBALO_GREP), program));
         QProcess apply;
-        apply.start(QStringLiteral(TORBALO_GREP), {QStringLiteral("--apply"), headless.path() + QStringLiteral("/results.out"),
-                                                    QStringLiteral("-e"), patterns.section('\n', 0, 0),
-                                                    QStringLiteral("-e"), patterns.section('\n', 1, 1)});
+        apply.start(program, {QStringLiteral("--apply"), headless.path() + QStringLiteral("/results.out"),
+                              QStringLiteral("-e"), patterns.section('\n', 0, 0), QStringLiteral("-e"),
+                              patterns.section('\n', 1, 1)});
         QVERIFY(apply.waitForFinished(300000));
         const QStringList printed = QString::fromUtf8(apply.readAllStandardOutput()).split(QLatin1Char('\n'));
         QFile::remove(headless.path() + QStringLiteral("/results.out"));
@@ -382,6 +458,25 @@ private slots:
             } else {
                 QVERIFY2(a.value(name) == treeFile(n, true), qPrintable(name));
                 QCOMPARE(a.value(name + QStringLiteral(".bak.1")), original);
+            }
+        }
+
+        // Both runs undone, from the File menu and with --undo: both trees
+        // are as generated again, no backup left.
+        const QStringList texts = undoFromMenu(w, {QMessageBox::Yes, QMessageBox::Ok});
+        QCOMPARE(texts.size(), 2);
+        QCOMPARE(texts.at(1), UndoMessages::restored().arg(written).arg(written));
+        QProcess undo;
+        undo.start(program, {QStringLiteral("--undo")});
+        QVERIFY(undo.waitForFinished(300000));
+        QCOMPARE(undo.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(undo.readAllStandardOutput()), texts.at(1) + QLatin1Char('\n'));
+        for (const QString &folder : {inWindow.path(), headless.path()}) {
+            const QMap<QString, QByteArray> undone = treeContents(folder);
+            QCOMPARE(undone.size(), files);
+            for (int n = 0; n < files; ++n) {
+                const QString name = QStringLiteral("d%1/f%2.txt").arg(n % 13).arg(n);
+                QVERIFY2(undone.value(name) == treeFile(n), qPrintable(folder + QLatin1Char('/') + name));
             }
         }
         w.resultsEditor()->document()->setModified(false);

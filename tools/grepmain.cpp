@@ -11,6 +11,8 @@
 #include "platform/platform.h"
 #include "replace/replacemessages.h"
 #include "replace/replacerun.h"
+#include "replace/undomessages.h"
+#include "replace/undorun.h"
 #include "settings/appsettings.h"
 #include "settings/searchsettings.h"
 
@@ -33,6 +35,7 @@ namespace {
 const char *const kUsage =
     "Usage: torbalo-grep [-i] [-r] [-w] [-R] [-n N [--to-blank]] [--sort] (-e LINE | -f FILE)... PATHMASK\n"
     "       torbalo-grep --apply RESULTFILE [-i] [-w] (-e LINE | -f FILE)...\n"
+    "       torbalo-grep --undo [JOURNAL]\n"
     "\n"
     "  -e LINE      a pattern line as typed in the pattern editor, e.g. '/foo/bar/' (repeatable)\n"
     "  -f FILE      pattern lines from a UTF-8 file (repeatable); a file that is not\n"
@@ -64,8 +67,18 @@ const char *const kUsage =
     "their bytes in its encoding, and a replacement its encoding cannot hold leave that file\n"
     "as it was; a hit line that no longer reads as in RESULTFILE is passed over. Prints what\n"
     "the window's completion box says, every skipped file and passed-over line named.\n"
+    "Each run that writes a file leaves a journal of what it wrote in the log folder beside\n"
+    "the program (log/replace-TIME.journal, TIME in UTC), which --undo reads.\n"
     "Exit status: 0 done, 2 usage error or unreadable RESULTFILE, 3 files skipped or hit\n"
-    "lines passed over.\n";
+    "lines passed over, or the journal could not be written.\n"
+    "\n"
+    "--undo [JOURNAL] undoes a replace run: JOURNAL, or the newest journal of the log\n"
+    "folder. Each file the run wrote gets its old content back from its backup (a new\n"
+    "file written beside it and renamed into place, its permissions kept), and the run's\n"
+    "backups of it are removed; a file changed since the run, or whose backup is gone or\n"
+    "changed, is left as it is and named. A run is undone once: the journal records it.\n"
+    "Exit status: 0 every file restored, 2 usage error or no usable journal, 3 files left\n"
+    "as they were, 4 the run was undone before.\n";
 
 // Lines the relay holds for us before the search waits: a slow reader of our
 // output slows the search instead of growing memory.
@@ -352,10 +365,71 @@ int runApply(const QStringList &args)
     options.write.backupFolder = s.backuppath;
 
     ReplaceRun run(options);
+    const QDateTime started = QDateTime::currentDateTime();
     const ReplaceSummary summary = run.run(ReplaceRun::parseResults(text));
-    writeOut(ReplaceMessages::summaryText(summary, -1) + QLatin1Char('\n'));
+    QString out = ReplaceMessages::summaryText(summary, -1) + QLatin1Char('\n');
+    bool journalFailed = false;
+    if (!summary.writes.isEmpty()) {
+        const QString folder = ReplaceJournal::defaultFolder();
+        journalFailed = ReplaceJournal::fromRun(options, summary, started).saveNew(folder).isEmpty();
+        if (journalFailed)
+            out += ReplaceMessages::journalFailed().arg(folder) + QLatin1Char('\n');
+    }
+    writeOut(out);
     fflush(stdout);
-    return (summary.skippedFiles.isEmpty() && summary.passedLines.isEmpty()) ? 0 : 3;
+    return (summary.skippedFiles.isEmpty() && summary.passedLines.isEmpty() && !journalFailed) ? 0 : 3;
+}
+
+// An --undo given as an option, not as the value of -e, -f or -n; --help wins.
+bool isUndoCommand(const QStringList &args)
+{
+    bool undo = false;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--help") || a == QLatin1String("-h"))
+            return false;
+        if (a == QLatin1String("-e") || a == QLatin1String("-f") || a == QLatin1String("-n"))
+            ++i;
+        else if (a == QLatin1String("--undo"))
+            undo = true;
+    }
+    return undo;
+}
+
+int runUndo(const QStringList &args)
+{
+    QString journal;
+    bool undoSeen = false;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--undo") && !undoSeen) {
+            undoSeen = true;
+        } else if (!a.startsWith(QLatin1Char('-')) && journal.isEmpty()) {
+            journal = a;
+        } else {
+            return usageError(QStringLiteral("--undo と一緒には使えません: %1").arg(a)
+                              + QStringLiteral("\n(--help で使い方を表示します)"));
+        }
+    }
+    if (journal.isEmpty())
+        journal = ReplaceJournal::latest(ReplaceJournal::defaultFolder());
+    const UndoSummary summary = UndoRun::undo(journal);
+    const QString text = UndoMessages::summaryText(summary, -1) + QLatin1Char('\n');
+    switch (summary.status) {
+    case UndoSummary::Status::NoJournal:
+    case UndoSummary::Status::JournalUnreadable:
+    case UndoSummary::Status::JournalInvalid:
+        return usageError(text.trimmed());
+    case UndoSummary::Status::AlreadyUndone:
+        writeOut(text);
+        return 4;
+    case UndoSummary::Status::Done:
+    case UndoSummary::Status::MarkFailed:
+        break;
+    }
+    writeOut(text);
+    fflush(stdout);
+    return summary.complete() ? 0 : 3;
 }
 
 } // namespace
@@ -374,6 +448,8 @@ int main(int argc, char *argv[])
     AppSettings::instance().load(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
 
     const QStringList args = QCoreApplication::arguments();
+    if (isUndoCommand(args))
+        return runUndo(args);
     if (isApplyCommand(args))
         return runApply(args);
 

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+struct ReplaceOptions;
+struct ReplaceSummary;
+
+// What a replace run changed, kept on disk so that the run can be undone
+// later, also after the program was restarted. One journal per run, in the
+// log folder of the program folder, named after the run's time in UTC so
+// that the names sort in the order of the runs.
+//
+// The file is UTF-8 text, one record per line, fields separated by tabs.
+// A field escapes "\" as "\\", tab, line feed and carriage return as "\t",
+// "\n", "\r", and every other control character (and a lone surrogate) as
+// "\uXXXX": any name a folder can hold survives, a line break included.
+//   torbalo-replace-journal 1
+//   time     2026-12-15T22:50:00.123+09:00
+//   case     sensitive | insensitive
+//   pattern  SEARCH  REPLACEMENT          (one per pattern, in order)
+//   file     PATH  BACKUP  BEFORE  AFTER  (one per write, in order; BACKUP
+//                                          empty when none was made; the
+//                                          SHA-256 of the content before and
+//                                          after the write, in hex)
+//   end      FILES                        (the number of file records)
+//   undone   TIME                         (once undone)
+class ReplaceJournal
+{
+public:
+    struct FileWrite {
+        QString path;        // the file written, absolute, links followed
+        QString backup;      // where its old content went; empty: nowhere
+        QByteArray before;   // SHA-256 of the old content
+        QByteArray after;    // SHA-256 of the content written
+    };
+
+    QDateTime time;
+    bool caseInsensitive = false;
+    QStringList searchlist;
+    QStringList replacelist;
+    QVector<FileWrite> files;   // in the order they were written
+    QDateTime undoneAt;         // invalid until the run is undone
+
+    // The journal of a run that has just ended.
+    static ReplaceJournal fromRun(const ReplaceOptions &options, const ReplaceSummary &summary,
+                                  const QDateTime &time = QDateTime::currentDateTime());
+
+    QByteArray toText() const;
+    // False, with the number of the line at fault in error, when text is not a whole journal.
+    static bool parse(const QByteArray &text, ReplaceJournal &journal, QString *error = nullptr);
+
+    enum class LoadStatus { Ok, Unreadable, Invalid };
+    static LoadStatus load(const QString &path, ReplaceJournal &journal, QString *error = nullptr);
+    // Replaces the file at path as a whole: a reader finds the old journal
+    // or the new one, never a part.
+    bool save(const QString &path) const;
+
+    // Where journals go: the program's log folder.
+    static QString defaultFolder();
+    // Saves the journal under a new name in folder (created if missing) and
+    // returns that name, or an empty string when it could not be written.
+    QString saveNew(const QString &folder) const;
+    // The newest journal in folder, or an empty string.
+    static QString latest(const QString &folder);
+
+    // A field as the journal writes it, and back. unescape returns false on
+    // an escape it does not know.
+    static QString escape(const QString &field);
+    static bool unescape(const QString &field, QString &out);
+
+    static QByteArray digest(const QByteArray &content);
+};

@@ -1,0 +1,458 @@
+#include "documentfixtures.h"
+#include "replacefixtures.h"
+#include "replace/replacejournal.h"
+#include "replace/replacerun.h"
+#include "replace/undomessages.h"
+#include "replace/undorun.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace DocumentFixtures;
+
+namespace {
+
+// Every file under folder (backups included) with its bytes, by path
+// relative to folder.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), readBytes(path));
+    }
+    return files;
+}
+
+// A tree of files in every encoding, each with hits for /foo/bar/, and the
+// results that name them.
+struct Tree {
+    QString root;
+    QVector<ResultFile> results;
+    QMap<QString, QByteArray> before;   // snapshot before the replace
+};
+
+void addFile(Tree &tree, const QString &relative, const QByteArray &bytes, const QMap<int, QString> &hits)
+{
+    const QString path = tree.root + QLatin1Char('/') + relative;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    writeBytes(path, bytes);
+    ResultFile file{path, {}};
+    for (auto it = hits.constBegin(); it != hits.constEnd(); ++it)
+        file.hits.append(ResultHit{it.key(), 1, it.value(), true});
+    tree.results.append(file);
+}
+
+Tree makeTree(const QString &root)
+{
+    Tree tree;
+    tree.root = root;
+    int n = 0;
+    for (int e = 1; e < TextEncoding::EncodingCount; ++e) {
+        for (int bom = 0; bom < (hasBom(Encoding(e)) ? 2 : 1); ++bom) {
+            const ReplaceFixtures::Fixture f = ReplaceFixtures::make(Encoding(e), bom, n % 2);
+            addFile(tree, QStringLiteral("d%1/f%2.txt").arg(n % 3).arg(n), f.original, f.hits);
+            ++n;
+        }
+    }
+    addFile(tree, QStringLiteral("plain.txt"), "foo one\nkeep\nfoo two\n", {{1, "foo one"}, {3, "foo two"}});
+    tree.before = snapshot(root);
+    return tree;
+}
+
+ReplaceOptions fooBar()
+{
+    ReplaceOptions o;
+    o.searchlist = QStringList{QStringLiteral("foo")};
+    o.replacelist = QStringList{QStringLiteral("bar")};
+    return o;
+}
+
+// Replaces and saves the run's journal in logFolder; returns its name.
+QString replaceAndRecord(const QVector<ResultFile> &results, const QString &logFolder,
+                         const ReplaceOptions &options = fooBar())
+{
+    ReplaceRun run(options);
+    const ReplaceSummary summary = run.run(results);
+    return ReplaceJournal::fromRun(options, summary).saveNew(logFolder);
+}
+
+QStringList problems(const UndoSummary &summary)
+{
+    QStringList out;
+    for (const UndoSummary::Entry &e : summary.skipped)
+        out << QStringLiteral("%1 %2").arg(QFileInfo(e.path).fileName()).arg(int(e.problem));
+    return out;
+}
+
+} // namespace
+
+class TestReplaceUndo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TextEncoding::initJapaneseCodecs(); }
+
+    // The whole tree comes back byte for byte, backups gone, except the one
+    // file edited after the run: it keeps the edit and its backup, and the
+    // summary names it.
+    void undoRestoresAllButEdited()
+    {
+        QTemporaryDir dir;
+        const Tree tree = makeTree(dir.path() + QStringLiteral("/tree"));
+        const QString log = dir.path() + QStringLiteral("/log");
+        const QString journal = replaceAndRecord(tree.results, log);
+        QVERIFY(!journal.isEmpty());
+        QCOMPARE(ReplaceJournal::latest(log), journal);
+        QVERIFY(snapshot(tree.root) != tree.before);
+
+        const QString edited = tree.results.at(2).path;
+        QFile f(edited);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("edited\n");
+        f.close();
+        const QByteArray editedBytes = readBytes(edited);
+
+        const UndoSummary s = UndoRun::undo(journal);
+        QCOMPARE(int(s.status), int(UndoSummary::Status::Done));
+        QCOMPARE(s.files, tree.results.size());
+        QCOMPARE(s.restored.size(), tree.results.size() - 1);
+        QCOMPARE(problems(s), QStringList{QFileInfo(edited).fileName() + QStringLiteral(" 0")});
+        QVERIFY(!s.complete());
+
+        QMap<QString, QByteArray> want = tree.before;
+        const QString rel = QDir(tree.root).relativeFilePath(edited);
+        const QByteArray editedOriginal = want.value(rel);
+        want[rel] = editedBytes;
+        want[rel + QStringLiteral(".bak.1")] = editedOriginal;
+        const QMap<QString, QByteArray> got = snapshot(tree.root);
+        QCOMPARE(got.keys(), want.keys());
+        for (auto it = want.constBegin(); it != want.constEnd(); ++it)
+            QVERIFY2(got.value(it.key()) == it.value(), qPrintable(it.key()));
+
+        QCOMPARE(UndoMessages::summaryText(s, -1),
+                 UndoMessages::restored().arg(s.restored.size()).arg(s.files) + QLatin1Char('\n')
+                     + UndoMessages::skippedHeader().arg(1) + QStringLiteral("\n  ") + edited
+                     + QStringLiteral(": 置換の後で変更されています"));
+    }
+
+    // The second undo of a run is refused and changes nothing.
+    void secondUndoRefused()
+    {
+        QTemporaryDir dir;
+        const Tree tree = makeTree(dir.path() + QStringLiteral("/tree"));
+        const QString journal = replaceAndRecord(tree.results, dir.path() + QStringLiteral("/log"));
+        QVERIFY(UndoRun::undo(journal).complete());
+        QCOMPARE(snapshot(tree.root), tree.before);
+
+        // Replaced again by hand: a second undo must not take it back.
+        writeBytes(tree.results.at(0).path, "changed since\n");
+        const UndoSummary again = UndoRun::undo(journal);
+        QCOMPARE(int(again.status), int(UndoSummary::Status::AlreadyUndone));
+        QVERIFY(again.undoneAt.isValid());
+        QVERIFY(again.restored.isEmpty());
+        QCOMPARE(readBytes(tree.results.at(0).path), QByteArray("changed since\n"));
+        QVERIFY(UndoMessages::summaryText(again, -1).contains(QStringLiteral("二度は戻せません")));
+    }
+
+    // What stands in the way of one file leaves that file as it is, names
+    // it and why, and the other files are restored all the same.
+    void obstacles_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<int>("problem");   // -1: restored
+        QTest::newRow("backup missing") << "backup missing" << int(UndoProblem::BackupMissing);
+        QTest::newRow("backup changed") << "backup changed" << int(UndoProblem::BackupChanged);
+        QTest::newRow("file removed") << "file removed" << int(UndoProblem::Missing);
+        QTest::newRow("file read-only") << "file read-only" << int(UndoProblem::ReadOnly);
+        QTest::newRow("file now a folder") << "file now a folder" << int(UndoProblem::NotAFile);
+        QTest::newRow("no backup made") << "no backup made" << int(UndoProblem::NoBackup);
+        QTest::newRow("restored by hand") << "restored by hand" << -1;
+    }
+    void obstacles()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(int, problem);
+        QTemporaryDir dir;
+        const QString a = dir.path() + QStringLiteral("/a.txt");
+        const QString b = dir.path() + QStringLiteral("/b.txt");
+        writeBytes(a, "foo a\n");
+        writeBytes(b, "foo b\n");
+        const QVector<ResultFile> results{{a, {{1, 1, "foo a", true}}}, {b, {{1, 1, "foo b", true}}}};
+        const QString journal = replaceAndRecord(results, dir.path() + QStringLiteral("/log"));
+        QCOMPARE(readBytes(a), QByteArray("bar a\n"));
+        const QString backup = a + QStringLiteral(".bak.1");
+        if (obstacle == QLatin1String("backup missing")) {
+            QVERIFY(QFile::remove(backup));
+        } else if (obstacle == QLatin1String("backup changed")) {
+            writeBytes(backup, "someone else's\n");
+        } else if (obstacle == QLatin1String("file removed")) {
+            QVERIFY(QFile::remove(a));
+        } else if (obstacle == QLatin1String("file read-only")) {
+            QVERIFY(QFile::setPermissions(a, QFile::ReadOwner));
+        } else if (obstacle == QLatin1String("file now a folder")) {
+            QVERIFY(QFile::remove(a));
+            QVERIFY(QDir().mkdir(a));
+        } else if (obstacle == QLatin1String("no backup made")) {
+            ReplaceJournal j;
+            QCOMPARE(int(ReplaceJournal::load(journal, j)), int(ReplaceJournal::LoadStatus::Ok));
+            j.files[0].backup.clear();
+            QVERIFY(j.save(journal));
+        } else if (obstacle == QLatin1String("restored by hand")) {
+            // An undo cut short after this file.
+            QVERIFY(QFile::remove(a));
+            QVERIFY(QFile::copy(backup, a));
+        }
+        const QByteArray aBefore = QFileInfo(a).isFile() ? readBytes(a) : QByteArray();
+        const QByteArray backupBefore = readBytes(backup);
+
+        const UndoSummary s = UndoRun::undo(journal);
+        QCOMPARE(int(s.status), int(UndoSummary::Status::Done));
+        QCOMPARE(readBytes(b), QByteArray("foo b\n"));
+        QVERIFY(!QFileInfo::exists(b + QStringLiteral(".bak.1")));
+        if (problem < 0) {
+            QVERIFY(s.complete());
+            QCOMPARE(readBytes(a), QByteArray("foo a\n"));
+            QVERIFY(!QFileInfo::exists(backup));
+            return;
+        }
+        QCOMPARE(s.restored, QStringList{b});
+        QCOMPARE(s.skipped.size(), 1);
+        QCOMPARE(s.skipped.at(0).path, a);
+        QCOMPARE(int(s.skipped.at(0).problem), problem);
+        QVERIFY(!UndoMessages::problemText(s.skipped.at(0)).isEmpty());
+        if (QFileInfo(a).isFile())
+            QCOMPARE(readBytes(a), aBefore);
+        // A backup the undo did not use is not its to remove.
+        QCOMPARE(readBytes(backup), backupBefore);
+    }
+
+    // A run made without backups says so in its journal, and its undo says
+    // it cannot restore those files instead of pretending.
+    void runWithoutBackups()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.path() + QStringLiteral("/a.txt");
+        writeBytes(a, "foo\n");
+        ReplaceOptions o = fooBar();
+        o.write.backup = false;
+        const QString journal = replaceAndRecord({{a, {{1, 1, "foo", true}}}}, dir.path() + QStringLiteral("/log"), o);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.txt")});
+        ReplaceJournal recorded;
+        QCOMPARE(int(ReplaceJournal::load(journal, recorded)), int(ReplaceJournal::LoadStatus::Ok));
+        QCOMPARE(recorded.files.size(), 1);
+        QCOMPARE(recorded.files.at(0).backup, QString());
+        QCOMPARE(recorded.files.at(0).before, ReplaceJournal::digest("foo\n"));
+        QCOMPARE(recorded.files.at(0).after, ReplaceJournal::digest("bar\n"));
+
+        const UndoSummary s = UndoRun::undo(journal);
+        QCOMPARE(problems(s), QStringList{QStringLiteral("a.txt %1").arg(int(UndoProblem::NoBackup))});
+        QCOMPARE(readBytes(a), QByteArray("bar\n"));
+        QCOMPARE(UndoMessages::problemText(s.skipped.at(0)), QStringLiteral("バックアップを作らずに置換したので戻せません"));
+    }
+
+    // Every file of the run edited since: nothing restored, and the journal
+    // stays open so that the undo can be tried again.
+    void nothingRestoredLeavesJournalOpen()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.path() + QStringLiteral("/a.txt");
+        writeBytes(a, "foo\n");
+        const QString journal = replaceAndRecord({{a, {{1, 1, "foo", true}}}}, dir.path() + QStringLiteral("/log"));
+        writeBytes(a, "edited\n");
+        const UndoSummary first = UndoRun::undo(journal);
+        QVERIFY(first.restored.isEmpty());
+        QCOMPARE(problems(first), QStringList{QStringLiteral("a.txt 0")});
+        writeBytes(a, "bar\n");   // the edit taken back
+        const UndoSummary second = UndoRun::undo(journal);
+        QVERIFY(second.complete());
+        QCOMPARE(readBytes(a), QByteArray("foo\n"));
+    }
+
+    // A file the results name twice is written twice, with two backups; the
+    // undo puts back the content before the first write and removes both.
+    void fileWrittenTwice()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.path() + QStringLiteral("/a.txt");
+        const QString b = dir.path() + QStringLiteral("/b.txt");
+        writeBytes(a, "foo 1\nfoo 2\n");
+        writeBytes(b, "foo\n");
+        const QVector<ResultFile> results{
+            {a, {{1, 1, "foo 1", true}}}, {b, {{1, 1, "foo", true}}}, {a, {{2, 1, "foo 2", true}}}};
+        const QString journal = replaceAndRecord(results, dir.path() + QStringLiteral("/log"));
+        QVERIFY(QFileInfo::exists(a + QStringLiteral(".bak.2")));
+        const UndoSummary s = UndoRun::undo(journal);
+        QVERIFY(s.complete());
+        QCOMPARE(s.files, 2);
+        QCOMPARE(s.restored, (QStringList{a, b}));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+        QCOMPARE(readBytes(a), QByteArray("foo 1\nfoo 2\n"));
+    }
+
+    // A restored file keeps the permissions it has (an executable script
+    // stays one), and a backup folder the run made goes with its backups.
+    void permissionsKeptBackupFolderRemoved()
+    {
+        QTemporaryDir dir;
+        const QString script = dir.path() + QStringLiteral("/run.sh");
+        const QString secret = dir.path() + QStringLiteral("/secret.txt");
+        writeBytes(script, "#!/bin/sh\necho foo\n");
+        writeBytes(secret, "foo\n");
+        const QFile::Permissions exec = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                        | QFile::ExeGroup | QFile::ReadOther;
+        const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner;
+        QVERIFY(QFile::setPermissions(script, exec));
+        QVERIFY(QFile::setPermissions(secret, own));
+        ReplaceOptions o = fooBar();
+        o.write.backupFolder = QStringLiteral("bak");
+        const QString journal =
+            replaceAndRecord({{script, {{2, 1, "echo foo", true}}}, {secret, {{1, 1, "foo", true}}}},
+                             dir.path() + QStringLiteral("/log"), o);
+        QVERIFY(QFileInfo::exists(dir.path() + QStringLiteral("/bak/run.sh.bak.1")));
+        QVERIFY(UndoRun::undo(journal).complete());
+        QCOMPARE(readBytes(script), QByteArray("#!/bin/sh\necho foo\n"));
+        QCOMPARE(QFileInfo(script).permissions() & 0x7077, exec & 0x7077);
+        QCOMPARE(QFileInfo(secret).permissions() & 0x7077, own & 0x7077);
+        QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/bak")));
+    }
+
+    // Names a folder can hold but a line-oriented record cannot: each file
+    // is still one record, and is found again.
+    void awkwardNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("line feed") << "new\nline.txt";
+        QTest::newRow("carriage return") << "cr\r.txt";
+        QTest::newRow("tab") << "tab\there.txt";
+        QTest::newRow("backslash") << "back\\slash\\n.txt";
+        QTest::newRow("ideographic space") << QStringLiteral("全角\u3000空白.txt");
+        QTest::newRow("escape") << "esc\x1b[1m.txt";
+    }
+    void awkwardNames()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.path() + QLatin1Char('/') + name;
+        writeBytes(path, "foo\n");
+        const QString journal = replaceAndRecord({{path, {{1, 1, "foo", true}}}}, dir.path() + QStringLiteral("/log"));
+        QCOMPARE(readBytes(path), QByteArray("bar\n"));
+        QFile f(journal);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> records = f.readAll().split('\n');
+        QCOMPARE(records.size(), 7);   // six records and the empty rest after the last line break
+        QVERIFY(records.at(4).startsWith("file\t"));
+        QCOMPARE(records.at(4).count('\t'), 4);
+
+        const UndoSummary s = UndoRun::undo(journal);
+        QVERIFY(s.complete());
+        QCOMPARE(s.restored, QStringList{path});
+        QCOMPARE(readBytes(path), QByteArray("foo\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
+    }
+
+    void escapeRoundTrip_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("escaped");
+        QTest::newRow("plain") << "/a/b.txt" << "/a/b.txt";
+        QTest::newRow("breaks") << "a\nb\rc\td" << "a\\nb\\rc\\td";
+        QTest::newRow("backslash before n") << "a\\nb" << "a\\\\nb";
+        QTest::newRow("control") << QStringLiteral("a") + QChar(1) + QChar(0x7F) << "a\\u0001\\u007f";
+        QTest::newRow("lone surrogate") << QString(QChar(0xDC80)) << "\\udc80";
+        QTest::newRow("pair kept") << QStringLiteral("\U0001F600") << QStringLiteral("\U0001F600");
+        QTest::newRow("japanese") << QStringLiteral("置換　.txt") << QStringLiteral("置換　.txt");
+    }
+    void escapeRoundTrip()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, escaped);
+        QCOMPARE(ReplaceJournal::escape(field), escaped);
+        QString back;
+        QVERIFY(ReplaceJournal::unescape(escaped, back));
+        QCOMPARE(back, field);
+    }
+
+    // A journal that is not whole is refused, naming the line at fault.
+    void damagedJournals_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("line");
+        const QByteArray head = "torbalo-replace-journal 1\ntime\t2026-01-02T03:04:05.006+09:00\ncase\tsensitive\n"
+                                "pattern\tfoo\tbar\n";
+        const QByteArray digest = ReplaceJournal::digest("x");
+        const QByteArray file = "file\t/t/a.txt\t/t/a.txt.bak.1\t" + digest + '\t' + digest + '\n';
+        QTest::newRow("not a journal") << QByteArray("hello\n") << "1";
+        QTest::newRow("no end") << head + file << "5";
+        QTest::newRow("cut off") << head + file.left(20) << "5";
+        QTest::newRow("count differs") << head + file + "end\t2\n" << "6";
+        QTest::newRow("bad digest") << head + "file\t/t/a\t/t/a.bak\tabc\t" + digest + "\nend\t1\n" << "5";
+        QTest::newRow("relative path") << head + "file\ta\t/t/a.bak\t" + digest + '\t' + digest + "\nend\t1\n" << "5";
+        QTest::newRow("bad escape") << head + "file\t/t/\\q\t\t" + digest + '\t' + digest + "\nend\t1\n" << "5";
+        QTest::newRow("unknown record") << head + "color\tred\nend\t0\n" << "5";
+        QTest::newRow("after end") << head + "end\t0\n" + file << "6";
+    }
+    void damagedJournals()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, line);
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/replace.journal");
+        writeBytes(path, text);
+        const UndoSummary s = UndoRun::undo(path);
+        QCOMPARE(int(s.status), int(UndoSummary::Status::JournalInvalid));
+        QCOMPARE(s.error, line);
+        QCOMPARE(UndoMessages::summaryText(s, -1), UndoMessages::journalInvalid().arg(path, line));
+    }
+
+    void journalRoundTrip()
+    {
+        ReplaceJournal j;
+        j.time = QDateTime::fromString(QStringLiteral("2026-01-02T03:04:05.006+09:00"), Qt::ISODateWithMs);
+        j.caseInsensitive = true;
+        j.searchlist = QStringList{QStringLiteral("a\tb"), QStringLiteral("(x+)")};
+        j.replacelist = QStringList{QString(), QStringLiteral("<$1>")};
+        j.files.append({QStringLiteral("/t/a\n.txt"), QString(), ReplaceJournal::digest(""), ReplaceJournal::digest("1")});
+        j.undoneAt = j.time.addSecs(60);
+        ReplaceJournal back;
+        QVERIFY(ReplaceJournal::parse(j.toText(), back));
+        QCOMPARE(back.time, j.time);
+        QCOMPARE(back.time.offsetFromUtc(), 9 * 3600);
+        QCOMPARE(back.caseInsensitive, true);
+        QCOMPARE(back.searchlist, j.searchlist);
+        QCOMPARE(back.replacelist, j.replacelist);
+        QCOMPARE(back.files.size(), 1);
+        QCOMPARE(back.files.at(0).path, j.files.at(0).path);
+        QCOMPARE(back.files.at(0).backup, QString());
+        QCOMPARE(back.files.at(0).before, j.files.at(0).before);
+        QCOMPARE(back.undoneAt, j.undoneAt);
+    }
+
+    // Journal names sort in the order of the runs, also within a millisecond.
+    void latestIsNewest()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(ReplaceJournal::latest(dir.path()), QString());
+        QCOMPARE(int(UndoRun::undo(ReplaceJournal::latest(dir.path())).status), int(UndoSummary::Status::NoJournal));
+        ReplaceJournal j;
+        j.time = QDateTime::fromString(QStringLiteral("2026-01-02T03:04:05.006+09:00"), Qt::ISODateWithMs);
+        QStringList saved;
+        for (int i = 0; i < 11; ++i)
+            saved << j.saveNew(dir.path());
+        j.time = j.time.addMSecs(1);
+        saved << j.saveNew(dir.path());
+        QCOMPARE(QSet<QString>(saved.begin(), saved.end()).size(), 12);
+        QCOMPARE(ReplaceJournal::latest(dir.path()), saved.last());
+        QCOMPARE(QFileInfo(saved.first()).fileName(), QStringLiteral("replace-20260101-180405-006-01.journal"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReplaceUndo)
+#include "tst_replaceundo.moc"
