@@ -22,11 +22,3 @@ void MainWindow::findprev() { commandNotReady(); }
 void MainWindow::propertyDialogPopup() { commandNotReady(); }
 void MainWindow::replaceDialogPopup() { commandNotReady(); }
 void MainWindow::findDialogPopup() { commandNotReady(); }
-void MainWindow::cvtZenToHan() { commandNotReady(); }
-void MainWindow::cvtHanToZen() { commandNotReady(); }
-void MainWindow::cvtUpper() { commandNotReady(); }
-void MainWindow::cvtLower() { commandNotReady(); }
-void MainWindow::cvtKataZen() { commandNotReady(); }
-void MainWindow::cvtKataHan() { commandNotReady(); }
-void MainWindow::cvtKatakana() { commandNotReady(); }
-void MainWindow::cvtHiragana() { commandNotReady(); }

@@ -73,8 +73,8 @@ constexpr int actionCount = int(sizeof(expectedActions) / sizeof(expectedActions
 
 // Commands whose work is not there yet: disabled in every situation, never
 // offered to do nothing (options, version, the find and replace dialogs,
-// jump to line, document properties, insert from history, the conversions).
-const char *const notReady = "6 8 16-21 30-38";
+// jump to line, document properties, insert from history).
+const char *const notReady = "6 8 16-21 30";
 
 // Number 0 stands for the find box in tool-bar and enable lists, -1 for a separator.
 constexpr int FindBox = 0;

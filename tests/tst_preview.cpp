@@ -699,7 +699,7 @@ private slots:
     void laterCommandsAreDisabledAndSaySo()
     {
         for (const char *name : {"actOption", "actVersion", "actFindNext", "actFind", "actJumpLine",
-                                 "actProperty", "actInsertWord", "actUpper", "actKataHan"}) {
+                                 "actProperty", "actInsertWord"}) {
             QVERIFY2(!act(name)->isEnabled(), name);
         }
         w->changeFocusTab();
