@@ -1,11 +1,16 @@
-// Time of each editing operation and conversion over a large text.
+// Time of each editing operation and conversion over a large text: the text
+// functions alone, then applied by an editor (offscreen), undo step included.
 // Usage: bench_textops [lines]
+#include "editor/codeedit.h"
+#include "platform/platform.h"
+#include "settings/appsettings.h"
 #include "textops/charconvert.h"
 #include "textops/groupops.h"
 #include "textops/lineops.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QTextBlock>
 #include <QStringList>
 
 #include <cstdio>
@@ -48,7 +53,9 @@ void report(const char *name, const std::function<int()> &run)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AppSettings::instance().load(Platform::programFolder());
     const int lines = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
     const QString text = generateText(lines);
     std::printf("%d lines, %d characters\n", lines, int(text.size()));
@@ -87,5 +94,51 @@ int main(int argc, char **argv)
             return convertSelection(text, 0, text.size(), Conversion(mode)).changes.size();
         });
     }
+
+    // The same through the editor: text taken from the document, result
+    // applied as one edit. Each run starts from the generated text.
+    CodeEdit editor(nullptr);
+    editor.resize(800, 600);
+    editor.show();
+    const auto reset = [&](int caret, int anchor) {
+        editor.setGroupEditMode(false);
+        editor.setPlainText(text);
+        QTextCursor c(editor.document());
+        c.setPosition(anchor);
+        c.setPosition(caret, QTextCursor::KeepAnchor);
+        editor.setTextCursor(c);
+    };
+    const auto group = [&] {
+        reset(4, 4);
+        editor.setGroupEditMode(true);
+        editor.setGroupRange(0, editor.document()->characterCount() - 1);
+    };
+    const auto inEditor = [&](const char *name, const std::function<void()> &prepare,
+                              const std::function<void()> &run) {
+        prepare();
+        report(name, [&] {
+            run();
+            return editor.document()->blockCount();
+        });
+    };
+    std::printf("editor:\n");
+    inEditor("groupInsertText", group, [&] { editor.groupInsertText(QStringLiteral("xyz")); });
+    inEditor("groupInsertNumbers", group, [&] { editor.groupInsertNumbers(1, 1, 6, false); });
+    inEditor("groupDeleteWord next", group, [&] { editor.groupDeleteWord(true); });
+    inEditor("groupDeleteToLineEdge end", group, [&] { editor.groupDeleteToLineEdge(true); });
+    inEditor("groupAlignColumn repeat", group, [&] { editor.groupAlignColumn(QStringLiteral(" "), true); });
+    inEditor("groupAppendAtLineEnd", group, [&] { editor.groupAppendAtLineEnd(QStringLiteral(";")); });
+    inEditor("lineOperation delete", [&] { reset(text.size() / 2, text.size() / 2); },
+             [&] { editor.lineOperation(0); });
+    inEditor("lineOperation copy", [&] { reset(text.size() / 2, text.size() / 2); },
+             [&] { editor.lineOperation(1); });
+    inEditor("convertTabToSpace", [&] { reset(0, 0); }, [&] { editor.convertTabToSpace(); });
+    inEditor("convertSpaceToTab", [&] { reset(0, 0); }, [&] { editor.convertSpaceToTab(); });
+    inEditor("regexp_replace", [&] { reset(0, 0); },
+             [&] { editor.regexp_replace(QStringLiteral("value(\\d+)"), QStringLiteral("v$1"), false); });
+    for (int mode = 0; mode < 8; ++mode) {
+        inEditor(modes[mode], [&] { reset(text.size(), 0); }, [&] { editor.convertCharacters(mode); });
+    }
+    inEditor("undo after conversion", [] {}, [&] { editor.undo(); });
     return 0;
 }

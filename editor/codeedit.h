@@ -158,7 +158,7 @@ private:
     QStringList &boxClipboardRows();
     TextOps::GroupRange groupRangeForOps() const;
     void applyGroupResult(const TextOps::EditResult &result);
-    bool applyEditResult(const TextOps::EditResult &result, const QString &text);
+    bool applyEditResult(const TextOps::EditResult &result);
 
     LineNumberArea *lineNumberArea = nullptr;
     int groupStart = 0;

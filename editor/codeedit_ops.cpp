@@ -31,24 +31,18 @@ QString CodeEdit::documentText() const
     return text;
 }
 
-bool CodeEdit::applyEditResult(const TextOps::EditResult &result, const QString &text)
+bool CodeEdit::applyEditResult(const TextOps::EditResult &result)
 {
     if (isReadOnly())
         return false;
     QTextCursor cur(document());
     if (!result.changes.isEmpty()) {
         cur.beginEditBlock();
-        if (grepView) {
-            // One edit per change: a block outside every change keeps its
-            // hidden state.
-            for (int i = result.changes.size() - 1; i >= 0; --i) {
-                const TextOps::TextChange &c = result.changes.at(i);
-                cur.setPosition(c.start);
-                cur.setPosition(c.start + c.removed, QTextCursor::KeepAnchor);
-                cur.insertText(c.inserted);
-            }
-        } else {
-            const TextOps::TextChange c = TextOps::mergeChanges(text, result.changes);
+        // One edit per change, from the last: lines outside every change keep
+        // their block (hidden state in the grep view, highlighter state), and
+        // a change within a line never rebuilds the line.
+        for (int i = result.changes.size() - 1; i >= 0; --i) {
+            const TextOps::TextChange &c = result.changes.at(i);
             cur.setPosition(c.start);
             cur.setPosition(c.start + c.removed, QTextCursor::KeepAnchor);
             cur.insertText(c.inserted);
@@ -88,7 +82,7 @@ TextOps::GroupRange CodeEdit::groupRangeForOps() const
 void CodeEdit::applyGroupResult(const TextOps::EditResult &result)
 {
     beginBusy();
-    if (applyEditResult(result, documentText()))
+    if (applyEditResult(result))
         groupEnd = result.groupEnd;
     endBusy();
     refreshGroupHighlight();
@@ -145,7 +139,7 @@ void CodeEdit::lineOperation(int mode)
     const QString text = documentText();
     const int caret = textCursor().position();
     beginBusy();
-    applyEditResult(mode == 1 ? TextOps::copyLine(text, caret) : TextOps::deleteLine(text, caret), text);
+    applyEditResult(mode == 1 ? TextOps::copyLine(text, caret) : TextOps::deleteLine(text, caret));
     endBusy();
     slotCursorPositionChanged();
 }
@@ -162,8 +156,7 @@ void CodeEdit::convertCharacters(int mode)
         return;
     const QString text = documentText();
     const QTextCursor cur = textCursor();
-    applyEditResult(TextOps::convertSelection(text, cur.anchor(), cur.position(), TextOps::Conversion(mode)),
-                    text);
+    applyEditResult(TextOps::convertSelection(text, cur.anchor(), cur.position(), TextOps::Conversion(mode)));
 }
 
 void CodeEdit::convertTabToSpace()
@@ -174,7 +167,7 @@ void CodeEdit::convertTabToSpace()
     // The text is rewritten in place: neither the system clipboard nor the
     // box clipboard is touched.
     beginBusy();
-    applyEditResult(TextOps::tabsToSpaces(text, textCursor().position(), AppSettings::instance().tabcolm), text);
+    applyEditResult(TextOps::tabsToSpaces(text, textCursor().position(), AppSettings::instance().tabcolm));
     endBusy();
     ensureCursorVisible();
 }
@@ -185,7 +178,7 @@ void CodeEdit::convertSpaceToTab()
         return;
     const QString text = documentText();
     beginBusy();
-    applyEditResult(TextOps::spacesToTabs(text, textCursor().position(), AppSettings::instance().tabcolm), text);
+    applyEditResult(TextOps::spacesToTabs(text, textCursor().position(), AppSettings::instance().tabcolm));
     endBusy();
     ensureCursorVisible();
 }
@@ -197,7 +190,7 @@ void CodeEdit::regexp_replace(const QString &before, const QString &after, bool 
     const QString text = documentText();
     beginBusy();
     const TextOps::EditResult result = TextOps::regexpReplace(text, textCursor().position(), before, after, chk_case);
-    applyEditResult(result, text);
+    applyEditResult(result);
     endBusy();
     showStatus(replacedMessage(result.count), 2000);
     ensureCursorVisible();

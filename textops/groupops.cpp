@@ -133,13 +133,11 @@ EditResult groupAppendAtLineEnd(const QString &text, const GroupRange &g, const 
 EditResult groupAlignColumn(const QString &text, const GroupRange &g, const QString &align, bool repeat)
 {
     const QString needle = withoutBreaks(align);
-    // Per line: its text as rebuilt so far, where the next search starts, and
-    // the spaces put in (as positions of the original line).
+    // Per line: its text as rebuilt so far and where the next search starts.
     struct Work {
+        QString original;
         QString text;
         int from = 0;
-        int shift = 0;            // units inserted so far
-        QVector<TextChange> inserts;
         int occurrence = -1;      // index in text of this round's occurrence
         bool done = false;
     };
@@ -148,7 +146,7 @@ EditResult groupAlignColumn(const QString &text, const GroupRange &g, const QStr
     // First pass: collect the visited lines.
     runGroup(text, g, true, [&](const GroupLine &line, int column, QVector<TextChange> &) {
         Work w;
-        w.text = line.text;
+        w.original = w.text = line.text;
         w.from = line.hit.isShort(column) ? line.text.size() + 1 : line.hit.pos;
         w.done = needle.isEmpty() || line.hit.isShort(column);
         lines.append(w);
@@ -177,21 +175,21 @@ EditResult groupAlignColumn(const QString &text, const GroupRange &g, const QStr
                 continue;
             const int col = displayColumn(w.text, w.occurrence, g.tab);
             const int pad = target - col;
-            if (pad > 0) {
+            if (pad > 0)
                 w.text.insert(w.occurrence, QString(pad, QLatin1Char(' ')));
-                w.inserts.append({w.occurrence - w.shift, 0, QString(pad, QLatin1Char(' '))});
-                w.shift += pad;
-            }
             w.from = w.occurrence + qMax(pad, 0) + needle.size();
             if (!repeat)
                 w.done = true;
         }
     }
 
-    // Second pass: hand the collected spaces out line by line.
+    // Second pass: one change per rebuilt line.
     int k = 0;
     return runGroup(text, g, true, [&](const GroupLine &, int, QVector<TextChange> &out) {
-        out = lines.at(k++).inserts;
+        const Work &w = lines.at(k++);
+        TextChange c;
+        if (minimalChange(0, w.original, w.text, &c))
+            out.append(c);
     });
 }
 

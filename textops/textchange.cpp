@@ -30,23 +30,6 @@ QString applyChanges(const QString &text, const QVector<TextChange> &changes)
     return out;
 }
 
-TextChange mergeChanges(const QString &text, const QVector<TextChange> &changes)
-{
-    TextChange merged;
-    if (changes.isEmpty())
-        return merged;
-    merged.start = changes.first().start;
-    const int end = changes.last().start + changes.last().removed;
-    merged.removed = end - merged.start;
-    int from = merged.start;
-    for (const TextChange &c : changes) {
-        merged.inserted += text.midRef(from, c.start - from);
-        merged.inserted += c.inserted;
-        from = c.start + c.removed;
-    }
-    return merged;
-}
-
 bool minimalChange(int start, const QString &oldText, const QString &newText, TextChange *change)
 {
     const int common = std::min(oldText.size(), newText.size());

@@ -27,8 +27,6 @@ struct EditResult {
 };
 
 QString applyChanges(const QString &text, const QVector<TextChange> &changes);
-// All changes as one replacement, from the first change to the end of the last.
-TextChange mergeChanges(const QString &text, const QVector<TextChange> &changes);
 // The smallest change turning oldText (found at start) into newText; none
 // when they are equal.
 bool minimalChange(int start, const QString &oldText, const QString &newText, TextChange *change);
