@@ -139,6 +139,7 @@ EditResult groupAlignColumn(const QString &text, const GroupRange &g, const QStr
         QString text;
         int from = 0;
         int occurrence = -1;      // index in text of this round's occurrence
+        int column = 0;           // its display column
         bool done = false;
     };
     QVector<Work> lines;
@@ -165,7 +166,8 @@ EditResult groupAlignColumn(const QString &text, const GroupRange &g, const QStr
                 continue;
             }
             w.occurrence = at;
-            target = qMax(target, displayColumn(w.text, at, g.tab));
+            w.column = displayColumn(w.text, at, g.tab);
+            target = qMax(target, w.column);
             any = true;
         }
         if (!any)
@@ -173,8 +175,7 @@ EditResult groupAlignColumn(const QString &text, const GroupRange &g, const QStr
         for (Work &w : lines) {
             if (w.occurrence < 0)
                 continue;
-            const int col = displayColumn(w.text, w.occurrence, g.tab);
-            const int pad = target - col;
+            const int pad = target - w.column;
             if (pad > 0)
                 w.text.insert(w.occurrence, QString(pad, QLatin1Char(' ')));
             w.from = w.occurrence + qMax(pad, 0) + needle.size();
