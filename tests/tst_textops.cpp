@@ -489,6 +489,8 @@ private slots:
         QTest::newRow("hiragana others") << 4 << "[ヲヮヴヵヶヰヱ|" << "をゎゔゕゖゐゑ|";
         QTest::newRow("katakana") << 5 << "[をゎゔゕゖゃゅょ|" << "ヲヮヴヵヶャュョ|";
         QTest::newRow("katakana word") << 5 << "|きゃっと。" << "|キャット。";
+        QTest::newRow("half letters") << 6 << "[アンッァォロワヨ|" << "ｱﾝｯｧｫﾛﾜﾖ|";
+        QTest::newRow("half voiced rows") << 6 << "[ヴゾドボポ|" << "ｳﾞｿﾞﾄ|ﾞﾎﾞﾎﾟ";
         QTest::newRow("half voiced grows") << 6 << "[ガパ|" << "ｶﾞ|ﾊﾟ";
         QTest::newRow("half small and wo") << 6 << "[ヲャュョヴ|" << "ｦｬｭｮｳ|ﾞ";
         QTest::newRow("half keeps no partner") << 6 << "[ヮヵヶあ|" << "ヮヵヶあ|";
