@@ -40,12 +40,13 @@ QString generateText(int lines)
     return out.join(QLatin1Char('\n'));
 }
 
-void report(const char *name, const std::function<int()> &run)
+// run returns what it made (changes, lines, blocks), printed after the time.
+void report(const char *name, const std::function<int()> &run, const char *unit = "changes")
 {
     QElapsedTimer t;
     t.start();
     const int changes = run();
-    std::printf("%-28s %8.1f ms  (%d changes)\n", name, t.nsecsElapsed() / 1e6, changes);
+    std::printf("%-28s %8.1f ms  (%d %s)\n", name, t.nsecsElapsed() / 1e6, changes, unit);
     std::fflush(stdout);
 }
 
@@ -76,9 +77,11 @@ int main(int argc, char **argv)
     report("groupAppendAtLineEnd", [&] { return groupAppendAtLineEnd(text, g, QStringLiteral(";")).changes.size(); });
     report("deleteLine (last)", [&] { return deleteLine(text, text.size()).changes.size(); });
     report("copyLine (last)", [&] { return copyLine(text, text.size()).changes.size(); });
-    report("keywordAt (last line)", [&] { return keywordAt(text, text.size() - 8).text.size(); });
-    report("filterLines", [&] { return filterLines(text, QRegExp(QStringLiteral("value\\d+"))).shown.size(); });
-    report("allLines", [&] { return allLines(text).shown.size(); });
+    report("keywordAt (last line)", [&] { return keywordAt(text, text.lastIndexOf(QLatin1String("name"))).text.size(); },
+           "characters");
+    report("filterLines", [&] { return filterLines(text, QRegExp(QStringLiteral("value\\d+"))).shown.size(); },
+           "lines shown");
+    report("allLines", [&] { return allLines(text).shown.size(); }, "lines shown");
     report("tabsToSpaces", [&] { return tabsToSpaces(text, 0, 4).changes.size(); });
     report("spacesToTabs", [&] { return spacesToTabs(text, 0, 4).changes.size(); });
     report("regexpReplace", [&] {
@@ -119,7 +122,7 @@ int main(int argc, char **argv)
         report(name, [&] {
             run();
             return editor.document()->blockCount();
-        });
+        }, "blocks after");
     };
     std::printf("editor:\n");
     inEditor("groupInsertText", group, [&] { editor.groupInsertText(QStringLiteral("xyz")); });
