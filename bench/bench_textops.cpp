@@ -135,6 +135,8 @@ int main(int argc, char **argv)
              [&] { editor.lineOperation(0); });
     inEditor("lineOperation copy", [&] { reset(text.size() / 2, text.size() / 2); },
              [&] { editor.lineOperation(1); });
+    inEditor("showGrepView", [&] { reset(0, 0); }, [&] { editor.showGrepView(QStringLiteral("value\\d+")); });
+    inEditor("ungrep", [] {}, [&] { editor.ungrep(); });
     inEditor("convertTabToSpace", [&] { reset(0, 0); }, [&] { editor.convertTabToSpace(); });
     inEditor("convertSpaceToTab", [&] { reset(0, 0); }, [&] { editor.convertSpaceToTab(); });
     inEditor("regexp_replace", [&] { reset(0, 0); },

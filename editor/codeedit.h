@@ -99,6 +99,11 @@ public:
     // The selection, or the word run at the caret, through one of the
     // character conversions (TextOps::Conversion).
     void convertCharacters(int mode);
+    // The line filter: only the lines with a match of the find expression
+    // of text stay visible; ungrep shows every line again. Text, undo
+    // history and modified flag are untouched by both.
+    void showGrepView(const QString &text);
+    void ungrep();
     // The document's lines joined by "\n"; positions are document positions.
     QString documentText() const;
 

@@ -57,6 +57,38 @@ bool CodeEdit::applyEditResult(const TextOps::EditResult &result)
     return !result.changes.isEmpty();
 }
 
+void CodeEdit::showGrepView(const QString &text)
+{
+    setGroupEditMode(false);
+    beginBusy();
+    const TextOps::LineFilter filter = TextOps::filterLines(documentText(), buildFindRegExp(text));
+    int i = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++i)
+        block.setVisible(filter.visible.value(i, true));
+    document()->markContentsDirty(0, document()->characterCount());
+    grepView = true;
+    QTextCursor cur(document());
+    cur.setPosition(filter.firstShownPosition);
+    setTextCursor(cur);
+    endBusy();
+    ensureCursorVisible();
+    emit cursorPositionChanged();
+}
+
+void CodeEdit::ungrep()
+{
+    setGroupEditMode(false);
+    const bool modified = document()->isModified();
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        block.setVisible(true);
+    document()->markContentsDirty(0, document()->characterCount());
+    grepView = false;
+    document()->setModified(modified);
+    viewport()->update();
+    ensureCursorVisible();
+    emit cursorPositionChanged();
+}
+
 void CodeEdit::setGroupRange(int start, int end)
 {
     groupStart = start;

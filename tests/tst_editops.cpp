@@ -280,6 +280,40 @@ private slots:
             b.setVisible(true);
     }
 
+    void lineFilter_data()
+    {
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<int>("caret");
+        QTest::newRow("two lines") << "ap" << QStringList{"apple", "apricot"} << 0;
+        QTest::newRow("later first") << "an" << QStringList{"banana"} << 6;
+        QTest::newRow("nothing") << "zzz" << QStringList{} << 0;
+    }
+    void lineFilter()
+    {
+        QFETCH(QString, find);
+        QFETCH(QStringList, shown);
+        QFETCH(int, caret);
+        CodeEdit *e = editor();
+        setMarkedText(e, QStringLiteral("apple\nbanana\ncherry\napricot|"));
+        e->document()->setModified(true);
+        e->showGrepView(find);
+        QVERIFY(e->isGrepView());
+        QStringList visible;
+        for (QTextBlock b = e->document()->begin(); b.isValid(); b = b.next()) {
+            if (b.isVisible())
+                visible << b.text();
+        }
+        QCOMPARE(visible, shown);
+        QCOMPARE(e->textCursor().position(), caret);
+        e->ungrep();
+        QVERIFY(!e->isGrepView());
+        for (QTextBlock b = e->document()->begin(); b.isValid(); b = b.next())
+            QVERIFY(b.isVisible());
+        QVERIFY(e->document()->isModified());
+        QCOMPARE(e->documentText(), QStringLiteral("apple\nbanana\ncherry\napricot"));
+    }
+
     void regexpReplaceReportsCount()
     {
         setMarkedText(editor(), QStringLiteral("a1 b2 c3|"));
