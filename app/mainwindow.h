@@ -145,6 +145,8 @@ private:
     bool leaveDocument(CodeEdit *editor);
     // Body of a command whose work is not there yet (its action is disabled).
     void commandNotReady();
+    // The conversion commands' worker; mode as TextOps::Conversion.
+    void convertCharacters(int mode);
     bool takeDocument(CodeEdit *editor, const QString &path, const DocumentFile::ReadResult &read);
     void showDocumentProperties(CodeEdit *editor);
     DocumentFile::ReadOptions documentReadOptions() const;

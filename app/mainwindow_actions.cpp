@@ -235,9 +235,7 @@ void MainWindow::refreshActionStates(bool editing)
 
     // Commands whose work is still to come: disabled whatever the rules say,
     // so that nothing offered does nothing.
-    enable({ActFindNext, ActFindPrev, ActReplace, ActFind, ActJumpLine,
-            ActInsertWord, ActUpper, ActLower, ActHanToZen, ActZenToHan, ActHiragana, ActKatakana,
-            ActKataZen, ActKataHan}, false);
+    enable({ActFindNext, ActFindPrev, ActReplace, ActFind, ActJumpLine, ActInsertWord}, false);
 
     refreshFunctionKeys();
 }

@@ -18,11 +18,3 @@ void MainWindow::findnext() { commandNotReady(); }
 void MainWindow::findprev() { commandNotReady(); }
 void MainWindow::replaceDialogPopup() { commandNotReady(); }
 void MainWindow::findDialogPopup() { commandNotReady(); }
-void MainWindow::cvtZenToHan() { commandNotReady(); }
-void MainWindow::cvtHanToZen() { commandNotReady(); }
-void MainWindow::cvtUpper() { commandNotReady(); }
-void MainWindow::cvtLower() { commandNotReady(); }
-void MainWindow::cvtKataZen() { commandNotReady(); }
-void MainWindow::cvtKataHan() { commandNotReady(); }
-void MainWindow::cvtKatakana() { commandNotReady(); }
-void MainWindow::cvtHiragana() { commandNotReady(); }

@@ -8,6 +8,10 @@ class QComboBox;
 class EditorHost;
 class Highlighter;
 class LineNumberArea;
+namespace TextOps {
+struct EditResult;
+struct GroupRange;
+}
 
 // Clears combo and fills it with list in order; an editable combo's text
 // becomes the newest entry.
@@ -78,6 +82,32 @@ public:
     // For the line-wise copy of the grep view.
     QString copyVisibleLines(bool remove);
 
+    // Editing operations (codeedit_ops.cpp). Each is one undo step and leaves
+    // a read-only editor alone; the group ones act only in group edit, at the
+    // caret's column on every line of the group.
+    void groupInsertText(const QString &text);
+    void groupInsertNumbers(qint64 start, qint64 step, int digits, bool zeroSuppress);
+    void groupDeleteWord(bool next);
+    void groupDeleteToLineEdge(bool toEnd);
+    void groupAlignColumn(const QString &text, bool repeat);
+    void groupAppendAtLineEnd(const QString &text);
+    void setGroupRange(int start, int end);
+    int groupRangeStart() const { return groupStart; }
+    int groupRangeEnd() const { return groupEnd; }
+    // 0 deletes the caret's line, 1 copies it above itself.
+    void lineOperation(int mode);
+    QString keywordAtCaret() const;
+    // The selection, or the word run at the caret, through one of the
+    // character conversions (TextOps::Conversion).
+    void convertCharacters(int mode);
+    // The line filter: only the lines with a match of the find expression
+    // of text stay visible; ungrep shows every line again. Text, undo
+    // history and modified flag are untouched by both.
+    void showGrepView(const QString &text);
+    void ungrep();
+    // The document's lines joined by "\n"; positions are document positions.
+    QString documentText() const;
+
 signals:
     void CurrentPositionChanged(int line, int column, QTextCursor cursor);
     void ScrollBarChanged(int value);
@@ -111,6 +141,9 @@ public slots:
     void fileSaveAs() {}
     void fileClose() {}
     void modifiedCheck() {}
+    void convertTabToSpace();
+    void convertSpaceToTab();
+    void regexp_replace(const QString &before, const QString &after, bool chk_case);
 
 protected:
     bool eventFilter(QObject *obj, QEvent *event) override;
@@ -130,6 +163,9 @@ private:
     void boxPaste();
     void showStatus(const QString &text, int timeout);
     QStringList &boxClipboardRows();
+    TextOps::GroupRange groupRangeForOps() const;
+    void applyGroupResult(const TextOps::EditResult &result);
+    bool applyEditResult(const TextOps::EditResult &result);
 
     LineNumberArea *lineNumberArea = nullptr;
     int groupStart = 0;

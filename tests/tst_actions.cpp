@@ -74,8 +74,8 @@ constexpr int actionCount = int(sizeof(expectedActions) / sizeof(expectedActions
 
 // Commands whose work is not there yet: disabled in every situation, never
 // offered to do nothing (the find and replace dialogs, jump to line,
-// insert from history, the conversions).
-const char *const notReady = "16-20 30-38";
+// insert from history).
+const char *const notReady = "16-20 30";
 
 // Number 0 stands for the find box in tool-bar and enable lists, -1 for a separator,
 // -2 for the File menu's undo of a replace run (an entry outside the action table).

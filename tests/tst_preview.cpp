@@ -698,8 +698,7 @@ private slots:
     // Every enabled action does something; the ones still to come are off.
     void laterCommandsAreDisabledAndSaySo()
     {
-        for (const char *name : {"actFindNext", "actFind", "actJumpLine",
-                                 "actInsertWord", "actUpper", "actKataHan"}) {
+        for (const char *name : {"actFindNext", "actFind", "actJumpLine", "actInsertWord"}) {
             QVERIFY2(!act(name)->isEnabled(), name);
         }
         w->changeFocusTab();
