@@ -90,6 +90,8 @@ MainWindow::MainWindow(const QString &file, const QString &pathmaskArg, QWidget 
     lowerSplitter->addWidget(previewEdit);
     form.verticalLayout2->addWidget(lowerSplitter);
 
+    for (CodeEdit *editor : {patternEdit, resultsEdit, previewEdit})
+        connect(editor, &CodeEdit::editModeChanged, this, &MainWindow::showEditMode);
     buildActions();
 
     busyProgress = new QProgressBar(this);

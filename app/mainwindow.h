@@ -2,6 +2,7 @@
 
 #include "app/mainwindowform.h"
 #include "document/documentfile.h"
+#include "editor/codeedit.h"
 #include "editor/editorhost.h"
 
 #include <QMainWindow>
@@ -11,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QVector>
 
-class CodeEdit;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -80,6 +80,8 @@ public slots:
     void othergrep();
 
 private slots:
+    // Status text and action check state for the mode an editor entered.
+    void showEditMode(CodeEdit::EditMode mode, CodeEdit::EditMode previous);
     void onMouseDoubleClick(QMouseEvent *e);
     void onTimerProgressReport();
     void searchFinished(bool abort, QVector<int> vFindcnt);

@@ -116,6 +116,7 @@ void MainWindow::buildActions()
     connect(action(ActFind), &QAction::triggered, this, &MainWindow::findDialogPopup);
     connect(action(ActJumpLine), &QAction::triggered, this, &MainWindow::jumpLineDialogPopup);
     connect(action(ActProperty), &QAction::triggered, this, &MainWindow::propertyDialogPopup);
+    action(ActBoxSelect)->setCheckable(true);
     connect(action(ActBoxSelect), &QAction::triggered, this, &MainWindow::boxselmode);
     connect(action(ActOtherGrep), &QAction::triggered, this, &MainWindow::othergrep);
     connect(action(ActGrep), &QAction::triggered, this, &MainWindow::grepDialogPopup);
@@ -207,6 +208,8 @@ void MainWindow::refreshActionStates(bool editing)
             action(id)->setEnabled(on);
     };
 
+    // Checked while the editor is in box mode, whoever switched it.
+    action(ActBoxSelect)->setChecked(editor->isBoxSelectMode());
     bool writable = editing && !editor->isGroupEditMode();
     enable({ActExit, ActNew, ActOpen, ActHelp, ActVersion, ActAboutQt}, true);
     enable({ActUndo, ActRedo, ActCopy, ActBoxSelect, ActInsertWord, ActLineStart, ActLineEnd}, editing);
