@@ -32,14 +32,24 @@ void CodeEdit::setGroupEditMode(bool on)
 
 void CodeEdit::toggleGroupEdit()
 {
-    if (!isReadOnly())
-        setGroupEditMode(!groupEditMode);
+    // The window hears of the new mode once the group stands, after the
+    // busy feedback of deriving it.
+    const EditMode before = editMode();
+    if (!isReadOnly()) {
+        groupStartLine = groupEndLine = 0;
+        groupEditMode = !groupEditMode;
+        boxSelectMode = false;
+        if (!groupEditMode)
+            setExtraSelections({});
+    }
     if (groupEditMode) {
         deriveGroupRange();
         applyGroupHighlight();
     } else {
         slotCursorPositionChanged();
     }
+    if (editMode() != before)
+        emit editModeChanged(editMode(), before);
 }
 
 void CodeEdit::deriveGroupRange()
