@@ -46,6 +46,13 @@ CodeEdit::CodeEdit(EditorHost *host, QWidget *parent)
     connect(this, SIGNAL(updateRequest(QRect,int)), this, SLOT(updateLineNumberArea(QRect,int)));
     connect(this, SIGNAL(cursorPositionChanged()), this, SLOT(slotCursorPositionChanged()));
     connect(this, SIGNAL(textChanged()), this, SLOT(slotTextChanged()));
+    // The box and group highlights cover the lines on screen only.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (groupEditMode)
+            applyGroupHighlight();
+        else if (boxSelectMode)
+            renderBox();
+    });
 
     setFont(s.textFont);
     setTabStopDistance(QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')) * s.tabcolm);
@@ -596,6 +603,7 @@ void CodeEdit::undo()
     const int column = columnOfCaret();
     setUpdatesEnabled(false);
     groupEditMode = false;
+    setExtraSelections({});   // one cursor per group line would follow every change
     QPlainTextEdit::undo();
     groupEditMode = true;
     keepGroupAfterUndo(column);
@@ -613,6 +621,7 @@ void CodeEdit::redo()
     const int column = columnOfCaret();
     setUpdatesEnabled(false);
     groupEditMode = false;
+    setExtraSelections({});
     QPlainTextEdit::redo();
     groupEditMode = true;
     keepGroupAfterUndo(groupColumnAfterUndo(column));

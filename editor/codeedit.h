@@ -174,6 +174,8 @@ private:
     enum GroupEdit { GroupInsert, GroupBackspace, GroupDelete, GroupWordBack, GroupWordForward };
     void groupType(GroupEdit what, const QString &text = QString());
     void refreshGroupHighlight();
+    // Block numbers of the first and last line on screen, with a margin.
+    QPair<int, int> shownLines() const;
     int groupColumnAfterUndo(int column) const;
     void keepGroupAfterUndo(int column);
     void showStatus(const QString &text, int timeout);

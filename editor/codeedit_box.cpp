@@ -70,13 +70,35 @@ void CodeEdit::setBoxSelectMode(bool on)
         slotCursorPositionChanged();
 }
 
+QPair<int, int> CodeEdit::shownLines() const
+{
+    // A few lines beyond each edge, so that a one-line scroll finds them drawn.
+    const int margin = 3;
+    QTextBlock block = firstVisibleBlock();
+    if (!block.isValid())
+        return qMakePair(0, -1);
+    const int first = block.blockNumber();
+    const qreal bottom = viewport()->height();
+    qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+    int last = first;
+    while (block.isValid() && top <= bottom) {
+        if (block.isVisible())
+            last = block.blockNumber();
+        top += blockBoundingRect(block).height();
+        block = block.next();
+    }
+    return qMakePair(qMax(0, first - margin), last + margin);
+}
+
 void CodeEdit::renderBox()
 {
     QList<QTextEdit::ExtraSelection> extras;
     const int tab = AppSettings::instance().tabcolm;
     const QColor color = AppSettings::instance().color_boxcolor;
-    for (QTextBlock block = document()->findBlockByNumber(boxAnchorLine);
-         block.isValid() && block.blockNumber() <= boxCursorLine; block = block.next()) {
+    const QPair<int, int> shown = shownLines();
+    const int last = qMin(boxCursorLine, shown.second);
+    for (QTextBlock block = document()->findBlockByNumber(qMax(boxAnchorLine, shown.first));
+         block.isValid() && block.blockNumber() <= last; block = block.next()) {
         if (grepView && !block.isVisible())
             continue;
         const QPair<int, int> range = boxRange(block.text(), boxAnchorColumn, boxCursorColumn, tab);

@@ -104,8 +104,12 @@ void CodeEdit::applyGroupHighlight()
         return;
     QList<QTextEdit::ExtraSelection> extras;
     const QColor color = AppSettings::instance().color_colscolor;
-    for (QTextBlock block = document()->findBlockByNumber(groupStartLine);
-         block.isValid() && block.blockNumber() <= groupEndLine; block = block.next()) {
+    // Only the lines on screen: each extra selection costs a layout, and a
+    // scroll draws the highlight again.
+    const QPair<int, int> shown = shownLines();
+    const int last = qMin(groupEndLine, shown.second);
+    for (QTextBlock block = document()->findBlockByNumber(qMax(groupStartLine, shown.first));
+         block.isValid() && block.blockNumber() <= last; block = block.next()) {
         if (grepView && !block.isVisible())
             continue;
         QTextEdit::ExtraSelection sel;
@@ -164,16 +168,20 @@ void CodeEdit::groupType(GroupEdit what, const QString &typed)
     int caretIndex = caret.positionInBlock();
     const bool overwrite = overwriteMode();
 
-    QTextCursor edit(document());
+    // The new text of every line, built as strings first.
+    struct LineEdit {
+        QTextBlock block;
+        QString text;
+    };
+    QVector<LineEdit> edits;
     beginBusy();
-    edit.beginEditBlock();
     for (QTextBlock block = caret.block(); block.isValid() && block.blockNumber() <= groupEndLine;
          block = block.next()) {
         if (abortRequested)
             break;
         if (grepView && !block.isVisible())
             continue;
-        const QString text = block.text();
+        QString text = block.text();
         int reached = 1;
         const bool onCaretLine = block.blockNumber() == caretLine;
         int i = onCaretLine ? caret.positionInBlock() : indexAtColumn(text, column, tab, &reached);
@@ -181,16 +189,13 @@ void CodeEdit::groupType(GroupEdit what, const QString &typed)
             // Shorter than the column.
             if (s.chk_emptyline || what != GroupInsert)
                 continue;
-            const QString pad(column - reached, QLatin1Char(' '));
-            edit.setPosition(block.position() + text.size());
-            edit.insertText(pad);
-            i = text.size() + pad.size();
+            text += QString(column - reached, QLatin1Char(' '));
+            i = text.size();
         } else if (!onCaretLine && s.chk_emptyline && i >= text.size() && what == GroupBackspace
                    && !grepView) {
             // A line that ends at the column only receives typed text.
             continue;
         }
-        const int base = block.position();
         int from = i;
         int to = i;
         QString insert;
@@ -222,17 +227,48 @@ void CodeEdit::groupType(GroupEdit what, const QString &typed)
             break;
         }
         }
-        if (from == to && insert.isEmpty())
-            continue;
-        edit.setPosition(base + from);
-        edit.setPosition(base + to, QTextCursor::KeepAnchor);
-        edit.insertText(insert);
-        if (onCaretLine) {
-            if (what == GroupInsert)
-                caretIndex = from + insert.size();
-            else
-                caretIndex = from;
+        text.replace(from, to - from, insert);
+        if (onCaretLine)
+            caretIndex = what == GroupInsert ? from + insert.size() : from;
+        if (text != block.text())
+            edits.append({block, text});
+    }
+    if (edits.isEmpty()) {
+        endBusy();
+        return;
+    }
+
+    // Every live cursor is moved on every edit: the highlight's one cursor per
+    // line would make a group of n lines cost n * n. It is drawn again after
+    // the key.
+    setExtraSelections({});
+    QTextCursor edit(document());
+    edit.beginEditBlock();
+    if (grepView) {
+        // Hidden lines keep their text and their hidden state: each shown
+        // line is replaced on its own.
+        for (const LineEdit &e : edits) {
+            edit.setPosition(e.block.position());
+            edit.setPosition(e.block.position() + e.block.length() - 1, QTextCursor::KeepAnchor);
+            edit.insertText(e.text);
         }
+    } else {
+        // One replacement from the first changed line to the last: a change
+        // per line costs the layout far more on a long group.
+        QStringList lines;
+        int next = 0;
+        for (QTextBlock b = edits.first().block; b.isValid(); b = b.next()) {
+            if (next < edits.size() && edits.at(next).block == b)
+                lines << edits.at(next++).text;
+            else
+                lines << b.text();
+            if (b == edits.last().block)
+                break;
+        }
+        const QTextBlock last = edits.last().block;
+        edit.setPosition(edits.first().block.position());
+        edit.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+        edit.insertText(lines.join(QLatin1Char('\n')));
     }
     edit.endEditBlock();
     endBusy();
