@@ -99,6 +99,11 @@ MainWindow::MainWindow(const QString &file, const QString &pathmaskArg, QWidget 
     busyProgress->hide();
     encodingLabel = new QLabel(this);
     lineBreakLabel = new QLabel(this);
+    // The focused editor's box or group mode, beside the passing messages
+    // that each edit shows.
+    modeLabel = new QLabel(this);
+    modeLabel->setObjectName(QStringLiteral("modeLabel"));
+    statusBar()->addPermanentWidget(modeLabel);
     statusBar()->addPermanentWidget(busyProgress);
     statusBar()->addPermanentWidget(encodingLabel);
     statusBar()->addPermanentWidget(lineBreakLabel);

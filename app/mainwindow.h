@@ -161,6 +161,7 @@ private:
     QProgressBar *busyProgress = nullptr;
     QLabel *encodingLabel = nullptr;
     QLabel *lineBreakLabel = nullptr;
+    QLabel *modeLabel = nullptr;
     QProgressBar *spoolBar = nullptr;
     QProgressBar *fileLoadBar = nullptr;
     QProgressBar *searcherBar = nullptr;

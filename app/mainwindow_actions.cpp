@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "editor/codeedit.h"
+#include "navigation/navigationmessages.h"
 #include "settings/appsettings.h"
 
 #include <QAction>
@@ -210,6 +211,11 @@ void MainWindow::refreshActionStates(bool editing)
 
     // Checked while the editor is in box mode, whoever switched it.
     action(ActBoxSelect)->setChecked(editor->isBoxSelectMode());
+    if (modeLabel) {
+        modeLabel->setText(editor->isBoxSelectMode()     ? NavigationMessages::boxModeOn()
+                           : editor->isGroupEditMode() ? NavigationMessages::groupModeOn()
+                                                       : QString());
+    }
     bool writable = editing && !editor->isGroupEditMode();
     enable({ActExit, ActNew, ActOpen, ActHelp, ActVersion, ActAboutQt}, true);
     enable({ActUndo, ActRedo, ActCopy, ActBoxSelect, ActInsertWord, ActLineStart, ActLineEnd}, editing);

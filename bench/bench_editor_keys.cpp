@@ -138,10 +138,12 @@ int main(int argc, char **argv)
     report("typing a character, last line",
            measure(edit, 300, [&] { press(edit, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); }));
 
-    // Group of 100 lines, then one of every line of the file.
-    placeCaret(edit, middle, 4);
+    // Group of 100 lines where no key has been yet, then one of every line.
+    s.chk_emptyline = false;
+    const int quarter = lines / 4;
+    placeCaret(edit, quarter, 4);
     QTextCursor sel = edit.textCursor();
-    sel.setPosition(edit.document()->findBlockByNumber(middle + 99).position() + 4, QTextCursor::KeepAnchor);
+    sel.setPosition(edit.document()->findBlockByNumber(quarter + 99).position() + 4, QTextCursor::KeepAnchor);
     edit.setTextCursor(sel);
     edit.toggleGroupEdit();
     const int before = edit.document()->characterCount();

@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -667,10 +668,17 @@ private slots:
         QVERIFY(doc->isGroupEditMode());
         QCOMPARE(status(), NavigationMessages::groupModeOn());
         QVERIFY(!act("actPaste")->isEnabled());
+        // Each group edit shows its busy feedback; the mode stays in sight.
+        QTest::keyClick(doc, Qt::Key_X);
+        QCOMPARE(doc->toPlainText(), QStringLiteral("xint a;\nxint b;\nxint c;"));
+        auto *mode = w->statusBar()->findChild<QLabel *>(QStringLiteral("modeLabel"));
+        QVERIFY(mode);
+        QCOMPARE(mode->text(), NavigationMessages::groupModeOn());
         QTest::keyClick(doc, Qt::Key_F1);
         QVERIFY(!doc->isGroupEditMode());
         QCOMPARE(status(), NavigationMessages::groupModeOff());
         QVERIFY(act("actPaste")->isEnabled());
+        QVERIFY(mode->text().isEmpty());
     }
 
     void lineFilterShowsMatchingLinesOnly()
