@@ -378,6 +378,28 @@ private slots:
         QCOMPARE(markedText(e), QStringLiteral("漢字|a\n漢字b\n漢字c"));
     }
 
+    // Lines hidden by the in-text grep view are neither part of a group nor
+    // of a box, and keep their text.
+    void grepViewSkipsHiddenLines()
+    {
+        SharedHost host;
+        CodeEdit e(&host);
+        setMarkedText(e, QStringLiteral("|a1\nb\na2\nb"));
+        e.document()->findBlockByNumber(1).setVisible(false);
+        e.document()->findBlockByNumber(3).setVisible(false);
+        e.setGrepView(true);
+        e.toggleGroupEdit();
+        QCOMPARE(e.groupLastLine(), 2);
+        pressKeys(&e, QStringLiteral("x"));
+        QCOMPARE(markedText(e), QStringLiteral("x|a1\nb\nxa2\nb"));
+        QVERIFY(!e.document()->findBlockByNumber(1).isVisible());
+        pressKeys(&e, QStringLiteral("F1"));
+
+        e.setBoxSelectMode(true);
+        pressKeys(&e, QStringLiteral("Right Down Ctrl+C"));
+        QCOMPARE(host.rows, (QStringList{QStringLiteral("a"), QStringLiteral("a")}));
+    }
+
     // The group's end is a line: text typed before it cannot move it.
     void groupEndIsALine()
     {
