@@ -82,8 +82,8 @@ public:
     // selection and its copy change nothing.
     void setBoxSelectMode(bool on);
     void renderBox();
-    // Copies the box to the clipboard (and removes it with cut); true when
-    // anything was copied.
+    // Copies the box to the clipboard (and removes it with cut); false for a
+    // cut in a read-only editor, which copies nothing.
     bool boxCopy(bool cut);
     // Pastes the rows of the last box copy at the caret's column; false when
     // the clipboard no longer holds a box or the editor is read-only.
@@ -163,7 +163,6 @@ private:
     int skipLiteral(int pos, int dir) const;
     // Key handling: one table per mode over one set of commands.
     bool runKeyCommand(int command, QKeyEvent *e);
-    bool groupWantsKey(QKeyEvent *e) const;
     void insertLineBreak(bool above);
     void autoIndent(QTextCursor &cursor, int column);
     bool swallowsCompletionKey(QKeyEvent *e) const;
