@@ -96,6 +96,8 @@ MainWindow::MainWindow(const QString &file, const QString &pathmaskArg, QWidget 
     lowerSplitter->addWidget(previewEdit);
     form.verticalLayout2->addWidget(lowerSplitter);
 
+    for (CodeEdit *editor : {patternEdit, resultsEdit, previewEdit})
+        connect(editor, &CodeEdit::editModeChanged, this, &MainWindow::showEditMode);
     buildActions();
 
     busyProgress = new QProgressBar(this);
@@ -105,6 +107,11 @@ MainWindow::MainWindow(const QString &file, const QString &pathmaskArg, QWidget 
     busyProgress->hide();
     encodingLabel = new QLabel(this);
     lineBreakLabel = new QLabel(this);
+    // The focused editor's box or group mode, beside the passing messages
+    // that each edit shows.
+    modeLabel = new QLabel(this);
+    modeLabel->setObjectName(QStringLiteral("modeLabel"));
+    statusBar()->addPermanentWidget(modeLabel);
     statusBar()->addPermanentWidget(busyProgress);
     statusBar()->addPermanentWidget(encodingLabel);
     statusBar()->addPermanentWidget(lineBreakLabel);

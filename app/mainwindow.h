@@ -3,6 +3,7 @@
 #include "app/mainwindowform.h"
 #include "commands/functionkeys.h"
 #include "document/documentfile.h"
+#include "editor/codeedit.h"
 #include "editor/editorhost.h"
 
 #include <QMainWindow>
@@ -12,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QVector>
 
-class CodeEdit;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -83,6 +83,8 @@ public slots:
     void othergrep();
 
 private slots:
+    // Status text and action check state for the mode an editor entered.
+    void showEditMode(CodeEdit::EditMode mode, CodeEdit::EditMode previous);
     void onMouseDoubleClick(QMouseEvent *e);
     void onTimerProgressReport();
     void searchFinished(bool abort, QVector<int> vFindcnt);
@@ -167,6 +169,7 @@ private:
     QProgressBar *busyProgress = nullptr;
     QLabel *encodingLabel = nullptr;
     QLabel *lineBreakLabel = nullptr;
+    QLabel *modeLabel = nullptr;
     QProgressBar *spoolBar = nullptr;
     QProgressBar *fileLoadBar = nullptr;
     QProgressBar *searcherBar = nullptr;

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "editor/codeedit.h"
+#include "navigation/navigationmessages.h"
 #include "settings/appsettings.h"
 
 #include <QAction>
@@ -116,6 +117,7 @@ void MainWindow::buildActions()
     connect(action(ActFind), &QAction::triggered, this, &MainWindow::findDialogPopup);
     connect(action(ActJumpLine), &QAction::triggered, this, &MainWindow::jumpLineDialogPopup);
     connect(action(ActProperty), &QAction::triggered, this, &MainWindow::propertyDialogPopup);
+    action(ActBoxSelect)->setCheckable(true);
     connect(action(ActBoxSelect), &QAction::triggered, this, &MainWindow::boxselmode);
     connect(action(ActOtherGrep), &QAction::triggered, this, &MainWindow::othergrep);
     connect(action(ActGrep), &QAction::triggered, this, &MainWindow::grepDialogPopup);
@@ -209,6 +211,13 @@ void MainWindow::refreshActionStates(bool editing)
             action(id)->setEnabled(on);
     };
 
+    // Checked while the editor is in box mode, whoever switched it.
+    action(ActBoxSelect)->setChecked(editor->isBoxSelectMode());
+    if (modeLabel) {
+        modeLabel->setText(editor->isBoxSelectMode()     ? NavigationMessages::boxModeOn()
+                           : editor->isGroupEditMode() ? NavigationMessages::groupModeOn()
+                                                       : QString());
+    }
     bool writable = editing && !editor->isGroupEditMode();
     enable({ActExit, ActNew, ActOpen, ActHelp, ActVersion, ActAboutQt}, true);
     enable({ActUndo, ActRedo, ActCopy, ActBoxSelect, ActInsertWord, ActLineStart, ActLineEnd}, editing);

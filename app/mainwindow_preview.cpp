@@ -201,19 +201,37 @@ void MainWindow::jumpCursor()
 
 void MainWindow::boxselmode()
 {
+    // A box selection edits nothing, so a read-only document has one too.
+    // The window follows the mode through showEditMode().
     CodeEdit *doc = documentEditor();
-    if (doc->isGroupEditMode())
-        return;
-    if (!doc->isReadOnly())
+    if (!doc->isGroupEditMode())
         doc->setBoxSelectMode(!doc->isBoxSelectMode());
-    if (doc->isBoxSelectMode()) {
+    // The action checks itself when triggered; it shows the mode instead.
+    if (QAction *box = action(ActBoxSelect))
+        box->setChecked(doc->isBoxSelectMode());
+}
+
+void MainWindow::showEditMode(CodeEdit::EditMode mode, CodeEdit::EditMode previous)
+{
+    switch (mode) {
+    case CodeEdit::BoxSelectMode:
         statusBar()->showMessage(NavigationMessages::boxModeOn());
         refreshActionStates(false);
-    } else {
-        statusBar()->showMessage(NavigationMessages::boxModeOff(), 2000);
-        doc->slotCursorPositionChanged();
+        break;
+    case CodeEdit::GroupEditMode:
+        statusBar()->showMessage(NavigationMessages::groupModeOn());
         refreshActionStates(true);
+        break;
+    case CodeEdit::NormalMode:
+        statusBar()->showMessage(previous == CodeEdit::BoxSelectMode ? NavigationMessages::boxModeOff()
+                                                                     : NavigationMessages::groupModeOff(),
+                                 2000);
+        refreshActionStates(true);
+        break;
     }
+    QAction *box = action(ActBoxSelect);
+    if (auto *editor = qobject_cast<CodeEdit *>(sender()); editor && box)
+        box->setChecked(editor->isBoxSelectMode());
 }
 
 void MainWindow::help()

@@ -47,6 +47,13 @@ CodeEdit::CodeEdit(EditorHost *host, QWidget *parent)
     connect(this, SIGNAL(updateRequest(QRect,int)), this, SLOT(updateLineNumberArea(QRect,int)));
     connect(this, SIGNAL(cursorPositionChanged()), this, SLOT(slotCursorPositionChanged()));
     connect(this, SIGNAL(textChanged()), this, SLOT(slotTextChanged()));
+    // The box and group highlights cover the lines on screen only.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (groupEditMode)
+            applyGroupHighlight();
+        else if (boxSelectMode)
+            renderBox();
+    });
 
     setFont(localFont(s.textFont));
     setTabStopDistance(QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')) * s.tabcolm);
@@ -124,6 +131,27 @@ QRegExp CodeEdit::buildFindRegExp(const QString &text)
     return QRegExp(pattern, s.find_case ? Qt::CaseInsensitive : Qt::CaseSensitive, QRegExp::RegExp);
 }
 
+int CodeEdit::indexAtColumn(const QString &text, int column, int tab, int *reached)
+{
+    int col = 1;
+    int i = 0;
+    while (i < text.size()) {
+        // A surrogate pair is one character: never stop between its halves.
+        const int units = (text.at(i).isHighSurrogate() && i + 1 < text.size()
+                           && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
+        int next = col;
+        for (int k = 0; k < units; ++k)
+            next += charWidth(text.at(i + k), next, tab);
+        if (next > column)
+            break;
+        col = next;
+        i += units;
+    }
+    if (reached)
+        *reached = col;
+    return i;
+}
+
 void CodeEdit::setCursor(int lineno, int column)
 {
     if (lineno == 0 && column == 0)
@@ -136,42 +164,23 @@ void CodeEdit::setCursor(int lineno, int column)
     ensureCursorVisible();
     if (AppSettings::instance().chk_column)
         return;
-    const int tab = AppSettings::instance().tabcolm;
-    const QString text = cur.block().text();
-    int col = 1;
-    for (int i = 0; i < text.size(); ++i) {
-        const int next = col + charWidth(text.at(i), col, tab);
-        if (next > column)
-            break;
-        cur.movePosition(QTextCursor::Right);
-        col = next;
-    }
+    cur.setPosition(cur.block().position()
+                    + indexAtColumn(cur.block().text(), column, AppSettings::instance().tabcolm));
     setTextCursor(cur);
 }
 
 bool CodeEdit::moveToColumn(QTextCursor &cursor, int column, bool noPad)
 {
-    const int tab = AppSettings::instance().tabcolm;
-    cursor.movePosition(QTextCursor::StartOfBlock);
-    const QString text = cursor.block().text();
+    const QTextBlock block = cursor.block();
     int col = 1;
-    int i = 0;
-    for (; i < text.size(); ++i) {
-        const int next = col + charWidth(text.at(i), col, tab);
-        if (next > column)
-            return true;
-        cursor.movePosition(QTextCursor::Right);
-        col = next;
-    }
-    if (col >= column)
+    const int index = indexAtColumn(block.text(), column, AppSettings::instance().tabcolm, &col);
+    cursor.setPosition(block.position() + index);
+    if (col >= column || index < block.text().size())
         return true;
-    if (noPad)
+    // Padding is an edit: a read-only editor stops at the line end.
+    if (noPad || isReadOnly())
         return false;
-    while (col < column) {
-        cursor.insertText(QStringLiteral(" "));
-        ++col;
-        ++groupEnd;
-    }
+    cursor.insertText(QString(column - col, QLatin1Char(' ')));
     return true;
 }
 
@@ -321,47 +330,9 @@ QString CodeEdit::fileLineAboveCaret() const
     }
 }
 
-void CodeEdit::setGroupEditMode(bool on)
-{
-    groupEditMode = on;
-}
-
-void CodeEdit::setBoxSelectMode(bool on)
-{
-    boxSelectMode = on;
-    boxAnchorPos = boxCursorPos = boxAnchorColumn = boxCursorColumn = 0;
-}
-
-void CodeEdit::refreshGroupHighlight()
-{
-    // Group edit paints its range as extra selections; filled in with group edit.
-}
-
 QStringList &CodeEdit::boxClipboardRows()
 {
     return host ? host->boxClipboardRows() : ownBoxClipboard;
-}
-
-void CodeEdit::boxPaste()
-{
-    // Rectangle paste: each row goes to the same column of successive lines.
-    const QStringList rows = boxClipboardRows();
-    if (rows.isEmpty())
-        return;
-    QTextCursor cur = textCursor();
-    const int column = columnOfCaret();
-    cur.beginEditBlock();
-    for (int i = 0; i < rows.size(); ++i) {
-        if (i > 0) {
-            if (!cur.movePosition(QTextCursor::NextBlock)) {
-                cur.movePosition(QTextCursor::EndOfBlock);
-                cur.insertBlock();
-            }
-        }
-        moveToColumn(cur, column, false);
-        cur.insertText(rows.at(i));
-    }
-    cur.endEditBlock();
 }
 
 void CodeEdit::showStatus(const QString &text, int timeout)
@@ -540,6 +511,8 @@ QString CodeEdit::copyVisibleLines(bool remove)
 
 void CodeEdit::cut()
 {
+    if (isReadOnly())
+        return;
     if (grepView) {
         const QString text = copyVisibleLines(true);
         if (!text.isEmpty())
@@ -564,37 +537,48 @@ void CodeEdit::copy()
 
 void CodeEdit::paste()
 {
-    if (!boxClipboardRows().isEmpty())
-        boxPaste();
-    else
+    if (isReadOnly())
+        return;
+    // A box is pasted only while the clipboard still carries it: a later
+    // copy in another program wins over the rows kept here.
+    if (!boxPaste())
         QPlainTextEdit::paste();
 }
 
 void CodeEdit::undo()
 {
+    // The base undo ignores read-only; a locked document keeps its text.
+    if (isReadOnly())
+        return;
     if (!groupEditMode) {
         QPlainTextEdit::undo();
         return;
     }
+    const int column = columnOfCaret();
     setUpdatesEnabled(false);
-    setGroupEditMode(false);
+    groupEditMode = false;
+    setExtraSelections({});   // one cursor per group line would follow every change
     QPlainTextEdit::undo();
     groupEditMode = true;
-    refreshGroupHighlight();
+    keepGroupAfterUndo(column);
     setUpdatesEnabled(true);
 }
 
 void CodeEdit::redo()
 {
+    if (isReadOnly())
+        return;
     if (!groupEditMode) {
         QPlainTextEdit::redo();
         return;
     }
+    const int column = columnOfCaret();
     setUpdatesEnabled(false);
-    setGroupEditMode(false);
+    groupEditMode = false;
+    setExtraSelections({});
     QPlainTextEdit::redo();
     groupEditMode = true;
-    refreshGroupHighlight();
+    keepGroupAfterUndo(groupColumnAfterUndo(column));
     setUpdatesEnabled(true);
 }
 
@@ -627,7 +611,11 @@ bool CodeEdit::eventFilter(QObject *obj, QEvent *event)
             return true;
         if (groupEditMode) {
             const QEvent::Type t = event->type();
-            if (t != QEvent::KeyPress && t != QEvent::FocusIn && t != QEvent::Resize)
+            // Input-method text and shortcut overrides are keys too: the
+            // group table decides what they do.
+            if (t != QEvent::KeyPress && t != QEvent::FocusIn && t != QEvent::Resize
+                && t != QEvent::InputMethod && t != QEvent::InputMethodQuery
+                && t != QEvent::ShortcutOverride)
                 return true;
         }
     }

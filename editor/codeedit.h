@@ -36,6 +36,10 @@ public:
     int columnOfCaret() const;
     QPair<int, int> caretLineColumn() const;
 
+    // Index in text of the last character boundary whose column does not
+    // exceed column (never inside a surrogate pair); *reached gets its column.
+    static int indexAtColumn(const QString &text, int column, int tab, int *reached = nullptr);
+
     void setLineColumn(int lineno, int column) { setCursor(lineno, column); }
     bool moveToColumn(QTextCursor &cursor, int column, bool noPad);
     static QRegExp buildFindRegExp(const QString &text);
@@ -63,10 +67,38 @@ public:
     void replaceCaretLineText(const QString &text);
     QString fileLineAboveCaret() const;
 
+    enum EditMode { NormalMode, BoxSelectMode, GroupEditMode };
+    Q_ENUM(EditMode)
+    EditMode editMode() const;
+
     bool isGroupEditMode() const { return groupEditMode; }
     void setGroupEditMode(bool on);
+    // The group-edit key: on (unless read-only) with the group derived from
+    // the caret or selection, or off.
+    void toggleGroupEdit();
+    void deriveGroupRange();
+    void applyGroupHighlight();
+    // Block numbers of the group's first and last line.
+    int groupFirstLine() const { return groupStartLine; }
+    int groupLastLine() const { return groupEndLine; }
     bool isBoxSelectMode() const { return boxSelectMode; }
+    // On: the box starts at the caret. Works in a read-only editor: a box
+    // selection and its copy change nothing.
     void setBoxSelectMode(bool on);
+    void renderBox();
+    // Copies the box to the clipboard (and removes it with cut); false for a
+    // cut in a read-only editor, which copies nothing.
+    bool boxCopy(bool cut);
+    // Pastes the rows of the last box copy at the caret's column; false when
+    // the clipboard no longer holds a box or the editor is read-only.
+    bool boxPaste();
+
+    // Word-wise moves within the cursor's line by character classes.
+    static void wordRight(QTextCursor &cursor, QTextCursor::MoveMode mode = QTextCursor::MoveAnchor);
+    static void wordLeft(QTextCursor &cursor, QTextCursor::MoveMode mode = QTextCursor::MoveAnchor);
+    // Line-start insertion and removal over the selected lines.
+    void indentLines(const QString &text);
+    void unindentLines(QChar ch);
     bool isGrepView() const { return grepView; }
     void setGrepView(bool on) { grepView = on; }
     bool isBusy() const { return busy; }
@@ -109,6 +141,8 @@ public:
     QString documentText() const;
 
 signals:
+    // Box selection or group edit went on or off, by whatever key or call.
+    void editModeChanged(CodeEdit::EditMode mode, CodeEdit::EditMode previous);
     void CurrentPositionChanged(int line, int column, QTextCursor cursor);
     void ScrollBarChanged(int value);
     void mouseDoubleClicked(QMouseEvent *e);
@@ -146,7 +180,10 @@ public slots:
     void regexp_replace(const QString &before, const QString &after, bool chk_case);
 
 protected:
+    bool event(QEvent *e) override;
     bool eventFilter(QObject *obj, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void wheelEvent(QWheelEvent *e) override;
@@ -159,8 +196,22 @@ protected:
 private:
     bool inProtectedRange(int pos) const;
     int skipLiteral(int pos, int dir) const;
+    // Key handling: one table per mode over one set of commands.
+    bool runKeyCommand(int command, QKeyEvent *e);
+    void insertLineBreak(bool above);
+    void autoIndent(QTextCursor &cursor, int column);
+    bool swallowsCompletionKey(QKeyEvent *e) const;
+    void moveBoxCorner(int command);
+    void showGroupLastLine();
+    void setEditModes(bool box, bool group);
+    // Group typing: what one key does on every line of the group.
+    enum GroupEdit { GroupInsert, GroupBackspace, GroupDelete, GroupWordBack, GroupWordForward };
+    void groupType(GroupEdit what, const QString &text = QString());
     void refreshGroupHighlight();
-    void boxPaste();
+    // Block numbers of the first and last line on screen, with a margin.
+    QPair<int, int> shownLines() const;
+    int groupColumnAfterUndo(int column) const;
+    void keepGroupAfterUndo(int column);
     void showStatus(const QString &text, int timeout);
     QStringList &boxClipboardRows();
     TextOps::GroupRange groupRangeForOps() const;
@@ -168,10 +219,13 @@ private:
     bool applyEditResult(const TextOps::EditResult &result);
 
     LineNumberArea *lineNumberArea = nullptr;
-    int groupStart = 0;
-    int groupEnd = 0;
-    int boxAnchorPos = 0;
-    int boxCursorPos = 0;
+    // Lines (block numbers), not positions: an edit inside the group cannot
+    // move its end.
+    int groupStartLine = 0;
+    int groupEndLine = 0;
+    // The moving corner may stand past a short line's end (virtual space).
+    int boxAnchorLine = 0;
+    int boxCursorLine = 0;
     int boxAnchorColumn = 0;
     int boxCursorColumn = 0;
     int currentLine = 0;

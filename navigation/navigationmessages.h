@@ -16,6 +16,8 @@ inline QString noHelpPage() { return QStringLiteral("ヘルプファイルがあ
 inline QString cannotOpenHelp() { return QStringLiteral("ヘルプファイルを開けません: %1"); }
 inline QString boxModeOn() { return QStringLiteral("◆箱型選択中◆"); }
 inline QString boxModeOff() { return QStringLiteral("箱型選択終了"); }
+inline QString groupModeOn() { return QStringLiteral("◆集団編集中◆"); }
+inline QString groupModeOff() { return QStringLiteral("集団編集終了"); }
 inline QString grepPrompt() { return QStringLiteral("表示する行に含まれる文字列"); }
 inline QString notReady() { return QStringLiteral("この機能はまだ使えません"); }
 // The ask-to-save question; %1: the document's name.

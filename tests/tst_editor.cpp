@@ -110,6 +110,11 @@ private slots:
         QTest::newRow("after wide") << QStringLiteral("あいう") << 5 << 2;
         QTest::newRow("inside tab") << QStringLiteral("\tx") << 3 << 0;
         QTest::newRow("after tab") << QStringLiteral("\tx") << 4 << 1;
+        // The caret once landed past or inside a pair: the walk counted code
+        // units while the cursor stepped over whole characters.
+        QTest::newRow("inside pair") << QStringLiteral("a\U0001F600b") << 4 << 1;
+        QTest::newRow("after pair") << QStringLiteral("a\U0001F600b") << 6 << 3;
+        QTest::newRow("past pair end") << QStringLiteral("a\U0001F600b") << 7 << 4;
     }
     void setCursorColumn()
     {
@@ -134,6 +139,14 @@ private slots:
         QVERIFY(e.moveToColumn(c, 6, false));
         QCOMPARE(e.toPlainText(), QStringLiteral("ab   "));
         QCOMPARE(c.positionInBlock(), 5);
+        // A pair is one character: the walk never stops between its halves.
+        e.setPlainText(QStringLiteral("a\U0001F600"));
+        QTextCursor p(e.document());
+        QVERIFY(e.moveToColumn(p, 4, true));
+        QCOMPARE(p.positionInBlock(), 1);
+        QVERIFY(e.moveToColumn(p, 8, false));
+        QCOMPARE(e.toPlainText(), QStringLiteral("a\U0001F600  "));
+        QCOMPARE(p.positionInBlock(), 5);
     }
 
     void bracketMatch_data()
@@ -271,8 +284,14 @@ private slots:
         QVERIFY(!a.isBusy());
         QCOMPARE(host.calls, (QStringList{QStringLiteral("begin"), QStringLiteral("end")}));
 
-        // One host, one box clipboard: b pastes the rows, a's normal copy empties them.
-        host.rows = QStringList{QStringLiteral("X"), QStringLiteral("Y")};
+        // One host, one box clipboard: b pastes the rows a copied, a's normal copy empties them.
+        a.setPlainText(QStringLiteral("X\nY"));
+        placeCaret(a, 0);
+        a.setBoxSelectMode(true);
+        QTest::keyClick(&a, Qt::Key_Right);
+        QTest::keyClick(&a, Qt::Key_Down);
+        QTest::keyClick(&a, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(host.rows, (QStringList{QStringLiteral("X"), QStringLiteral("Y")}));
         b.setPlainText(QStringLiteral("ab\ncd"));
         placeCaret(b, 1);
         b.paste();

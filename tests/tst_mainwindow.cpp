@@ -522,7 +522,14 @@ private slots:
         const QList<CodeEdit *> editors{w.patternEditor(), w.resultsEditor(), w.previewEditor()};
         CodeEdit *e = editors.at(pasteInto);
         e->setPlainText(QStringLiteral("ab\ncd"));
-        w.boxClipboard = QStringList{QStringLiteral("X"), QStringLiteral("Y")};
+        // The rows come from a box copy in a third editor.
+        CodeEdit *source = editors.at((pasteInto + 2) % editors.size());
+        source->setPlainText(QStringLiteral("X\nY"));
+        source->setBoxSelectMode(true);
+        QTest::keyClick(source, Qt::Key_Right);
+        QTest::keyClick(source, Qt::Key_Down);
+        QTest::keyClick(source, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(w.boxClipboard, (QStringList{QStringLiteral("X"), QStringLiteral("Y")}));
         QTextCursor c = e->textCursor();
         c.setPosition(1);
         e->setTextCursor(c);

@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -623,14 +624,61 @@ private slots:
         QCOMPARE(status(), NavigationMessages::boxModeOff());
         QVERIFY(act("actCopy")->isEnabled());
 
+        // A box selection changes nothing, so a read-only document has one too.
         doc->setReadOnly(true);
+        QMetaObject::invokeMethod(w.get(), "boxselmode");
+        QVERIFY(doc->isBoxSelectMode());
         QMetaObject::invokeMethod(w.get(), "boxselmode");
         QVERIFY(!doc->isBoxSelectMode());
         doc->setReadOnly(false);
         doc->setGroupEditMode(true);
         QMetaObject::invokeMethod(w.get(), "boxselmode");
         QVERIFY(!doc->isBoxSelectMode());
+        QVERIFY(!act("actBoxSelect")->isChecked());
         doc->setGroupEditMode(false);
+    }
+
+    // The window only heard of modes it switched itself: a box ended by the
+    // editor's own key left the status text and the actions saying box mode.
+    void modeShownWhateverKeyChangedIt()
+    {
+        CodeEdit *doc = w->patternEditor();
+        doc->setPlainText(QStringLiteral("int a;\nint b;\nint c;"));
+        doc->moveCursor(1);
+        doc->setFocus();
+        QTRY_VERIFY(doc->hasFocus());
+        QTest::keyClick(doc, Qt::Key_B, Qt::ControlModifier);
+        QVERIFY(doc->isBoxSelectMode());
+        QVERIFY(act("actBoxSelect")->isChecked());
+        QCOMPARE(status(), NavigationMessages::boxModeOn());
+        QTest::keyClick(doc, Qt::Key_B, Qt::ControlModifier);
+        QVERIFY(!doc->isBoxSelectMode());
+        QVERIFY(!act("actBoxSelect")->isChecked());
+        QCOMPARE(status(), NavigationMessages::boxModeOff());
+        QVERIFY(act("actCopy")->isEnabled());
+
+        QTest::keyClick(doc, Qt::Key_B, Qt::ControlModifier);
+        QTest::keyClick(doc, Qt::Key_Right);
+        QTest::keyClick(doc, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(!doc->isBoxSelectMode());
+        QCOMPARE(status(), NavigationMessages::boxModeOff());
+        QVERIFY(act("actCopy")->isEnabled());
+
+        QTest::keyClick(doc, Qt::Key_F1);
+        QVERIFY(doc->isGroupEditMode());
+        QCOMPARE(status(), NavigationMessages::groupModeOn());
+        QVERIFY(!act("actPaste")->isEnabled());
+        // Each group edit shows its busy feedback; the mode stays in sight.
+        QTest::keyClick(doc, Qt::Key_X);
+        QCOMPARE(doc->toPlainText(), QStringLiteral("xint a;\nxint b;\nxint c;"));
+        auto *mode = w->statusBar()->findChild<QLabel *>(QStringLiteral("modeLabel"));
+        QVERIFY(mode);
+        QCOMPARE(mode->text(), NavigationMessages::groupModeOn());
+        QTest::keyClick(doc, Qt::Key_F1);
+        QVERIFY(!doc->isGroupEditMode());
+        QCOMPARE(status(), NavigationMessages::groupModeOff());
+        QVERIFY(act("actPaste")->isEnabled());
+        QVERIFY(mode->text().isEmpty());
     }
 
     void lineFilterShowsMatchingLinesOnly()
