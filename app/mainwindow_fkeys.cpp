@@ -100,9 +100,7 @@ void MainWindow::runFunctionKey(int key, bool shift)
     case Op::GroupEditToggle:
         if (!writable)
             return;
-        editor->setGroupEditMode(!editor->isGroupEditMode());
-        if (!editor->isGroupEditMode())
-            editor->slotCursorPositionChanged();
+        editor->toggleGroupEdit();
         refreshActionStates(true);
         return;
     case Op::FindNext:

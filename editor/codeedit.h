@@ -124,8 +124,9 @@ public:
     void groupAlignColumn(const QString &text, bool repeat);
     void groupAppendAtLineEnd(const QString &text);
     void setGroupRange(int start, int end);
-    int groupRangeStart() const { return groupStart; }
-    int groupRangeEnd() const { return groupEnd; }
+    // The group's lines as document positions: start of the first, end of the last.
+    int groupRangeStart() const;
+    int groupRangeEnd() const;
     // 0 deletes the caret's line, 1 copies it above itself.
     void lineOperation(int mode);
     QString keywordAtCaret() const;

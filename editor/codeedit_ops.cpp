@@ -91,8 +91,19 @@ void CodeEdit::ungrep()
 
 void CodeEdit::setGroupRange(int start, int end)
 {
-    groupStart = start;
-    groupEnd = end;
+    groupStartLine = document()->findBlock(start).blockNumber();
+    groupEndLine = qMax(groupStartLine, document()->findBlock(end).blockNumber());
+}
+
+int CodeEdit::groupRangeStart() const
+{
+    return document()->findBlockByNumber(groupStartLine).position();
+}
+
+int CodeEdit::groupRangeEnd() const
+{
+    const QTextBlock last = document()->findBlockByNumber(groupEndLine);
+    return last.position() + last.length() - 1;
 }
 
 TextOps::GroupRange CodeEdit::groupRangeForOps() const
@@ -100,7 +111,7 @@ TextOps::GroupRange CodeEdit::groupRangeForOps() const
     const AppSettings &s = AppSettings::instance();
     TextOps::GroupRange g;
     g.caret = textCursor().position();
-    g.groupEnd = groupEnd;
+    g.groupEnd = groupRangeEnd();
     g.tab = s.tabcolm;
     g.emptyLine = s.chk_emptyline;
     if (grepView) {
@@ -115,7 +126,7 @@ void CodeEdit::applyGroupResult(const TextOps::EditResult &result)
 {
     beginBusy();
     if (applyEditResult(result))
-        groupEnd = result.groupEnd;
+        groupEndLine = document()->findBlock(result.groupEnd).blockNumber();
     endBusy();
     refreshGroupHighlight();
     ensureCursorVisible();
