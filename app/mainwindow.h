@@ -141,6 +141,11 @@ private:
     void commandNotReady();
     bool takeDocument(CodeEdit *editor, const QString &path, const DocumentFile::ReadResult &read);
     void showDocumentProperties(CodeEdit *editor);
+    // One find step in the focused editor, wrapping at the document's ends.
+    void findStep(bool backward);
+    // Replaces before by after in editor, asking per match until the user
+    // says all; returns how many were replaced.
+    int replaceInEditor(CodeEdit *editor, const QString &before, const QString &after);
     DocumentFile::ReadOptions documentReadOptions() const;
     DocumentFile::WriteOptions documentWriteOptions() const;
 
@@ -203,4 +208,5 @@ private:
     void refreshFunctionKeys();
     QList<QAction *> actionList;
     QComboBox *findCombo = nullptr;
+    QString lastSearched;   // the find box text of the last find step
 };

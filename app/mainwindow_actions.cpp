@@ -233,9 +233,8 @@ void MainWindow::refreshActionStates(bool editing)
 
     // Commands whose work is still to come: disabled whatever the rules say,
     // so that nothing offered does nothing.
-    enable({ActOption, ActVersion, ActFindNext, ActFindPrev, ActReplace, ActFind, ActJumpLine, ActProperty,
-            ActInsertWord, ActUpper, ActLower, ActHanToZen, ActZenToHan, ActHiragana, ActKatakana,
-            ActKataZen, ActKataHan}, false);
+    enable({ActOption, ActVersion, ActProperty, ActUpper, ActLower, ActHanToZen, ActZenToHan, ActHiragana,
+            ActKatakana, ActKataZen, ActKataHan}, false);
 
     refreshFunctionKeys();
 }

@@ -12,16 +12,10 @@ void MainWindow::commandNotReady()
     statusBar()->showMessage(NavigationMessages::notReady(), 2000);
 }
 
-void MainWindow::slotInsertWord() { commandNotReady(); }
-void MainWindow::jumpLineDialogPopup() { commandNotReady(); }
 void MainWindow::about() { commandNotReady(); }
 void MainWindow::optionDialogPopup() { commandNotReady(); }
 void MainWindow::dofunctionkey() { commandNotReady(); }
-void MainWindow::findnext() { commandNotReady(); }
-void MainWindow::findprev() { commandNotReady(); }
 void MainWindow::propertyDialogPopup() { commandNotReady(); }
-void MainWindow::replaceDialogPopup() { commandNotReady(); }
-void MainWindow::findDialogPopup() { commandNotReady(); }
 void MainWindow::cvtZenToHan() { commandNotReady(); }
 void MainWindow::cvtHanToZen() { commandNotReady(); }
 void MainWindow::cvtUpper() { commandNotReady(); }

@@ -72,9 +72,9 @@ const Expected expectedActions[] = {
 constexpr int actionCount = int(sizeof(expectedActions) / sizeof(expectedActions[0]));
 
 // Commands whose work is not there yet: disabled in every situation, never
-// offered to do nothing (options, version, the find and replace dialogs,
-// jump to line, document properties, insert from history, the conversions).
-const char *const notReady = "6 8 16-21 30-38";
+// offered to do nothing (options, version, document properties, the
+// conversions).
+const char *const notReady = "6 8 21 31-38";
 
 // Number 0 stands for the find box in tool-bar and enable lists, -1 for a separator.
 constexpr int FindBox = 0;
