@@ -26,11 +26,12 @@ colsAlignDialog::colsAlignDialog(QWidget *parent)
 
     label = new QLabel(QStringLiteral("カラム揃えする文字"), this);
     label->setObjectName(QStringLiteral("label"));
-    label->setGeometry(20, 20, 121, 21);
+    label->setGeometry(20, 20, 126, 21);
     cbox_moji = new QComboBox(this);
     cbox_moji->setObjectName(QStringLiteral("cbox_moji"));
     cbox_moji->setEditable(true);
-    cbox_moji->setGeometry(130, 14, 61, 31);
+    // Right of the whole label, which is wider than its box in most fonts.
+    cbox_moji->setGeometry(150, 14, 61, 31);
     chk_loop = new QCheckBox(QStringLiteral("行末まで繰り返す"), this);
     chk_loop->setObjectName(QStringLiteral("chk_loop"));
     chk_loop->setGeometry(20, 60, 191, 21);

@@ -67,11 +67,13 @@ colsNumberDialog::colsNumberDialog(const Params &initial, QWidget *parent)
     setWindowTitle(QStringLiteral("連番挿入"));
     setFixedSize(239, 171);
 
-    lblValue = addLabel(this, "lblValue", QStringLiteral("初期値"), QRect(30, 10, 50, 16));
+    // Labels start further left and run up to the fields: the fonts found on
+    // Linux are wider than the ones the layout was first drawn with.
+    lblValue = addLabel(this, "lblValue", QStringLiteral("初期値"), QRect(20, 10, 76, 16));
     le_init = addNumberEdit(this, "le_init", QStringLiteral("^[-+]?[0-9]{0,12}$"), 10);
-    lblStep = addLabel(this, "lblStep", QStringLiteral("ステップ数"), QRect(30, 40, 61, 16));
+    lblStep = addLabel(this, "lblStep", QStringLiteral("ステップ数"), QRect(20, 40, 76, 16));
     le_step = addNumberEdit(this, "le_step", QStringLiteral("^[+]?[0-9]{0,12}$"), 40);
-    lblKeta = addLabel(this, "lblKeta", QStringLiteral("桁数"), QRect(30, 73, 51, 16));
+    lblKeta = addLabel(this, "lblKeta", QStringLiteral("桁数"), QRect(20, 73, 76, 16));
     sb_keta = new QSpinBox(this);
     sb_keta->setObjectName(QStringLiteral("sb_keta"));
     sb_keta->setGeometry(100, 70, 80, 22);
