@@ -296,7 +296,12 @@ bool InputDialog::eventFilter(QObject *obj, QEvent *event)
             return true;
         if (!navigationStarted) {
             navigationStarted = true;
-            makeCurrent(0);
+            // Row 0 may be current already (after a delete): no change is
+            // announced then, so take its entry here.
+            if (tableView->currentIndex().row() == 0)
+                onCurrentChanged(model->index(0, 0), QModelIndex());
+            else
+                makeCurrent(0);
             return true;
         }
         {

@@ -698,13 +698,12 @@ private slots:
     // Every enabled action does something; the ones still to come are off.
     void laterCommandsAreDisabledAndSaySo()
     {
-        for (const char *name : {"actOption", "actVersion", "actFindNext", "actFind", "actJumpLine",
-                                 "actProperty", "actInsertWord", "actUpper", "actKataHan"}) {
+        for (const char *name : {"actOption", "actVersion", "actProperty", "actUpper", "actKataHan"}) {
             QVERIFY2(!act(name)->isEnabled(), name);
         }
         w->changeFocusTab();
-        QVERIFY(!act("actFind")->isEnabled());
-        QMetaObject::invokeMethod(w.get(), "findDialogPopup");
+        QVERIFY(!act("actProperty")->isEnabled());
+        QMetaObject::invokeMethod(w.get(), "propertyDialogPopup");
         QCOMPARE(status(), NavigationMessages::notReady());
     }
 };
