@@ -145,12 +145,15 @@ private:
     // Before the editor gets another document: ask to save, note the position
     // left in the file history. False when the user keeps the document.
     bool leaveDocument(CodeEdit *editor);
-    // Body of a command whose work is not there yet (its action is disabled).
-    void commandNotReady();
     // The conversion commands' worker; mode as TextOps::Conversion.
     void convertCharacters(int mode);
     bool takeDocument(CodeEdit *editor, const QString &path, const DocumentFile::ReadResult &read);
     void showDocumentProperties(CodeEdit *editor);
+    // One find step in the focused editor, wrapping at the document's ends.
+    void findStep(bool backward);
+    // Replaces before by after in editor, asking per match until the user
+    // says all; returns how many were replaced.
+    int replaceInEditor(CodeEdit *editor, const QString &before, const QString &after);
     DocumentFile::ReadOptions documentReadOptions() const;
     DocumentFile::WriteOptions documentWriteOptions() const;
 
@@ -214,8 +217,10 @@ private:
     void refreshFunctionKeys();
     FunctionKeys::Mode functionKeyMode() const;
     void runFunctionKey(int key, bool shift);
+    void takeKeyword(CodeEdit *editor);
     QList<QAction *> actionList;
     QComboBox *findCombo = nullptr;
     QVector<QPushButton *> functionButtons;
     QVector<QAction *> functionKeyActions;
+    QString lastSearched;   // the find box text of the last find step
 };

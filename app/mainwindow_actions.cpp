@@ -242,9 +242,5 @@ void MainWindow::refreshActionStates(bool editing)
     enable({ActPaste, ActCut, ActReplace, ActSave, ActSaveAs, ActUpper, ActLower, ActHanToZen,
             ActZenToHan, ActHiragana, ActKatakana, ActKataZen, ActKataHan}, changeable);
 
-    // Commands whose work is still to come: disabled whatever the rules say,
-    // so that nothing offered does nothing.
-    enable({ActFindNext, ActFindPrev, ActReplace, ActFind, ActJumpLine, ActInsertWord}, false);
-
     refreshFunctionKeys();
 }

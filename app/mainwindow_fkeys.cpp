@@ -3,7 +3,11 @@
 #include "app/mainwindow.h"
 
 #include "commands/functionkeys.h"
+#include "dialogs/colsaligndialog.h"
+#include "dialogs/colsnumberdialog.h"
+#include "dialogs/inputdialog.h"
 #include "editor/codeedit.h"
+#include "highlight/highlighter.h"
 #include "settings/appsettings.h"
 #include "settings/fontnames.h"
 
@@ -46,18 +50,18 @@ void MainWindow::buildFunctionKeys()
         functionButtons.append(button);
 
         // The keys act at once through the window, not through the buttons'
-        // own shortcuts (which animate a click and act 100 ms later).
-        auto *key = new QAction(this);
-        QList<QKeySequence> keys{QKeySequence(Qt::Key_F1 + n - 1)};
-        if (n != 4)   // Shift+F4 belongs to the insert-word command
-            keys.append(QKeySequence(Qt::SHIFT + Qt::Key_F1 + n - 1));
-        key->setShortcuts(keys);
-        key->setShortcutContext(Qt::WindowShortcut);
-        connect(key, &QAction::triggered, this, [this, n]() {
-            runFunctionKey(n, QApplication::keyboardModifiers() & Qt::ShiftModifier);
-        });
-        addAction(key);
-        functionKeyActions.append(key);
+        // own shortcuts (which animate a click and act 100 ms later). Shift
+        // has its own shortcut, so the key itself says whether it was held.
+        for (const bool shift : {false, true}) {
+            if (shift && n == 4)
+                continue;   // Shift+F4 belongs to the insert-word command
+            auto *key = new QAction(this);
+            key->setShortcut(QKeySequence((shift ? int(Qt::SHIFT) : 0) + Qt::Key_F1 + n - 1));
+            key->setShortcutContext(Qt::WindowShortcut);
+            connect(key, &QAction::triggered, this, [this, n, shift]() { runFunctionKey(n, shift); });
+            addAction(key);
+            functionKeyActions.append(key);
+        }
     }
     bar->adjustSize();
 }
@@ -124,17 +128,74 @@ void MainWindow::runFunctionKey(int key, bool shift)
             replaceDialogPopup();
         return;
     case Op::TakeKeyword:
+        if (writable)
+            takeKeyword(editor);
+        return;
     case Op::DeleteLine:
+        if (writable)
+            editor->lineOperation(0);
+        return;
     case Op::CopyLine:
-    case Op::GroupInsertText:
-    case Op::GroupInsertNumbers:
-    case Op::GroupDeletePrevWord:
-    case Op::GroupDeleteNextWord:
-    case Op::GroupDeleteToLineStart:
-    case Op::GroupDeleteToLineEnd:
-    case Op::GroupAlignColumns:
-    case Op::GroupAppendText:
-        commandNotReady();
+        if (writable)
+            editor->lineOperation(1);
+        return;
+    case Op::GroupInsertText: {
+        QString text = findCombo ? findCombo->currentText() : QString();
+        if (InputDialog::getText(this, text, InputDialog::insertWordTitle(), QStringLiteral("Insert-Word"), appdir)
+            && !text.isEmpty())
+            editor->groupInsertText(text);
         return;
     }
+    case Op::GroupInsertNumbers: {
+        AppSettings &s = AppSettings::instance();
+        colsNumberDialog::Params p;
+        p.start = s.cols_init;
+        p.step = s.cols_step;
+        p.digits = s.cols_keta;
+        p.zeroSuppress = s.cols_zero;
+        if (!colsNumberDialog::run(p, this) || p.step <= 0)
+            return;
+        editor->groupInsertNumbers(p.start, p.step, p.digits, p.zeroSuppress);
+        s.cols_init = p.start;
+        s.cols_step = p.step;
+        s.cols_keta = p.digits;
+        s.cols_zero = p.zeroSuppress;
+        return;
+    }
+    case Op::GroupDeletePrevWord:
+        editor->groupDeleteWord(false);
+        return;
+    case Op::GroupDeleteNextWord:
+        editor->groupDeleteWord(true);
+        return;
+    case Op::GroupDeleteToLineStart:
+        editor->groupDeleteToLineEdge(false);
+        return;
+    case Op::GroupDeleteToLineEnd:
+        editor->groupDeleteToLineEdge(true);
+        return;
+    case Op::GroupAlignColumns: {
+        colsAlignDialog::Params p;
+        if (colsAlignDialog::run(p, this))
+            editor->groupAlignColumn(p.text, p.toLineEnd);
+        return;
+    }
+    case Op::GroupAppendText: {
+        QString text;
+        if (InputDialog::getText(this, text, InputDialog::lineEndWordTitle(), QStringLiteral("LineEnd-Word"), appdir)
+            && !text.isEmpty())
+            editor->groupAppendAtLineEnd(text);
+        return;
+    }
+    }
+}
+
+// The word at the caret becomes the find box's text and is marked in the document.
+void MainWindow::takeKeyword(CodeEdit *editor)
+{
+    const QString word = editor->keywordAtCaret();
+    if (word.isEmpty() || !findCombo)
+        return;
+    findCombo->setEditText(word);
+    documentEditor()->getHighlighter()->setFindPattern(CodeEdit::buildFindRegExp(word));
 }

@@ -21,7 +21,7 @@ const char *const kDayFormat = "yyyy.MM.dd";
 // What an unset colour is written as.
 const char *const kUnsetColor = "#000000";
 
-enum class Kind { Bool, Int, Double, String, StringList, Point, Size, Bytes };
+enum class Kind { Bool, Int, Int64, Double, String, StringList, Point, Size, Bytes };
 
 struct Binding {
     const char *key;
@@ -244,9 +244,9 @@ static std::vector<Binding> bindings(AppSettings &s)
         {"swaphist", Kind::StringList, &s.swaphist, QStringList(), false},
         {"keyhistory", Kind::StringList, &s.keyhistory, QStringList(), true},
         {"maxfhist", Kind::Int, &s.maxfhist, 100, true},
-        {"cols/init", Kind::Int, &s.cols_init, 1, true},
+        {"cols/init", Kind::Int64, &s.cols_init, 1, true},
         {"cols/add", Kind::Double, &s.cols_add, 1.0, true},
-        {"cols/step", Kind::Int, &s.cols_step, 1, true},
+        {"cols/step", Kind::Int64, &s.cols_step, 1, true},
         {"cols/keta", Kind::Int, &s.cols_keta, 2, true},
         {"cols/zero", Kind::Bool, &s.cols_zero, false, true},
         {"cmp_ctrlSPC", Kind::Bool, &s.cmp_ctrlSPC, false, true},
@@ -349,6 +349,7 @@ void AppSettings::load(const QString &folder)
         switch (b.kind) {
         case Kind::Bool: *static_cast<bool *>(b.member) = v.toBool(); break;
         case Kind::Int: *static_cast<int *>(b.member) = v.toInt(); break;
+        case Kind::Int64: *static_cast<qint64 *>(b.member) = v.toLongLong(); break;
         case Kind::Double: *static_cast<double *>(b.member) = v.toDouble(); break;
         case Kind::String: *static_cast<QString *>(b.member) = v.toString(); break;
         case Kind::StringList: *static_cast<QStringList *>(b.member) = v.toStringList(); break;
@@ -467,6 +468,7 @@ bool AppSettings::save(const QString &folder)
             switch (b.kind) {
             case Kind::Bool: v = *static_cast<bool *>(b.member); break;
             case Kind::Int: v = *static_cast<int *>(b.member); break;
+            case Kind::Int64: v = *static_cast<qint64 *>(b.member); break;
             case Kind::Double: v = *static_cast<double *>(b.member); break;
             case Kind::String: v = *static_cast<QString *>(b.member); break;
             case Kind::StringList: v = *static_cast<QStringList *>(b.member); break;

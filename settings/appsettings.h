@@ -117,9 +117,9 @@ public:
     QStringList filehistory;
     int maxfhist = 0;
 
-    int cols_init = 0;
+    qint64 cols_init = 0;   // sequence numbers take twelve digits
     double cols_add = 0.0;
-    int cols_step = 0;
+    qint64 cols_step = 0;
     int cols_keta = 0;
     bool cols_zero = false;
     bool cmp_ctrlSPC = false;

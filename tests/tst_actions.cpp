@@ -72,11 +72,6 @@ const Expected expectedActions[] = {
 };
 constexpr int actionCount = int(sizeof(expectedActions) / sizeof(expectedActions[0]));
 
-// Commands whose work is not there yet: disabled in every situation, never
-// offered to do nothing (the find and replace dialogs, jump to line,
-// insert from history).
-const char *const notReady = "16-20 30";
-
 // Number 0 stands for the find box in tool-bar and enable lists, -1 for a separator,
 // -2 for the File menu's undo of a replace run (an entry outside the action table).
 constexpr int FindBox = 0;
@@ -335,7 +330,6 @@ private slots:
         for (int n = 0; n <= actionCount; ++n)
             expected.insert(n);
         expected -= numbers(disabled);
-        expected -= numbers(QString::fromLatin1(notReady));
         const QSet<int> actual = enabledNow();
         if (actual != expected) {
             QList<int> extra = (actual - expected).values(), missing = (expected - actual).values();

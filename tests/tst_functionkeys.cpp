@@ -4,6 +4,8 @@
 #include "settings/appsettings.h"
 
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 using FunctionKeys::Mode;
@@ -130,6 +132,86 @@ private slots:
         QCOMPARE(button(1)->text(), QStringLiteral("選択行編集"));
         QVERIFY(button(1)->styleSheet().contains(AppSettings::instance().palette_Button.name()));
         w.previewEditor()->document()->setModified(false);
+    }
+
+    // What each key does to a real editor: "|" marks the caret in the start
+    // text and the caret (or the start of the selection) after the key; a dialog key names the dialog it opens (which
+    // the test closes).
+    void keyEffect_data()
+    {
+        QTest::addColumn<QString>("editor");   // pattern, results or readonly
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("dialog");
+
+        QTest::newRow("F8 deletes the line") << "pattern" << false << 8 << false << "a\nb|b\nc" << "a\n|c" << "";
+        QTest::newRow("F9 copies the line") << "pattern" << false << 9 << false << "a\n|b\nc" << "a\nb\n|b\nc" << "";
+        QTest::newRow("F2 finds the next") << "pattern" << false << 2 << false << "|x key y key" << "x |key y key" << "";
+        QTest::newRow("Shift+F2 finds backwards") << "pattern" << false << 2 << true << "x key y key|" << "x key y |key" << "";
+        QTest::newRow("F4 inserts the keyword") << "pattern" << false << 4 << false << "a|b" << "akey|b" << "";
+        QTest::newRow("F10 does nothing") << "pattern" << false << 10 << false << "a|b" << "a|b" << "";
+        QTest::newRow("F3 asks for a word") << "pattern" << false << 3 << false << "a|b" << "a|b" << "InputDialog";
+        QTest::newRow("F6 opens find") << "pattern" << false << 6 << false << "a|b" << "a|b" << "findDialog";
+        QTest::newRow("F7 opens replace") << "pattern" << false << 7 << false << "a|b" << "a|b" << "replaceDialog";
+        QTest::newRow("read-only F8") << "readonly" << false << 8 << false << "a\nb|b\nc" << "a\nb|b\nc" << "";
+        QTest::newRow("read-only F6") << "readonly" << false << 6 << false << "a|b" << "a|b" << "findDialog";
+        QTest::newRow("results F8") << "results" << false << 8 << false << "a\nb|b\nc" << "a\n|c" << "";
+        QTest::newRow("results F9") << "results" << false << 9 << false << "a\nb|b\nc" << "a\nb|b\nc" << "";
+        QTest::newRow("group F8 cuts to line end") << "pattern" << true << 8 << false << "a|bc\nxyz\npq" << "a|\nx\np" << "";
+        QTest::newRow("group F7 cuts to line start") << "pattern" << true << 7 << false << "ab|c\nxyz\npqr" << "|c\nz\nr" << "";
+        QTest::newRow("group F4 asks for numbers") << "pattern" << true << 4 << false << "a|b\nc" << "a|b\nc" << "colsNumberDialog";
+        QTest::newRow("group F9 asks for alignment") << "pattern" << true << 9 << false << "a|b\nc" << "a|b\nc" << "colsAlignDialog";
+        QTest::newRow("group F10 asks for text") << "pattern" << true << 10 << false << "a|b\nc" << "a|b\nc" << "InputDialog";
+    }
+
+    void keyEffect()
+    {
+        QFETCH(QString, editor);
+        QFETCH(bool, group);
+        QFETCH(int, key);
+        QFETCH(bool, shift);
+        QFETCH(QString, start);
+        QFETCH(QString, expected);
+        QFETCH(QString, dialog);
+
+        MainWindow w{QString(), QString()};
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        CodeEdit *edit = editor == QLatin1String("results") ? w.resultsEditor()
+                         : editor == QLatin1String("readonly") ? w.previewEditor()
+                                                                : w.patternEditor();
+        w.formObject().tabWidget->setCurrentIndex(edit == w.patternEditor() ? 0 : 1);
+        const int caret = start.indexOf(QLatin1Char('|'));
+        edit->setPlainText(QString(start).remove(caret, 1));
+        QTextCursor cur(edit->document());
+        cur.setPosition(caret);
+        edit->setTextCursor(cur);
+        edit->setReadOnly(editor == QLatin1String("readonly"));
+        edit->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return edit->hasFocus(); }));
+        w.findBox()->setEditText(QStringLiteral("key"));
+        if (group) {
+            QTest::keyClick(edit, Qt::Key_F1);
+            QVERIFY(edit->isGroupEditMode());
+            // The group runs over every line below: the keys act at the caret's column.
+        }
+
+        QString opened;
+        QTimer::singleShot(0, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                opened = QString::fromLatin1(modal->metaObject()->className());
+                modal->close();
+            }
+        });
+        QTest::keyClick(edit, Qt::Key(Qt::Key_F1 + key - 1), shift ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(opened, dialog);
+        QString actual = edit->toPlainText();
+        actual.insert(edit->textCursor().selectionStart(), QLatin1Char('|'));   // a find selects its match
+        QCOMPARE(actual, expected);
+        edit->document()->setModified(false);
     }
 
     // The F4 key inserts the find box's keyword at once (no animated click).

@@ -742,18 +742,6 @@ private slots:
         QDir(appdir).rmdir(QStringLiteral("doc"));
         QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(page)});
     }
-
-    // Every enabled action does something; the ones still to come are off.
-    void laterCommandsAreDisabledAndSaySo()
-    {
-        for (const char *name : {"actFindNext", "actFind", "actJumpLine", "actInsertWord"}) {
-            QVERIFY2(!act(name)->isEnabled(), name);
-        }
-        w->changeFocusTab();
-        QVERIFY(!act("actFind")->isEnabled());
-        QMetaObject::invokeMethod(w.get(), "findDialogPopup");
-        QCOMPARE(status(), NavigationMessages::notReady());
-    }
 };
 
 QTEST_MAIN(TestPreview)
