@@ -279,7 +279,8 @@ private slots:
                                               Q_ARG(SearchRequest, request)));
             if (abortEarly)
                 spool->abortScan();
-            QVERIFY(finished.wait(20000));
+            // Not finished.wait(): the signal may come before the wait starts.
+            QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, 20000);
             QCOMPARE(finished.count(), 1);
             const bool aborted = finished.at(0).at(0).toBool();
             if (aborted) {

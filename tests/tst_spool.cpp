@@ -97,7 +97,8 @@ private slots:
         QVERIFY(relay.scan(request(m_manyHits)));
         QVERIFY(QTest::qWaitFor([&] { return relay.spool->pendingCount() >= 10; }, 20000));
         relay.spool->abortScan();
-        QVERIFY(finished.wait(20000));
+        // Not finished.wait(): the signal may come before the wait starts.
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, 20000);
         QVERIFY(finished.at(0).at(0).toBool());
     }
 
@@ -180,7 +181,8 @@ private slots:
         QSignalSpy finished(relay.spool, &SignalSpool::finished);
         QVERIFY(relay.scan(request(m_manyHits)));
         QVERIFY(relay.scan(request(m_manyHits)));
-        QVERIFY(finished.wait(20000));
+        // Not finished.wait(): the signal may come before the wait starts.
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, 20000);
         QTest::qWait(200);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(relay.spool->hitLineCount(), kHitLines);
