@@ -93,8 +93,9 @@ void CodeEdit::applyEditorStyle()
 int CodeEdit::charWidth(QChar ch, int column, int tab)
 {
     const ushort u = ch.unicode();
+    // column counts from 1; tab stops sit after every tab cells, as drawn
     if (u == '\t')
-        return tab > 0 ? tab - (column % tab) : 1;
+        return tab > 0 ? tab - (qMax(column - 1, 0) % tab) : 1;
     if (u >= 0x80 && !(u >= 0xFF66 && u <= 0xFF9F))
         return 2;
     return 1;

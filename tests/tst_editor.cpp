@@ -1,5 +1,6 @@
 #include "editor/codeedit.h"
 #include "editor/editorhost.h"
+#include "grep/linematcher.h"
 #include "highlight/highlighter.h"
 #include "settings/appsettings.h"
 
@@ -44,6 +45,40 @@ private:
     }
 
 private slots:
+    // The editor counted a tab from column 1 as if tab stops sat at columns
+    // 4, 8, ...: a result's column (counted by the search, as drawn) then put
+    // the caret one character off after a leading tab.
+    void columnsAgreeWithSearchAndScreen_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("leading tab") << QStringLiteral("\tfoo");
+        QTest::newRow("two tabs") << QStringLiteral("\t\tfoo");
+        QTest::newRow("tab after three") << QStringLiteral("abc\tfoo");
+        QTest::newRow("tab after four") << QStringLiteral("abcd\tfoo");
+        QTest::newRow("mixed") << QStringLiteral("a\tbc\t\td");
+    }
+
+    void columnsAgreeWithSearchAndScreen()
+    {
+        QFETCH(QString, line);
+        const int tab = AppSettings::instance().tabcolm;
+        for (int pos = 0; pos <= line.size(); ++pos)
+            QCOMPARE(CodeEdit::displayColumn(line, 0, pos, tab), LineMatcher::displayColumn(line, pos, tab) + 1);
+
+        // Where leading tabs end on screen is column 1 + tab cells per tab.
+        CodeEdit e(nullptr);
+        e.applyEditorStyle();
+        e.setPlainText(line);
+        int tabs = 0;
+        while (tabs < line.size() && line.at(tabs) == QLatin1Char('\t'))
+            ++tabs;
+        QTextCursor start(e.document()), after(e.document());
+        after.setPosition(tabs);
+        const qreal cell = e.tabStopDistance() / tab;
+        QVERIFY(qAbs(e.cursorRect(after).x() - e.cursorRect(start).x()
+                     - (CodeEdit::displayColumn(line, 0, tabs, tab) - 1) * cell) < cell / 2);
+    }
+
     void initTestCase()
     {
         AppSettings::instance().load(settingsDir.path() + QLatin1Char('/'));
@@ -64,12 +99,13 @@ private slots:
         QTest::addColumn<int>("pos");
         QTest::addColumn<int>("column");
         QTest::newRow("start") << QStringLiteral("abc") << 0 << 1;
-        QTest::newRow("tab at 1") << QStringLiteral("\tx") << 1 << 4;
-        QTest::newRow("tab at 3") << QStringLiteral("ab\tx") << 3 << 4;
-        QTest::newRow("tab at 4") << QStringLiteral("abc\tx") << 4 << 8;
-        QTest::newRow("two tabs") << QStringLiteral("\t\tx") << 2 << 8;
+        QTest::newRow("tab at 1") << QStringLiteral("\tx") << 1 << 5;
+        QTest::newRow("tab at 3") << QStringLiteral("ab\tx") << 3 << 5;
+        QTest::newRow("tab at 4") << QStringLiteral("abc\tx") << 4 << 5;
+        QTest::newRow("tab at 5") << QStringLiteral("abcd\tx") << 5 << 9;
+        QTest::newRow("two tabs") << QStringLiteral("\t\tx") << 2 << 9;
         QTest::newRow("hiragana") << QStringLiteral("あa") << 1 << 3;
-        QTest::newRow("kanji then tab") << QStringLiteral("漢\tx") << 2 << 4;
+        QTest::newRow("kanji then tab") << QStringLiteral("漢\tx") << 2 << 5;
         QTest::newRow("halfwidth kana") << QStringLiteral("ｱa") << 1 << 2;
         QTest::newRow("halfwidth end") << QStringLiteral("\uFF9Fa") << 1 << 2;
         QTest::newRow("fullwidth tilde") << QStringLiteral("\uFF5Ea") << 1 << 3;
@@ -109,7 +145,8 @@ private slots:
         QTest::newRow("inside wide") << QStringLiteral("あいう") << 4 << 1;
         QTest::newRow("after wide") << QStringLiteral("あいう") << 5 << 2;
         QTest::newRow("inside tab") << QStringLiteral("\tx") << 3 << 0;
-        QTest::newRow("after tab") << QStringLiteral("\tx") << 4 << 1;
+        QTest::newRow("last cell of tab") << QStringLiteral("\tx") << 4 << 0;
+        QTest::newRow("after tab") << QStringLiteral("\tx") << 5 << 1;
         // The caret once landed past or inside a pair: the walk counted code
         // units while the cursor stepped over whole characters.
         QTest::newRow("inside pair") << QStringLiteral("a\U0001F600b") << 4 << 1;

@@ -247,18 +247,18 @@ private slots:
         a.setBoxSelectMode(true);
         pressKeys(&a, QStringLiteral("Right Right Down Down Ctrl+C"));
         QVERIFY(!a.isBoxSelectMode());
-        const QStringList rows{QStringLiteral("あい"), QStringLiteral("\tbc"), QStringLiteral("\U0001F600")};
+        const QStringList rows{QStringLiteral("あい"), QStringLiteral("\tb"), QStringLiteral("\U0001F600")};
         QCOMPARE(host.rows, rows);
         const QMimeData *data = QApplication::clipboard()->mimeData();
         QVERIFY(data->hasFormat(BoxClipboard::mimeType()));
-        QCOMPARE(data->text(), QStringLiteral("あい\n\tbc\n\U0001F600\n"));
+        QCOMPARE(data->text(), QStringLiteral("あい\n\tb\n\U0001F600\n"));
         QStringList carried;
         QVERIFY(BoxClipboard::read(&carried));
         QCOMPARE(carried, rows);
 
         setMarkedText(b, QStringLiteral("abcd|efgh\nab"));
         pressKeys(&b, QStringLiteral("Ctrl+V"));
-        QCOMPARE(markedText(b), QStringLiteral("abcd|あいefgh\nab  \tbc\n    \U0001F600"));
+        QCOMPARE(markedText(b), QStringLiteral("abcd|あいefgh\nab  \tb\n    \U0001F600"));
         // One paste, one undo step.
         b.undo();
         QCOMPARE(markedText(b), QStringLiteral("abcd|efgh\nab"));

@@ -81,7 +81,7 @@ private slots:
         QTest::newRow("inside") << QStringLiteral("abcd") << 3 << 2 << false;
         QTest::newRow("end exactly") << QStringLiteral("ab") << 3 << 2 << false;
         QTest::newRow("short") << QStringLiteral("a") << 3 << 1 << true;
-        QTest::newRow("after tab") << QStringLiteral("\tx") << 4 << 1 << false;
+        QTest::newRow("after tab") << QStringLiteral("\tx") << 5 << 1 << false;
         QTest::newRow("wide straddles") << QStringLiteral("あい") << 2 << 0 << false;
         QTest::newRow("half-width kana is narrow") << QStringLiteral("ｱｲｳ") << 3 << 2 << false;
         // A column inside an emoji lands before the pair, never between its halves.
@@ -199,7 +199,7 @@ private slots:
         QTest::newRow("align first only") << "align" << "|a=1=x\nb=22=y" << 2 << "=" << false << "|a=1=x\nb=22=y";
         QTest::newRow("align repeated") << "alignrep" << "|a=1=x\nb=22=y" << 2 << "=" << false
                                         << "|a=1 =x\nb=22=y";
-        QTest::newRow("align after tab") << "align" << "|a\t=\nabcdef=" << 2 << "=" << false << "|a\t   =\nabcdef=";
+        QTest::newRow("align after tab") << "align" << "|a\t=\nabcdef=" << 2 << "=" << false << "|a\t  =\nabcdef=";
         QTest::newRow("align from column") << "align" << "a=|b=1\na=bbb=2" << 2 << "=" << false
                                            << "a=|b  =1\na=bbb=2";
         QTest::newRow("align at caret") << "align" << "a|=1\nbb=2" << 2 << "=" << false << "a |=1\nbb=2";
