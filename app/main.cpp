@@ -21,6 +21,7 @@ int main(int argc, char *argv[])
     QTextCodec *localCodec = QTextCodec::codecForLocale();
     Startup::installFontSubstitutes();
     Startup::installQtTranslation(&app);
+    Startup::installFocusReturn(&app);
 
     AppSettings::instance().load(appdir);
 

@@ -14,6 +14,8 @@
 #include <QStyle>
 #include <QTextCodec>
 #include <QTextLayout>
+#include <QPointer>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cmath>
@@ -220,6 +222,36 @@ void shareResultPanes(MainWindow &window)
     const int chrome = 2 * results->frameWidth() + 2 * int(std::ceil(results->document()->documentMargin()))
         + results->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, results->horizontalScrollBar());
     splitter->setSizes(resultPaneHeights(total, linePitch(results->font()), chrome, kResultLines));
+}
+
+namespace {
+
+class FocusReturn : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (event->type() != QEvent::Hide || !obj->isWidgetType())
+            return false;
+        auto *closed = static_cast<QWidget *>(obj);
+        if (!closed->isWindow() || !closed->parentWidget() || closed->windowType() == Qt::Popup)
+            return false;
+        QPointer<QWidget> below = closed->parentWidget()->window();
+        QTimer::singleShot(0, below, [below]() {
+            if (below && below->isVisible() && !QApplication::activeWindow())
+                below->activateWindow();
+        });
+        return false;
+    }
+};
+
+} // namespace
+
+void installFocusReturn(QCoreApplication *app)
+{
+    app->installEventFilter(new FocusReturn(app));
 }
 
 } // namespace Startup

@@ -48,4 +48,10 @@ QList<int> resultPaneHeights(int total, int lineHeight, int chrome, int resultLi
 // window must be shown, so that its pages have their final height.
 void shareResultPanes(MainWindow &window);
 
+// When a dialog or message box closes and no window is active (an X
+// session without a window manager gives the focus back to nobody), the
+// window below it is activated again, so that its shortcuts and mnemonics
+// work without a click.
+void installFocusReturn(QCoreApplication *app);
+
 } // namespace Startup

@@ -17,6 +17,7 @@
 #include <QTextBlock>
 #include <QTextCodec>
 #include <QTranslator>
+#include <QDialog>
 #include <QtTest>
 
 // Window tests run from the tests' own folder, which is their program folder.
@@ -446,6 +447,24 @@ private slots:
         QCOMPARE(heights.size(), 2);
         QCOMPARE(heights.at(0), results);
         QCOMPARE(heights.at(0) + heights.at(1), total);
+    }
+
+    // Without a window manager nobody gave the focus back when a dialog
+    // closed: the window's shortcuts and menu letters then did nothing (and
+    // Alt+X typed an "x") until the user clicked into it.
+    void closedDialogGivesFocusBack()
+    {
+        Startup::installFocusReturn(QCoreApplication::instance());
+        QWidget top;
+        top.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&top));
+        QDialog dialog(&top);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QApplication::setActiveWindow(&dialog);
+        dialog.hide();
+        QApplication::setActiveWindow(nullptr);
+        QTRY_COMPARE(QApplication::activeWindow(), &top);
     }
 
     void escapeWithoutSearchDoesNothing()
