@@ -11,3 +11,6 @@ endif()
 if(NOT EXISTS ${DST}/regexpmemo.html)
     file(COPY ${SRC}/resources/regexpmemo.html DESTINATION ${DST})
 endif()
+# The manual is the program's own and follows its version.
+file(MAKE_DIRECTORY ${DST}/doc)
+file(COPY ${SRC}/resources/doc/torbalo.html DESTINATION ${DST}/doc)
