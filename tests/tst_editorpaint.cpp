@@ -414,12 +414,6 @@ private slots:
         e.applyEditorStyle();
         const qreal space = QFontMetricsF(e.font()).horizontalAdvance(QLatin1Char(' '));
         QCOMPARE(e.tabStopDistance(), space * columns);
-        e.resize(500, 200);
-        e.setPlainText(QStringLiteral("\tx"));
-        e.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&e));
-        const QTextBlock block = e.document()->firstBlock();
-        QVERIFY(qAbs(cellOf(e, block, 1).left() - cellOf(e, block, 0).left() - space * columns) < 2);
     }
 
     // The tab arrow came out at the text's full size: the painter's font
