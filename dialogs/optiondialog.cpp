@@ -358,30 +358,6 @@ void optionDialog::buildForm()
     lower->addWidget(label("label_7", "除外ファイル", this), r, 0);
     lower->addWidget(le_excusionfile, r++, 1, 1, 2);
 
-    chk_backno = checkBox("chk_backno", "セーブする時にバックアップを履歴番号で作成する。", this);
-    lower->addWidget(chk_backno, r++, 0, 1, 3);
-    le_backpath = lineEdit("le_backpath", this);
-    le_backpath->setMaximumWidth(200);
-    auto *backupRow = new QHBoxLayout();
-    backupRow->addWidget(le_backpath, 1);
-    backupRow->addWidget(label("label_3", "バックアップフォルダはそれぞれのドライブで作成されます。", this));
-    backupRow->addStretch();
-    lower->addWidget(label("label_2", "バックアップフォルダ名", this), r, 0);
-    lower->addLayout(backupRow, r++, 1, 1, 2);
-
-    le_editor = lineEdit("le_editor", this);
-    le_editor_para = lineEdit("le_editor_para", this);
-    lower->addWidget(label("label_8", "エディタ", this), r, 0);
-    lower->addWidget(le_editor, r, 1);
-    lower->addWidget(iconButton("pb_editor", ":/icon/folder_explorer.png", this), r++, 2);
-    lower->addWidget(label("label_17", "結果ウインドウでEnteした場合にエディタでファイルを開くときにつかいます", this),
-                     r++, 1, 1, 2);
-    auto *parameterRow = new QHBoxLayout();
-    parameterRow->addWidget(le_editor_para, 1);
-    QLabel *help = label("label_9", "パラメータマクロの説明", this);
-    help->setToolTip(QString::fromUtf8(kParameterHelp));
-    parameterRow->addWidget(help);
-    lower->addLayout(parameterRow, r++, 1, 1, 2);
     lower->setColumnStretch(1, 1);
     grid->addLayout(lower, 1, 0, 1, 2);
 
@@ -459,6 +435,39 @@ QWidget *optionDialog::buildExtraPage()
     searchGrid->addWidget(chk_resultword, 1, 0, 1, 3);
     searchGrid->setColumnStretch(2, 1);
     column->addWidget(search);
+
+    // Backups and the external editor.
+    auto *filesGroup = new QGroupBox(QStringLiteral("バックアップと外部エディタ"), page);
+    filesGroup->setObjectName(QStringLiteral("groupBox_files"));
+    auto *files = new QGridLayout(filesGroup);
+    files->setVerticalSpacing(4);
+    int f = 0;
+    chk_backno = checkBox("chk_backno", "セーブする時にバックアップを履歴番号で作成する。", filesGroup);
+    files->addWidget(chk_backno, f++, 0, 1, 3);
+    le_backpath = lineEdit("le_backpath", filesGroup);
+    le_backpath->setMaximumWidth(200);
+    auto *backupRow = new QHBoxLayout();
+    backupRow->addWidget(le_backpath, 1);
+    backupRow->addWidget(label("label_3", "バックアップフォルダはそれぞれのドライブで作成されます。", filesGroup));
+    backupRow->addStretch();
+    files->addWidget(label("label_2", "バックアップフォルダ名", filesGroup), f, 0);
+    files->addLayout(backupRow, f++, 1, 1, 2);
+
+    le_editor = lineEdit("le_editor", filesGroup);
+    le_editor_para = lineEdit("le_editor_para", filesGroup);
+    files->addWidget(label("label_8", "エディタ", filesGroup), f, 0);
+    files->addWidget(le_editor, f, 1);
+    files->addWidget(iconButton("pb_editor", ":/icon/folder_explorer.png", filesGroup), f++, 2);
+    files->addWidget(label("label_17", "結果ウインドウでEnteした場合にエディタでファイルを開くときにつかいます", filesGroup),
+                     f++, 1, 1, 2);
+    auto *parameterRow = new QHBoxLayout();
+    parameterRow->addWidget(le_editor_para, 1);
+    QLabel *help = label("label_9", "パラメータマクロの説明", filesGroup);
+    help->setToolTip(QString::fromUtf8(kParameterHelp));
+    parameterRow->addWidget(help);
+    files->addLayout(parameterRow, f++, 1, 1, 2);
+    files->setColumnStretch(1, 1);
+    column->addWidget(filesGroup);
     column->addStretch();
     return page;
 }
