@@ -452,6 +452,13 @@ QWidget *optionDialog::buildExtraPage()
     backupRow->addStretch();
     files->addWidget(label("label_2", "バックアップフォルダ名", filesGroup), f, 0);
     files->addLayout(backupRow, f++, 1, 1, 2);
+    backupcnt = spinBox("backupcnt", OptionValues::IniBackups, filesGroup);
+    auto *generationRow = new QHBoxLayout();
+    generationRow->addWidget(backupcnt);
+    generationRow->addWidget(label("label_backupcnt", "日分の設定ファイル(torbalo.ini)のバックアップを残す", filesGroup));
+    generationRow->addStretch();
+    files->addWidget(label("label_generations", "設定の世代数", filesGroup), f, 0);
+    files->addLayout(generationRow, f++, 1, 1, 2);
 
     le_editor = lineEdit("le_editor", filesGroup);
     le_editor_para = lineEdit("le_editor_para", filesGroup);
@@ -568,6 +575,7 @@ void optionDialog::loadControls()
         key->setEnabled(s.chk_complete);
     detectsize->setValue(s.newfile_detectsize);
     chk_resultword->setChecked(s.word);
+    backupcnt->setValue(s.backupcnt);
 }
 
 bool optionDialog::storeColors()
@@ -632,6 +640,7 @@ void optionDialog::storeControls()
     }
     s.newfile_detectsize = detectsize->value();
     s.word = chk_resultword->isChecked();
+    s.backupcnt = backupcnt->value();
 }
 
 bool optionDialog::run(QWidget *parent)

@@ -120,4 +120,5 @@ private:
     QRadioButton *cmp_ctrlSPC = nullptr;
     QSpinBox *detectsize = nullptr;
     QCheckBox *chk_resultword = nullptr;
+    QSpinBox *backupcnt = nullptr;
 };

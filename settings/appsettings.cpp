@@ -278,13 +278,13 @@ static std::vector<Binding> bindings(AppSettings &s)
         {"backno", Kind::Bool, &s.backno, true, true},
         {"backuppath", Kind::String, &s.backuppath, QString(), true},
         {"defaultpath", Kind::String, &s.defaultpath, QString(), true},
-        // cursorPix, nocolumn and tabfont: edited in the option dialog.
+        // cursorPix, nocolumn, tabfont and backupcnt: edited in the option dialog.
         {"cursorPix", Kind::Int, &s.cursorPix, 3, true},
         {"excusiondir", Kind::StringList, &s.excusiondir, QStringList(), true},
         {"excusionfile", Kind::StringList, &s.excusionfile, QStringList(), true},
         {"nocolumn", Kind::Bool, &s.nocolumn, false, true},
         {"tabfont", Kind::Int, &s.tabfont, 0, true},
-        {"backupcnt", Kind::Int, &s.backupcnt, 3, false},
+        {"backupcnt", Kind::Int, &s.backupcnt, 3, true},
         {"pathhistory", Kind::StringList, &s.pathhistory, QStringList(), true},
         {"update/baseurl", Kind::String, &s.update_baseurl, QString(), true},
     };

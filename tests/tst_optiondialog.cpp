@@ -127,6 +127,7 @@ QVariant stored(const QString &key)
                                                             : QString()},
         {QStringLiteral("newfile/detectsize"), s.newfile_detectsize},
         {QStringLiteral("word"), s.word},
+        {QStringLiteral("backupcnt"), s.backupcnt},
     };
     if (!values.contains(key))
         qWarning() << "unknown key" << key;
@@ -226,6 +227,7 @@ private slots:
         row("completion Ctrl+Space", "cmp_ctrlSPC", true, "completion key", "Ctrl+Space");
         row("detect size", "detectsize", 4096, "newfile/detectsize", 4096);
         row("result whole words", "chk_resultword", true, "word", true);
+        row("settings backups", "backupcnt", 5, "backupcnt", 5);
     }
     void optionReachesSettings()
     {
@@ -272,6 +274,7 @@ private slots:
         QTest::newRow("size limit") << "bigsize" << 1 << 99 << 1;
         QTest::newRow("caret width") << "cursorPix" << 1 << 8 << 1;
         QTest::newRow("detect size") << "detectsize" << 0 << 65536 << 512;
+        QTest::newRow("settings backups") << "backupcnt" << 1 << 10 << 1;
     }
     void numbersStayInRange()
     {
