@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "dialogs/finddialog.h"
 #include "editor/codeedit.h"
 #include "highlight/highlighter.h"
 #include "navigation/externalcommand.h"
@@ -14,15 +15,12 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QUrl>
 
 namespace {
-
-const int kKeyHistoryLimit = 50;
 
 // The target of the results line under the caret.
 ResultNavigation::Target targetAtCaret(const CodeEdit *results)
@@ -164,15 +162,11 @@ void MainWindow::grepDialogPopup()
     CodeEdit *doc = documentEditor();
     if (doc->isGrepView())
         return;
-    bool ok = false;
-    const QString keyword = QInputDialog::getText(this, QStringLiteral("Grep"), NavigationMessages::grepPrompt(),
-                                                  QLineEdit::Normal, findCombo ? findCombo->currentText() : QString(),
-                                                  &ok);
-    if (ok && !keyword.isEmpty()) {
-        QStringList &history = AppSettings::instance().keyhistory;
-        pushHistory(history, keyword, kKeyHistoryLimit);
+    // The dialog stores the find options and puts the keyword into the history.
+    QString keyword;
+    if (findDialog::run(findDialog::Grep, this, keyword) && !keyword.isEmpty()) {
         if (findCombo)
-            fillCombo(findCombo, history);
+            fillCombo(findCombo, AppSettings::instance().keyhistory);
         const QRegExp re = CodeEdit::buildFindRegExp(keyword);
         doc->getHighlighter()->setFindPattern(re);
         showMatchingLinesOnly(doc, re);

@@ -19,7 +19,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,6 +44,7 @@ const ColorMember kColors[] = {
     {"color/findcolor2", &AppSettings::color_findcolor2, false},
     {"color/reteralcolor", &AppSettings::color_reteralcolor, false},
     {"color/reservecolor", &AppSettings::color_reservecolor, false},
+    {"color/keywordcolor", &AppSettings::color_keywordcolor, false},
     {"color/lnumbackcolor", &AppSettings::color_lnumbackcolor, false},
     {"color/lnumforecolor", &AppSettings::color_lnumforecolor, false},
     {"color/commentcolor", &AppSettings::color_commentcolor, false},
@@ -109,6 +112,7 @@ const SampleRow kSamples[] = {
     {"lbl_find", "キーワード文字色", "color/backcolor", "color/findcolor1", "pb_c07", "color/findcolor1", nullptr, nullptr},
     {"lbl_func", "箱型選択背景色", "color/boxcolor", "color/forecolor", "pb_c12", "color/boxcolor", nullptr, nullptr},
     {"lbl_reserve", "予約語文字色", "color/backcolor", "color/reservecolor", "pb_c08", "color/reservecolor", nullptr, nullptr},
+    {"lbl_keyword", "言語キーワード文字色", "color/backcolor", "color/keywordcolor", "pb_c19", "color/keywordcolor", nullptr, nullptr},
     {"lbl_class", "プリプロセッサ文字色", "color/backcolor", "color/classcolor", "pb_c13", "color/classcolor", nullptr, nullptr},
     {"lbl_reteral", "文字列色", "color/backcolor", "color/reteralcolor", "pb_c09", "color/reteralcolor", nullptr, nullptr},
     {"lbl_ctrl", "改行コード文字色", "color/backcolor", "color/ctrlcolor", "pb_c14", "color/ctrlcolor", nullptr, nullptr},
@@ -223,7 +227,13 @@ optionDialog::optionDialog(QWidget *parent) : QDialog(parent)
 
 void optionDialog::buildForm()
 {
-    auto *grid = new QGridLayout(this);
+    // Two pages keep the dialog within a small screen's height.
+    auto *outer = new QVBoxLayout(this);
+    auto *tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("tabWidget"));
+    auto *basic = new QWidget(tabs);
+    basic->setObjectName(QStringLiteral("tab_basic"));
+    auto *grid = new QGridLayout(basic);
     grid->setObjectName(QStringLiteral("gridLayout"));
     grid->setVerticalSpacing(4);
 
@@ -348,30 +358,6 @@ void optionDialog::buildForm()
     lower->addWidget(label("label_7", "除外ファイル", this), r, 0);
     lower->addWidget(le_excusionfile, r++, 1, 1, 2);
 
-    chk_backno = checkBox("chk_backno", "セーブする時にバックアップを履歴番号で作成する。", this);
-    lower->addWidget(chk_backno, r++, 0, 1, 3);
-    le_backpath = lineEdit("le_backpath", this);
-    le_backpath->setMaximumWidth(200);
-    auto *backupRow = new QHBoxLayout();
-    backupRow->addWidget(le_backpath, 1);
-    backupRow->addWidget(label("label_3", "バックアップフォルダはそれぞれのドライブで作成されます。", this));
-    backupRow->addStretch();
-    lower->addWidget(label("label_2", "バックアップフォルダ名", this), r, 0);
-    lower->addLayout(backupRow, r++, 1, 1, 2);
-
-    le_editor = lineEdit("le_editor", this);
-    le_editor_para = lineEdit("le_editor_para", this);
-    lower->addWidget(label("label_8", "エディタ", this), r, 0);
-    lower->addWidget(le_editor, r, 1);
-    lower->addWidget(iconButton("pb_editor", ":/icon/folder_explorer.png", this), r++, 2);
-    lower->addWidget(label("label_17", "結果ウインドウでEnteした場合にエディタでファイルを開くときにつかいます", this),
-                     r++, 1, 1, 2);
-    auto *parameterRow = new QHBoxLayout();
-    parameterRow->addWidget(le_editor_para, 1);
-    QLabel *help = label("label_9", "パラメータマクロの説明", this);
-    help->setToolTip(QString::fromUtf8(kParameterHelp));
-    parameterRow->addWidget(help);
-    lower->addLayout(parameterRow, r++, 1, 1, 2);
     lower->setColumnStretch(1, 1);
     grid->addLayout(lower, 1, 0, 1, 2);
 
@@ -379,9 +365,118 @@ void optionDialog::buildForm()
     buttonBox->setObjectName(QStringLiteral("buttonBox"));
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    grid->addWidget(buttonBox, 2, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
+    tabs->addTab(basic, QStringLiteral("基本設定"));
+    tabs->addTab(buildExtraPage(), QStringLiteral("詳細設定"));
+    outer->addWidget(tabs);
+    outer->addWidget(buttonBox);
+}
+
+QWidget *optionDialog::buildExtraPage()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tab_extra"));
+    auto *column = new QVBoxLayout(page);
+
+    auto *display = new QGroupBox(QStringLiteral("エディタ表示"), page);
+    display->setObjectName(QStringLiteral("groupBox_display"));
+    auto *displayGrid = new QGridLayout(display);
+    chk_zenspc = checkBox("chk_zenspc", "全角スペースを□で表示する（TAB表示時）", display);
+    displayGrid->addWidget(chk_zenspc, 0, 0, 1, 3);
+    cb_tabfont = new QComboBox(display);
+    cb_tabfont->setObjectName(QStringLiteral("cb_tabfont"));
+    cb_tabfont->addItems({QStringLiteral("→"), QStringLiteral(">"), QStringLiteral("->")});
+    displayGrid->addWidget(label("label_tabfont", "TABマーク", display), 1, 0);
+    displayGrid->addWidget(cb_tabfont, 1, 1);
+    cursorPix = spinBox("cursorPix", OptionValues::CaretWidth, display);
+    cursorPix->setSuffix(QStringLiteral(" ピクセル"));
+    displayGrid->addWidget(label("label_cursorpix", "カーソル幅", display), 2, 0);
+    displayGrid->addWidget(cursorPix, 2, 1);
+    chk_nocolumn = checkBox("chk_nocolumn", "桁位置を文字数で表示する（TABと全角を１桁と数える）", display);
+    displayGrid->addWidget(chk_nocolumn, 3, 0, 1, 3);
+    displayGrid->setColumnStretch(2, 1);
+    column->addWidget(display);
+
+    auto *behaviour = new QGroupBox(QStringLiteral("エディタ操作"), page);
+    behaviour->setObjectName(QStringLiteral("groupBox_behaviour"));
+    auto *behaviourGrid = new QGridLayout(behaviour);
+    chk_column = checkBox("chk_column", "結果行からファイルを開くときは行頭に移動する（桁位置を使わない）", behaviour);
+    behaviourGrid->addWidget(chk_column, 0, 0, 1, 5);
+    chk_complete = checkBox("chk_complete", "入力補完キーを使う", behaviour);
+    behaviourGrid->addWidget(chk_complete, 1, 0, 1, 5);
+    // Only one key completes: the buttons are exclusive within the group.
+    const auto radio = [behaviour](const char *name, const char *text) {
+        auto *button = new QRadioButton(QString::fromUtf8(text), behaviour);
+        button->setObjectName(QLatin1String(name));
+        return button;
+    };
+    cmp_ctrlE = radio("cmp_ctrlE", "Ctrl+E");
+    cmp_ctrlTab = radio("cmp_ctrlTab", "Ctrl+Tab");
+    cmp_ctrlSPC = radio("cmp_ctrlSPC", "Ctrl+Space");
+    behaviourGrid->addWidget(label("label_cmpkey", "補完キー", behaviour), 2, 0);
+    behaviourGrid->addWidget(cmp_ctrlE, 2, 1);
+    behaviourGrid->addWidget(cmp_ctrlTab, 2, 2);
+    behaviourGrid->addWidget(cmp_ctrlSPC, 2, 3);
+    behaviourGrid->setColumnStretch(4, 1);
+    for (QRadioButton *key : {cmp_ctrlE, cmp_ctrlTab, cmp_ctrlSPC})
+        connect(chk_complete, &QCheckBox::toggled, key, &QWidget::setEnabled);
+    column->addWidget(behaviour);
+
+    auto *search = new QGroupBox(QStringLiteral("検索"), page);
+    search->setObjectName(QStringLiteral("groupBox_search"));
+    auto *searchGrid = new QGridLayout(search);
+    detectsize = spinBox("detectsize", OptionValues::DetectSize, search);
+    detectsize->setSuffix(QStringLiteral(" byte"));
+    searchGrid->addWidget(label("label_detectsize", "文字コード詳細判定サイズ", search), 0, 0);
+    searchGrid->addWidget(detectsize, 0, 1);
+    searchGrid->addWidget(label("label_detectnote", "これより長いファイルはSJIS以外のコードも調べます", search), 0, 2);
+    chk_resultword = checkBox("chk_resultword", "検索結果の検索語を単語単位で色付けする", search);
+    searchGrid->addWidget(chk_resultword, 1, 0, 1, 3);
+    searchGrid->setColumnStretch(2, 1);
+    column->addWidget(search);
+
+    // Backups and the external editor.
+    auto *filesGroup = new QGroupBox(QStringLiteral("バックアップと外部エディタ"), page);
+    filesGroup->setObjectName(QStringLiteral("groupBox_files"));
+    auto *files = new QGridLayout(filesGroup);
+    files->setVerticalSpacing(4);
+    int f = 0;
+    chk_backno = checkBox("chk_backno", "セーブする時にバックアップを履歴番号で作成する。", filesGroup);
+    files->addWidget(chk_backno, f++, 0, 1, 3);
+    le_backpath = lineEdit("le_backpath", filesGroup);
+    le_backpath->setMaximumWidth(200);
+    auto *backupRow = new QHBoxLayout();
+    backupRow->addWidget(le_backpath, 1);
+    backupRow->addWidget(label("label_3", "バックアップフォルダはそれぞれのドライブで作成されます。", filesGroup));
+    backupRow->addStretch();
+    files->addWidget(label("label_2", "バックアップフォルダ名", filesGroup), f, 0);
+    files->addLayout(backupRow, f++, 1, 1, 2);
+    backupcnt = spinBox("backupcnt", OptionValues::IniBackups, filesGroup);
+    auto *generationRow = new QHBoxLayout();
+    generationRow->addWidget(backupcnt);
+    generationRow->addWidget(label("label_backupcnt", "日分の設定ファイル(torbalo.ini)のバックアップを残す", filesGroup));
+    generationRow->addStretch();
+    files->addWidget(label("label_generations", "設定の世代数", filesGroup), f, 0);
+    files->addLayout(generationRow, f++, 1, 1, 2);
+
+    le_editor = lineEdit("le_editor", filesGroup);
+    le_editor_para = lineEdit("le_editor_para", filesGroup);
+    files->addWidget(label("label_8", "エディタ", filesGroup), f, 0);
+    files->addWidget(le_editor, f, 1);
+    files->addWidget(iconButton("pb_editor", ":/icon/folder_explorer.png", filesGroup), f++, 2);
+    files->addWidget(label("label_17", "結果ウインドウでEnteした場合にエディタでファイルを開くときにつかいます", filesGroup),
+                     f++, 1, 1, 2);
+    auto *parameterRow = new QHBoxLayout();
+    parameterRow->addWidget(le_editor_para, 1);
+    QLabel *help = label("label_9", "パラメータマクロの説明", filesGroup);
+    help->setToolTip(QString::fromUtf8(kParameterHelp));
+    parameterRow->addWidget(help);
+    files->addLayout(parameterRow, f++, 1, 1, 2);
+    files->setColumnStretch(1, 1);
+    column->addWidget(filesGroup);
+    column->addStretch();
+    return page;
 }
 
 QGroupBox *optionDialog::buildColorGroup()
@@ -462,6 +557,25 @@ void optionDialog::loadControls()
     le_backpath->setText(s.backuppath);
     le_editor->setText(s.editor_editor);
     le_editor_para->setText(s.editor_para);
+
+    chk_zenspc->setChecked(s.zenspc);
+    cb_tabfont->setCurrentIndex(s.tabfont >= 0 && s.tabfont < OptionValues::TabMarkStyles ? s.tabfont : 0);
+    cursorPix->setValue(s.cursorPix);
+    chk_nocolumn->setChecked(s.nocolumn);
+    chk_column->setChecked(s.chk_column);
+    chk_complete->setChecked(s.chk_complete);
+    // The editor takes the first key switched on in this order.
+    if (s.cmp_ctrlE)
+        cmp_ctrlE->setChecked(true);
+    else if (s.cmp_ctrlTab)
+        cmp_ctrlTab->setChecked(true);
+    else if (s.cmp_ctrlSPC)
+        cmp_ctrlSPC->setChecked(true);
+    for (QRadioButton *key : {cmp_ctrlE, cmp_ctrlTab, cmp_ctrlSPC})
+        key->setEnabled(s.chk_complete);
+    detectsize->setValue(s.newfile_detectsize);
+    chk_resultword->setChecked(s.word);
+    backupcnt->setValue(s.backupcnt);
 }
 
 bool optionDialog::storeColors()
@@ -511,6 +625,22 @@ void optionDialog::storeControls()
     s.backuppath = OptionValues::backupFolderFromInput(le_backpath->text());
     s.editor_editor = le_editor->text();
     s.editor_para = le_editor_para->text();
+
+    s.zenspc = chk_zenspc->isChecked();
+    s.tabfont = cb_tabfont->currentIndex();
+    s.cursorPix = cursorPix->value();
+    s.nocolumn = chk_nocolumn->isChecked();
+    s.chk_column = chk_column->isChecked();
+    s.chk_complete = chk_complete->isChecked();
+    // With no key chosen the flags stay as they were.
+    if (cmp_ctrlE->isChecked() || cmp_ctrlTab->isChecked() || cmp_ctrlSPC->isChecked()) {
+        s.cmp_ctrlE = cmp_ctrlE->isChecked();
+        s.cmp_ctrlTab = cmp_ctrlTab->isChecked();
+        s.cmp_ctrlSPC = cmp_ctrlSPC->isChecked();
+    }
+    s.newfile_detectsize = detectsize->value();
+    s.word = chk_resultword->isChecked();
+    s.backupcnt = backupcnt->value();
 }
 
 bool optionDialog::run(QWidget *parent)
@@ -654,3 +784,4 @@ void optionDialog::on_pb_c14_clicked() { pickColor("pb_c14"); }
 void optionDialog::on_pb_c15_clicked() { pickColor("pb_c15"); }
 void optionDialog::on_pb_c17_clicked() { pickColor("pb_c17"); }
 void optionDialog::on_pb_c18_clicked() { pickColor("pb_c18"); }
+void optionDialog::on_pb_c19_clicked() { pickColor("pb_c19"); }

@@ -12,6 +12,8 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
+class QTabWidget;
 class QSpinBox;
 
 // The settings dialog: fonts, colours, editor display, document and search
@@ -55,6 +57,7 @@ private slots:
     void on_pb_c15_clicked();
     void on_pb_c17_clicked();
     void on_pb_c18_clicked();
+    void on_pb_c19_clicked();
     void on_pb_base_clicked();
     void on_pb_text_clicked();
     void on_pb_path_clicked();
@@ -62,6 +65,7 @@ private slots:
 private:
     void buildForm();
     QGroupBox *buildColorGroup();
+    QWidget *buildExtraPage();
     void loadControls();
     // Copies the working colours back; true when a window colour changed.
     bool storeColors();
@@ -103,4 +107,18 @@ private:
     QLineEdit *le_backpath = nullptr;
     QLineEdit *le_editor = nullptr;
     QLineEdit *le_editor_para = nullptr;
+
+    // Second page: editor details, completion and encoding detection.
+    QCheckBox *chk_zenspc = nullptr;
+    QComboBox *cb_tabfont = nullptr;
+    QSpinBox *cursorPix = nullptr;
+    QCheckBox *chk_nocolumn = nullptr;
+    QCheckBox *chk_column = nullptr;
+    QCheckBox *chk_complete = nullptr;
+    QRadioButton *cmp_ctrlE = nullptr;
+    QRadioButton *cmp_ctrlTab = nullptr;
+    QRadioButton *cmp_ctrlSPC = nullptr;
+    QSpinBox *detectsize = nullptr;
+    QCheckBox *chk_resultword = nullptr;
+    QSpinBox *backupcnt = nullptr;
 };

@@ -84,7 +84,8 @@ void CodeEdit::applyEditorStyle()
                       .arg(s.color_forecolor.name(), s.color_backcolor.name(),
                            s.color_hlforecolor.name(), s.color_hlbackcolor.name()));
     setFont(localFont(s.textFont));
-    setTabStopDistance(QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')) * 4);
+    setTabStopDistance(QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')) * s.tabcolm);
+    setCursorWidth(s.cursorPix);
     setWordWrapMode(QTextOption::NoWrap);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     updateLineNumberAreaWidth(0);

@@ -232,7 +232,8 @@ static std::vector<Binding> bindings(AppSettings &s)
         {"grep/subdir", Kind::Bool, &s.grep_subdir, false, true},
         {"grep/pellackkey", Kind::Bool, &s.grep_pellackkey, false, false},
         {"newfile/codeset", Kind::Int, &s.newfile_codeset, 1, true},
-        {"newfile/detectsize", Kind::Int, &s.newfile_detectsize, 2048, false},
+        // The option dialog edits it, so it is written as well.
+        {"newfile/detectsize", Kind::Int, &s.newfile_detectsize, 2048, true},
         {"newfile/lb", Kind::Int, &s.newfile_lb, 2, true},
         {"newfile/bom", Kind::Bool, &s.newfile_bom, false, true},
         {"geometry", Kind::Bytes, &s.geometry, QByteArray(), true},
@@ -277,12 +278,13 @@ static std::vector<Binding> bindings(AppSettings &s)
         {"backno", Kind::Bool, &s.backno, true, true},
         {"backuppath", Kind::String, &s.backuppath, QString(), true},
         {"defaultpath", Kind::String, &s.defaultpath, QString(), true},
-        {"cursorPix", Kind::Int, &s.cursorPix, 3, false},
+        // cursorPix, nocolumn, tabfont and backupcnt: edited in the option dialog.
+        {"cursorPix", Kind::Int, &s.cursorPix, 3, true},
         {"excusiondir", Kind::StringList, &s.excusiondir, QStringList(), true},
         {"excusionfile", Kind::StringList, &s.excusionfile, QStringList(), true},
-        {"nocolumn", Kind::Bool, &s.nocolumn, false, false},
-        {"tabfont", Kind::Int, &s.tabfont, 0, false},
-        {"backupcnt", Kind::Int, &s.backupcnt, 3, false},
+        {"nocolumn", Kind::Bool, &s.nocolumn, false, true},
+        {"tabfont", Kind::Int, &s.tabfont, 0, true},
+        {"backupcnt", Kind::Int, &s.backupcnt, 3, true},
         {"pathhistory", Kind::StringList, &s.pathhistory, QStringList(), true},
         {"update/baseurl", Kind::String, &s.update_baseurl, QString(), true},
     };

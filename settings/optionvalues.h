@@ -19,6 +19,12 @@ constexpr Range TabColumns{2, 12, 1};
 constexpr Range FileHistoryMax{10, 200, 10};
 constexpr Range CodeCheckSize{4096, 65537, 1024};
 constexpr Range SizeLimitMegabytes{1, 99, 1};
+constexpr Range CaretWidth{1, 8, 1};
+constexpr Range IniBackups{1, 10, 1};
+// Samples longer than this get the further encoding tests; 0 tests every one.
+constexpr Range DetectSize{0, 65536, 512};
+// Tab mark styles: arrow, angle, stroke and angle.
+constexpr int TabMarkStyles = 3;
 
 constexpr int clamped(const Range &range, int value)
 {

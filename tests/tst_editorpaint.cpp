@@ -398,6 +398,24 @@ private slots:
         QCOMPARE(countPixels(img, QRect(end.left(), end.top(), 3 + end.height(), end.height()), isMarkPixel) > 0, endMark);
     }
 
+    void tabStopFollowsTabWidth_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::newRow("2") << 2;
+        QTest::newRow("8") << 8;
+        QTest::newRow("12") << 12;
+    }
+    // Restyling kept tab stops four spaces apart whatever the tab width was.
+    void tabStopFollowsTabWidth()
+    {
+        QFETCH(int, columns);
+        ProbeEdit e;
+        AppSettings::instance().tabcolm = columns;
+        e.applyEditorStyle();
+        const qreal space = QFontMetricsF(e.font()).horizontalAdvance(QLatin1Char(' '));
+        QCOMPARE(e.tabStopDistance(), space * columns);
+    }
+
     // The tab arrow came out at the text's full size: the painter's font
     // replaced the smaller one the mark had been laid out in.
     void tabArrowIsSmall()

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -39,7 +40,7 @@ void setControl(QWidget *dialog, const QString &name, const QVariant &value)
     QVERIFY(control);
     if (auto *spin = qobject_cast<QSpinBox *>(control))
         spin->setValue(value.toInt());
-    else if (auto *check = qobject_cast<QCheckBox *>(control))
+    else if (auto *check = qobject_cast<QAbstractButton *>(control))
         check->setChecked(value.toBool());
     else if (auto *edit = qobject_cast<QLineEdit *>(control))
         edit->setText(value.toString());
@@ -113,6 +114,20 @@ QVariant stored(const QString &key)
         {QStringLiteral("backuppath"), s.backuppath},
         {QStringLiteral("editor/editor"), s.editor_editor},
         {QStringLiteral("editor/editor_para"), s.editor_para},
+        {QStringLiteral("zenspc"), s.zenspc},
+        {QStringLiteral("tabfont"), s.tabfont},
+        {QStringLiteral("cursorPix"), s.cursorPix},
+        {QStringLiteral("nocolumn"), s.nocolumn},
+        {QStringLiteral("chk_column"), s.chk_column},
+        {QStringLiteral("chk_complete"), s.chk_complete},
+        // The key the editor takes: the first switched on, in this order.
+        {QStringLiteral("completion key"), s.cmp_ctrlE     ? QStringLiteral("Ctrl+E")
+                                            : s.cmp_ctrlTab ? QStringLiteral("Ctrl+Tab")
+                                            : s.cmp_ctrlSPC ? QStringLiteral("Ctrl+Space")
+                                                            : QString()},
+        {QStringLiteral("newfile/detectsize"), s.newfile_detectsize},
+        {QStringLiteral("word"), s.word},
+        {QStringLiteral("backupcnt"), s.backupcnt},
     };
     if (!values.contains(key))
         qWarning() << "unknown key" << key;
@@ -201,6 +216,18 @@ private slots:
         row("backup folder", "le_backpath", "back\\up", "backuppath", "backup");
         row("editor", "le_editor", "/usr/bin/gedit", "editor/editor", "/usr/bin/gedit");
         row("editor parameters", "le_editor_para", "+%l %f", "editor/editor_para", "+%l %f");
+        // Options the editor and the search read that had no control at all.
+        row("wide space mark", "chk_zenspc", false, "zenspc", false);
+        row("tab mark", "cb_tabfont", 2, "tabfont", 2);
+        row("caret width", "cursorPix", 5, "cursorPix", 5);
+        row("column as characters", "chk_nocolumn", true, "nocolumn", true);
+        row("jump to line start", "chk_column", false, "chk_column", false);
+        row("completion", "chk_complete", true, "chk_complete", true);
+        row("completion Ctrl+E", "cmp_ctrlE", true, "completion key", "Ctrl+E");
+        row("completion Ctrl+Space", "cmp_ctrlSPC", true, "completion key", "Ctrl+Space");
+        row("detect size", "detectsize", 4096, "newfile/detectsize", 4096);
+        row("result whole words", "chk_resultword", true, "word", true);
+        row("settings backups", "backupcnt", 5, "backupcnt", 5);
     }
     void optionReachesSettings()
     {
@@ -226,7 +253,7 @@ private slots:
         QWidget *shown = child<QWidget>(&again, control);
         if (auto *spin = qobject_cast<QSpinBox *>(shown))
             QCOMPARE(spin->value(), value.toInt());
-        else if (auto *check = qobject_cast<QCheckBox *>(shown))
+        else if (auto *check = qobject_cast<QAbstractButton *>(shown))
             QCOMPARE(check->isChecked(), value.toBool());
         else if (auto *combo = qobject_cast<QComboBox *>(shown))
             QCOMPARE(combo->currentIndex(), value.toInt());
@@ -245,6 +272,9 @@ private slots:
         QTest::newRow("history") << "maxfhist" << 10 << 200 << 10;
         QTest::newRow("code check") << "codechksize" << 4096 << 65537 << 1024;
         QTest::newRow("size limit") << "bigsize" << 1 << 99 << 1;
+        QTest::newRow("caret width") << "cursorPix" << 1 << 8 << 1;
+        QTest::newRow("detect size") << "detectsize" << 0 << 65536 << 512;
+        QTest::newRow("settings backups") << "backupcnt" << 1 << 10 << 1;
     }
     void numbersStayInRange()
     {
@@ -258,6 +288,72 @@ private slots:
         QCOMPARE(spin->minimum(), minimum);
         QCOMPARE(spin->maximum(), maximum);
         QCOMPARE(spin->singleStep(), step);
+    }
+
+    void optionTakesEffectInEditors_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("value");
+        QTest::newRow("tab width") << "tabcolm" << 8;
+        QTest::newRow("caret width") << "cursorPix" << 6;
+    }
+    // A changed caret width or tab size reached no editor until a restart.
+    void optionTakesEffectInEditors()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, value);
+        MainWindow w{QString(), QString()};
+        ModalDriver driver;
+        driver.then([&](QWidget *dialog) {
+            setControl(dialog, control, value);
+            pressOk(dialog);
+        });
+        runOptions(w, driver);
+        for (CodeEdit *editor : {w.patternEditor(), w.previewEditor(), w.resultsEditor()}) {
+            if (control == QLatin1String("cursorPix")) {
+                QCOMPARE(editor->cursorWidth(), value);
+            } else {
+                const qreal space = QFontMetricsF(editor->font()).horizontalAdvance(QLatin1Char(' '));
+                QCOMPARE(editor->tabStopDistance(), space * value);
+            }
+        }
+    }
+
+    // Only one completion key works; switching completion off disables the choice.
+    void completionKeysAreOneChoice()
+    {
+        AppSettings &s = AppSettings::instance();
+        s.chk_complete = false;
+        s.cmp_ctrlE = false;
+        s.cmp_ctrlTab = true;
+        s.cmp_ctrlSPC = true;
+        optionDialog dialog;
+        auto *e = child<QRadioButton>(&dialog, QStringLiteral("cmp_ctrlE"));
+        auto *tab = child<QRadioButton>(&dialog, QStringLiteral("cmp_ctrlTab"));
+        auto *space = child<QRadioButton>(&dialog, QStringLiteral("cmp_ctrlSPC"));
+        QVERIFY(e && tab && space);
+        QVERIFY(tab->isChecked());
+        QVERIFY(!space->isChecked());
+        QVERIFY(!tab->isEnabled());
+        child<QCheckBox>(&dialog, QStringLiteral("chk_complete"))->setChecked(true);
+        QVERIFY(tab->isEnabled());
+        e->setChecked(true);
+        QVERIFY(!tab->isChecked());
+    }
+
+    void keywordColourSurvivesRestart()
+    {
+        const QColor chosen(200, 100, 50);
+        {
+            MainWindow w{QString(), QString()};
+            ModalDriver driver;
+            driver.then([](QWidget *dialog) { clickLater(dialog, QStringLiteral("pb_c19")); })
+                .then(chooseColor(chosen))
+                .then([](QWidget *dialog) { pressOk(dialog); });
+            runOptions(w, driver);
+        }
+        reloadSettings();
+        QCOMPARE(AppSettings::instance().color_keywordcolor, chosen);
     }
 
     // An empty exclusion field was stored as one empty entry.

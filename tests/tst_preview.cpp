@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "dialogs/finddialog.h"
 #include "document/documentmessages.h"
 #include "editor/codeedit.h"
 #include "grep/resulttext.h"
@@ -14,7 +15,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGroupBox>
-#include <QInputDialog>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -32,7 +33,8 @@
 namespace {
 
 // Answers the modal dialogs that come up: a message box with button, a file
-// chooser with path (cancelled when path is empty), the text prompt with text.
+// chooser with path (cancelled when path is empty), the find dialog with text
+// (cancelled when text is null).
 class DialogAnswer : public QObject
 {
 public:
@@ -55,12 +57,15 @@ public:
                     chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(m_path);
                     QMetaObject::invokeMethod(chooser, "accept", Qt::QueuedConnection);
                 }
-            } else if (auto *prompt = qobject_cast<QInputDialog *>(modal)) {
+            } else if (auto *prompt = qobject_cast<findDialog *>(modal)) {
                 ++prompts;
+                promptTitle = prompt->windowTitle();
                 if (m_text.isNull()) {
                     prompt->reject();
                 } else {
-                    prompt->setTextValue(m_text);
+                    prompt->findChild<QComboBox *>(QStringLiteral("le_keyword"))->setEditText(m_text);
+                    if (wholeWord)
+                        prompt->findChild<QCheckBox *>(QStringLiteral("chk_fword"))->setChecked(true);
                     prompt->accept();
                 }
             }
@@ -72,6 +77,8 @@ public:
     int choosers = 0;
     QString chooserFolder;
     int prompts = 0;
+    QString promptTitle;
+    bool wholeWord = false;   // ticked in the find dialog before OK
 
 private:
     QMessageBox::StandardButton m_button;
@@ -692,6 +699,7 @@ private slots:
             DialogAnswer answer(QMessageBox::Ok, QString(), QStringLiteral("alpha"));
             act("actGrep")->trigger();
             QCOMPARE(answer.prompts, 1);
+            QCOMPARE(answer.promptTitle, QStringLiteral("Grep"));
         }
         QVector<bool> visible;
         for (QTextBlock b = doc->document()->begin(); b.isValid(); b = b.next())
@@ -724,6 +732,30 @@ private slots:
             QCOMPARE(answer.prompts, 1);
         }
         QVERIFY(!doc->isGrepView());
+    }
+
+    // The filter asked with a bare text prompt, so the whole-word and case
+    // options it applies could not be chosen for it.
+    void lineFilterTakesTheDialogsOptions()
+    {
+        CodeEdit *doc = w->patternEditor();
+        doc->setPlainText(QStringLiteral("alpha\nbeta\nalphabet\ngamma"));
+        doc->setFocus();
+        QTRY_VERIFY(doc->hasFocus());
+        AppSettings::instance().find_word = false;
+        {
+            DialogAnswer answer(QMessageBox::Ok, QString(), QStringLiteral("alpha"));
+            answer.wholeWord = true;
+            act("actGrep")->trigger();
+            QCOMPARE(answer.prompts, 1);
+        }
+        QVERIFY(AppSettings::instance().find_word);
+        QVector<bool> visible;
+        for (QTextBlock b = doc->document()->begin(); b.isValid(); b = b.next())
+            visible << b.isVisible();
+        QCOMPARE(visible, (QVector<bool>{true, false, false, false}));
+        act("actUngrep")->trigger();
+        doc->document()->setModified(false);
     }
 
     void helpOpensThePageOrSaysItIsMissing()
