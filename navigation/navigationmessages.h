@@ -18,7 +18,6 @@ inline QString boxModeOn() { return QStringLiteral("◆箱型選択中◆"); }
 inline QString boxModeOff() { return QStringLiteral("箱型選択終了"); }
 inline QString groupModeOn() { return QStringLiteral("◆集団編集中◆"); }
 inline QString groupModeOff() { return QStringLiteral("集団編集終了"); }
-inline QString grepPrompt() { return QStringLiteral("表示する行に含まれる文字列"); }
 // The ask-to-save question; %1: the document's name.
 inline QString askToSave() { return QStringLiteral("%1 \nは修正されています。保存しますか？"); }
 // The name of a document without a file in that question; %1: its tab.
