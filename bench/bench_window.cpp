@@ -17,6 +17,7 @@
 #include "app/mainwindow.h"
 #include "editor/codeedit.h"
 #include "grep/textencoding.h"
+#include "platform/platform.h"
 #include "settings/appsettings.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ static long peakKb()
 int main(int argc, char *argv[])
 {
     TextEncoding::initJapaneseCodecs();
+    Platform::limitHeapRetention();   // as the program's main() does
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     const bool tree = argc > 2 && argv[1][0] == '/';

@@ -233,6 +233,9 @@ void TextGrepCore::doSearch()
     runMonitor(true);
     qCDebug(lcGrepEngine) << "-----search End----";
     wakeAll();
+    // The spare read buffers serve no one once every stage has left; the
+    // window is about to fill its results and needs the memory more.
+    m_buffers.clear();
     m_hitCounts = searcher.hitCounts();
     emit finished(aborted(), m_hitCounts);
     tsanRelease(this);
