@@ -27,7 +27,8 @@ private slots:
     }
 
     // Each key does what its label says (F2 "次検索" finds the next match,
-    // F3 "文字列挿入" inserts from the history); keys without a label do nothing.
+    // F3 "文字列挿入" inserts from the history); keys without a label do
+    // nothing. Every mode, every key.
     void labelAndOperation_data()
     {
         QTest::addColumn<Mode>("mode");
@@ -36,34 +37,41 @@ private slots:
         QTest::addColumn<Op>("op");
         QTest::addColumn<Op>("shiftOp");
 
-        QTest::newRow("read-only F6") << Mode::ReadOnly << 6 << "検索" << Op::FindDialog << Op::FindDialog;
-        QTest::newRow("read-only F8") << Mode::ReadOnly << 8 << "F8" << Op::None << Op::None;
-        QTest::newRow("read-only F1") << Mode::ReadOnly << 1 << "F1" << Op::None << Op::None;
-        QTest::newRow("results F6") << Mode::Results << 6 << "検索" << Op::FindDialog << Op::FindDialog;
-        QTest::newRow("results F8") << Mode::Results << 8 << "行削除" << Op::DeleteLine << Op::DeleteLine;
-        QTest::newRow("results F1") << Mode::Results << 1 << "F1" << Op::None << Op::None;
-        QTest::newRow("results F9") << Mode::Results << 9 << "F9" << Op::None << Op::None;
-        QTest::newRow("group F1") << Mode::GroupEdit << 1 << "ﾓｰﾄﾞ終了" << Op::GroupEditToggle << Op::GroupEditToggle;
-        QTest::newRow("group F2") << Mode::GroupEdit << 2 << "F2" << Op::None << Op::None;
-        QTest::newRow("group F3") << Mode::GroupEdit << 3 << "文字列挿入" << Op::GroupInsertText << Op::GroupInsertText;
-        QTest::newRow("group F4") << Mode::GroupEdit << 4 << "連番挿入" << Op::GroupInsertNumbers << Op::GroupInsertNumbers;
-        QTest::newRow("group F5") << Mode::GroupEdit << 5 << "前単語削除" << Op::GroupDeletePrevWord << Op::GroupDeletePrevWord;
-        QTest::newRow("group F6") << Mode::GroupEdit << 6 << "後単語削除" << Op::GroupDeleteNextWord << Op::GroupDeleteNextWord;
-        QTest::newRow("group F7") << Mode::GroupEdit << 7 << "行頭迄削除" << Op::GroupDeleteToLineStart << Op::GroupDeleteToLineStart;
-        QTest::newRow("group F8") << Mode::GroupEdit << 8 << "行末迄削除" << Op::GroupDeleteToLineEnd << Op::GroupDeleteToLineEnd;
-        QTest::newRow("group F9") << Mode::GroupEdit << 9 << "カラム揃え" << Op::GroupAlignColumns << Op::GroupAlignColumns;
-        QTest::newRow("group F10") << Mode::GroupEdit << 10 << "行末追加" << Op::GroupAppendText << Op::GroupAppendText;
-        QTest::newRow("group F12") << Mode::GroupEdit << 12 << "F12" << Op::None << Op::None;
-        QTest::newRow("normal F1") << Mode::Normal << 1 << "選択行編集" << Op::GroupEditToggle << Op::GroupEditToggle;
-        QTest::newRow("normal F2") << Mode::Normal << 2 << "次検索" << Op::FindNext << Op::FindPrev;
-        QTest::newRow("normal F3") << Mode::Normal << 3 << "文字列挿入" << Op::InsertWordDialog << Op::InsertWordDialog;
-        QTest::newRow("normal F4") << Mode::Normal << 4 << "ｷｰﾜｰﾄﾞ挿入" << Op::InsertKeyword << Op::InsertKeyword;
-        QTest::newRow("normal F5") << Mode::Normal << 5 << "ｷｰﾜｰﾄﾞ取得" << Op::TakeKeyword << Op::TakeKeyword;
-        QTest::newRow("normal F6") << Mode::Normal << 6 << "検索" << Op::FindDialog << Op::FindDialog;
-        QTest::newRow("normal F7") << Mode::Normal << 7 << "置換" << Op::ReplaceDialog << Op::ReplaceDialog;
-        QTest::newRow("normal F8") << Mode::Normal << 8 << "行削除" << Op::DeleteLine << Op::DeleteLine;
-        QTest::newRow("normal F9") << Mode::Normal << 9 << "行複写" << Op::CopyLine << Op::CopyLine;
-        QTest::newRow("normal F10") << Mode::Normal << 10 << "F10" << Op::None << Op::None;
+        struct Row { const char *label; Op op; Op shiftOp; };
+        const Row none{"", Op::None, Op::None};
+        const Row find{"検索", Op::FindDialog, Op::FindDialog};
+        const Row readOnly[12] = {none, none, none, none, none, find, none, none, none, none, none, none};
+        const Row results[12] = {none, none, none, none, none, find, none,
+                                 {"行削除", Op::DeleteLine, Op::DeleteLine}, none, none, none, none};
+        const Row group[12] = {
+            {"ﾓｰﾄﾞ終了", Op::GroupEditToggle, Op::GroupEditToggle}, none,
+            {"文字列挿入", Op::GroupInsertText, Op::GroupInsertText},
+            {"連番挿入", Op::GroupInsertNumbers, Op::GroupInsertNumbers},
+            {"前単語削除", Op::GroupDeletePrevWord, Op::GroupDeletePrevWord},
+            {"後単語削除", Op::GroupDeleteNextWord, Op::GroupDeleteNextWord},
+            {"行頭迄削除", Op::GroupDeleteToLineStart, Op::GroupDeleteToLineStart},
+            {"行末迄削除", Op::GroupDeleteToLineEnd, Op::GroupDeleteToLineEnd},
+            {"カラム揃え", Op::GroupAlignColumns, Op::GroupAlignColumns},
+            {"行末追加", Op::GroupAppendText, Op::GroupAppendText}, none, none};
+        const Row normal[12] = {
+            {"選択行編集", Op::GroupEditToggle, Op::GroupEditToggle},
+            {"次検索", Op::FindNext, Op::FindPrev},
+            {"文字列挿入", Op::InsertWordDialog, Op::InsertWordDialog},
+            {"ｷｰﾜｰﾄﾞ挿入", Op::InsertKeyword, Op::InsertKeyword},
+            {"ｷｰﾜｰﾄﾞ取得", Op::TakeKeyword, Op::TakeKeyword}, find,
+            {"置換", Op::ReplaceDialog, Op::ReplaceDialog},
+            {"行削除", Op::DeleteLine, Op::DeleteLine},
+            {"行複写", Op::CopyLine, Op::CopyLine}, none, none, none};
+        const struct { const char *name; Mode mode; const Row *rows; } modes[] = {
+            {"read-only", Mode::ReadOnly, readOnly}, {"results", Mode::Results, results},
+            {"group", Mode::GroupEdit, group}, {"normal", Mode::Normal, normal}};
+        for (const auto &m : modes) {
+            for (int key = 1; key <= 12; ++key) {
+                const Row &r = m.rows[key - 1];
+                const QString label = *r.label ? QString::fromUtf8(r.label) : QStringLiteral("F%1").arg(key);
+                QTest::addRow("%s F%d", m.name, key) << m.mode << key << label << r.op << r.shiftOp;
+            }
+        }
         QTest::newRow("out of range") << Mode::Normal << 13 << "" << Op::None << Op::None;
     }
 
