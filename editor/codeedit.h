@@ -4,6 +4,8 @@
 #include <QRegExp>
 #include <QStringList>
 
+#include <functional>
+
 class QComboBox;
 class EditorHost;
 class Highlighter;
@@ -205,6 +207,10 @@ private:
     void moveBoxCorner(int command);
     void showGroupLastLine();
     void setEditModes(bool box, bool group);
+    // Runs editLine on every line the selection touches as one undo step and
+    // keeps those lines selected; editLine returns the characters it added
+    // (negative: removed).
+    void editSelectedLines(const std::function<int(QTextCursor &, const QTextBlock &)> &editLine);
     // Group typing: what one key does on every line of the group.
     enum GroupEdit { GroupInsert, GroupBackspace, GroupDelete, GroupWordBack, GroupWordForward };
     void groupType(GroupEdit what, const QString &text = QString());
