@@ -126,8 +126,7 @@ public:
     void groupAlignColumn(const QString &text, bool repeat);
     void groupAppendAtLineEnd(const QString &text);
     void setGroupRange(int start, int end);
-    // The group's lines as document positions: start of the first, end of the last.
-    int groupRangeStart() const;
+    // End of the group's last line as a document position.
     int groupRangeEnd() const;
     // 0 deletes the caret's line, 1 copies it above itself.
     void lineOperation(int mode);

@@ -59,7 +59,6 @@ QStringList UpdateClient::downloadList() const
 void UpdateClient::clearFound()
 {
     m_newVersion.clear();
-    m_newFileTime.clear();
     m_archive = UpdateCatalogue::Entry();
     m_files.clear();
 }
@@ -202,8 +201,6 @@ UpdateClient::Outcome UpdateClient::evaluate(const UpdateCatalogue::Catalogue &c
             continue;
         if (!verifiable(entry))
             return {Status::Failed, UpdateTexts::unreadable(entry.name)};
-        if (m_newFileTime.isEmpty())
-            m_newFileTime = entry.time;
         m_files.append(entry);
     }
 

@@ -47,8 +47,6 @@ public:
     void cancel();
     bool isRunning() const { return m_running; }
 
-    QString newVersion() const { return m_newVersion; }
-    QString newFileTime() const { return m_newFileTime; }
     QString programArchive() const { return m_archive.name; }
     QStringList downloadList() const;
 
@@ -80,7 +78,6 @@ private:
 
     // What the last check found.
     QString m_newVersion;
-    QString m_newFileTime;
     UpdateCatalogue::Entry m_archive;               // name empty: no release
     QVector<UpdateCatalogue::Entry> m_files;        // names already checked
 };
