@@ -385,12 +385,12 @@ void CodeEdit::insertWord()
     if (action->data().toInt() > 3) {
         QStringList &keys = AppSettings::instance().keyhistory;
         const int before = keys.size();
-        pushHistory(keys, text, 50);
+        pushHistory(keys, text, KeyHistoryLimit);
         if (before > 3 && keys.size() > 2) {
             const QString first = keys.at(1);
             const QString second = keys.at(2);
-            pushHistory(keys, second, 50);
-            pushHistory(keys, first, 50);
+            pushHistory(keys, second, KeyHistoryLimit);
+            pushHistory(keys, first, KeyHistoryLimit);
         }
     }
 }
