@@ -58,7 +58,6 @@ QStringList UpdateClient::downloadList() const
 
 void UpdateClient::clearFound()
 {
-    m_newVersion.clear();
     m_archive = UpdateCatalogue::Entry();
     m_files.clear();
 }
@@ -181,7 +180,6 @@ UpdateClient::Outcome UpdateClient::evaluate(const UpdateCatalogue::Catalogue &c
             if (!verifiable(entry))
                 return {Status::Failed, UpdateTexts::unreadable(entry.name)};
             releaseFound = true;
-            m_newVersion = entry.version;
             m_archive = entry;
             continue;
         }
@@ -204,11 +202,11 @@ UpdateClient::Outcome UpdateClient::evaluate(const UpdateCatalogue::Catalogue &c
         m_files.append(entry);
     }
 
-    if (m_newVersion.isEmpty() && m_files.isEmpty())
+    if (m_archive.version.isEmpty() && m_files.isEmpty())
         return {Status::UpToDate, UpdateTexts::upToDate()};
     QString message;
-    if (!m_newVersion.isEmpty())
-        message += UpdateTexts::newVersionFound(m_newVersion);
+    if (!m_archive.version.isEmpty())
+        message += UpdateTexts::newVersionFound(m_archive.version);
     if (!m_files.isEmpty())
         message += UpdateTexts::newFilesFound();
     return {Status::Found, message};

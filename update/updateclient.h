@@ -77,7 +77,6 @@ private:
     bool m_running = false;
 
     // What the last check found.
-    QString m_newVersion;
-    UpdateCatalogue::Entry m_archive;               // name empty: no release
+    UpdateCatalogue::Entry m_archive;               // name and version empty: no release
     QVector<UpdateCatalogue::Entry> m_files;        // names already checked
 };
