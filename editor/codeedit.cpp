@@ -446,8 +446,8 @@ void CodeEdit::slotCursorPositionChanged()
     setExtraSelections(extras);
 
     const QTextCursor cur = textCursor();
-    currentLine = cur.blockNumber() + 1;
-    currentColumn = s.nocolumn ? cur.columnNumber() : columnOfCaret();
+    const int currentLine = cur.blockNumber() + 1;
+    const int currentColumn = s.nocolumn ? cur.columnNumber() : columnOfCaret();
     if (currentLine == lastLine && currentColumn == lastColumn)
         return;
     const bool lineChanged = currentLine != lastLine;

@@ -234,8 +234,6 @@ private:
     int boxCursorLine = 0;
     int boxAnchorColumn = 0;
     int boxCursorColumn = 0;
-    int currentLine = 0;
-    int currentColumn = 0;
     bool groupEditMode = false;
     bool boxSelectMode = false;
     int lineNumberBase = 1;
@@ -245,7 +243,6 @@ private:
     QStringList ownBoxClipboard;   // used only without a host
     bool abortRequested = false;
     bool grepView = false;
-    bool overwriteOn = false;
     bool busy = false;
     int codecIndex = 0;
     int lineBreakType = 0;

@@ -263,7 +263,6 @@ bool CodeEdit::runKeyCommand(int command, QKeyEvent *e)
         return true;
     case CmdOverwrite:
         setOverwriteMode(!overwriteMode());
-        overwriteOn = overwriteMode();
         return true;
     case CmdBracketJump:
         matchBracket(true);
