@@ -20,8 +20,6 @@
 
 namespace {
 
-const int kKeyHistoryLimit = 50;
-
 TextFinder::LineAt blockText(const QTextDocument *doc)
 {
     return [doc](int i) { return doc->findBlockByNumber(i).text(); };
@@ -63,7 +61,7 @@ void MainWindow::findStep(bool backward)
     }
 
     if (text != lastSearched) {
-        pushHistory(s.keyhistory, text, kKeyHistoryLimit);
+        pushHistory(s.keyhistory, text, KeyHistoryLimit);
         fillCombo(findCombo, s.keyhistory);
         findCombo->setEditText(text);   // a blank text is not in the history
         editor->getHighlighter()->setFindPattern(pattern);

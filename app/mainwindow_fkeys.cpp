@@ -43,6 +43,7 @@ void MainWindow::buildFunctionKeys()
         // A click must leave the caret where it is, in the editor it acts on.
         button->setFocusPolicy(Qt::NoFocus);
         button->setProperty("functionKey", n);
+        button->setToolTip(QStringLiteral("F%1").arg(n));
         connect(button, &QPushButton::clicked, this, &MainWindow::dofunctionkey);
         bar->addWidget(button);
         if (n % 4 == 0)
@@ -80,9 +81,11 @@ void MainWindow::refreshFunctionKeys()
     const QString sheet = QStringLiteral("QPushButton { background:%1;}").arg(colour.name());
     for (int n = 1; n <= functionButtons.size(); ++n) {
         QPushButton *button = functionButtons.at(n - 1);
-        button->setStyleSheet(sheet);
+        // This runs on every focus change; setting a style sheet polishes the
+        // button again even when the sheet is the same.
+        if (button->styleSheet() != sheet)
+            button->setStyleSheet(sheet);
         button->setText(FunctionKeys::label(mode, n));
-        button->setToolTip(QStringLiteral("F%1").arg(n));
     }
 }
 

@@ -13,10 +13,6 @@
 
 #include <memory>
 
-namespace {
-const int kKeyHistoryLimit = 50;
-}
-
 findDialog::findDialog(int mode, QWidget *parent)
     : QDialog(parent)
 {
@@ -80,7 +76,7 @@ void findDialog::storeChoices() const
     s.find_case = chk_fcase->isChecked();
     s.find_word = chk_fword->isChecked();
     s.find_regexp = chk_fregexp->isChecked();
-    pushHistory(s.keyhistory, keyword(), kKeyHistoryLimit);
+    pushHistory(s.keyhistory, keyword(), KeyHistoryLimit);
 }
 
 bool findDialog::run(int mode, QWidget *parent, QString &text)

@@ -15,8 +15,6 @@
 
 namespace {
 
-const int kKeyHistoryLimit = 50;
-
 QCheckBox *addCheckBox(QWidget *parent, const char *name, const QString &text, int y)
 {
     auto *box = new QCheckBox(text, parent);
@@ -105,8 +103,8 @@ void replaceDialog::storeChoices() const
     s.replace_word = chk_word->isChecked();
     s.replace_regexp = chk_regexp->isChecked();
     // The replacement goes in last, so it is the newest entry.
-    pushHistory(s.keyhistory, beforeText(), kKeyHistoryLimit);
-    pushHistory(s.keyhistory, afterText(), kKeyHistoryLimit);
+    pushHistory(s.keyhistory, beforeText(), KeyHistoryLimit);
+    pushHistory(s.keyhistory, afterText(), KeyHistoryLimit);
 }
 
 bool replaceDialog::run(QString &before, QString &after, QWidget *parent)

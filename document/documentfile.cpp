@@ -139,37 +139,6 @@ QString decodeRaw(Encoding encoding, const char *data, int size, bool *complete)
     return text;
 }
 
-// Reads a regular file whole, refusing more than limit bytes. Sizes are not
-// trusted: some files report 0 and have content, others grow meanwhile.
-DocumentFile::ReadStatus readWhole(const QString &path, qint64 limit, QByteArray &bytes)
-{
-    Platform::ReadOnlyFile file(path);
-    if (!file.isOpen())
-        return DocumentFile::ReadStatus::Unreadable;
-    if (file.size() > limit)
-        return DocumentFile::ReadStatus::TooLarge;
-    // One byte more than the limit tells a file that grew past it.
-    bytes.resize(int(qMin(file.size(), limit) + 1));
-    qint64 got = 0;
-    for (;;) {
-        if (got == bytes.size()) {
-            if (got > limit)
-                break;
-            bytes.resize(int(qMin(limit + 1, qint64(bytes.size()) * 2 + 65536)));
-        }
-        const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
-        if (n < 0)
-            return DocumentFile::ReadStatus::Unreadable;
-        if (n == 0)
-            break;
-        got += n;
-    }
-    if (got > limit)
-        return DocumentFile::ReadStatus::TooLarge;
-    bytes.truncate(int(got));
-    return DocumentFile::ReadStatus::Ok;
-}
-
 // The file a write goes to: a link is followed, so the link stays a link.
 QString resolveLinks(const QString &path)
 {
@@ -292,7 +261,18 @@ DocumentFile::ReadResult readScanned(const QString &path, const DocumentProperti
         return result;
     }
     QByteArray bytes;
-    result.status = readWhole(path, options.sizeLimit, bytes);
+    switch (Platform::readWholeFile(path, options.sizeLimit, bytes)) {
+    case Platform::WholeFileStatus::Ok:
+        result.status = ReadStatus::Ok;
+        break;
+    case Platform::WholeFileStatus::Unreadable:
+    case Platform::WholeFileStatus::NotAFile:
+        result.status = ReadStatus::Unreadable;
+        break;
+    case Platform::WholeFileStatus::TooLarge:
+        result.status = ReadStatus::TooLarge;
+        break;
+    }
     if (result.status != ReadStatus::Ok)
         return result;
     result.readOnly = Platform::fileAttributes(path).readOnly();

@@ -6,6 +6,7 @@
 #include "settings/appsettings.h"
 #include "settings/fontnames.h"
 #include "settings/history.h"
+#include "textops/textchange.h"
 
 #include <QAction>
 #include <QApplication>
@@ -93,13 +94,7 @@ void CodeEdit::applyEditorStyle()
 
 int CodeEdit::charWidth(QChar ch, int column, int tab)
 {
-    const ushort u = ch.unicode();
-    // column counts from 1; tab stops sit after every tab cells, as drawn
-    if (u == '\t')
-        return tab > 0 ? tab - (qMax(column - 1, 0) % tab) : 1;
-    if (u >= 0x80 && !(u >= 0xFF66 && u <= 0xFF9F))
-        return 2;
-    return 1;
+    return TextOps::charWidth(ch, column, tab);
 }
 
 int CodeEdit::displayColumn(const QString &text, int lineStart, int pos, int tab)
@@ -135,23 +130,10 @@ QRegExp CodeEdit::buildFindRegExp(const QString &text)
 
 int CodeEdit::indexAtColumn(const QString &text, int column, int tab, int *reached)
 {
-    int col = 1;
-    int i = 0;
-    while (i < text.size()) {
-        // A surrogate pair is one character: never stop between its halves.
-        const int units = (text.at(i).isHighSurrogate() && i + 1 < text.size()
-                           && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
-        int next = col;
-        for (int k = 0; k < units; ++k)
-            next += charWidth(text.at(i + k), next, tab);
-        if (next > column)
-            break;
-        col = next;
-        i += units;
-    }
+    const TextOps::ColumnHit hit = TextOps::columnHit(text, column, tab);
     if (reached)
-        *reached = col;
-    return i;
+        *reached = hit.column;
+    return hit.pos;
 }
 
 void CodeEdit::setCursor(int lineno, int column)
@@ -403,12 +385,12 @@ void CodeEdit::insertWord()
     if (action->data().toInt() > 3) {
         QStringList &keys = AppSettings::instance().keyhistory;
         const int before = keys.size();
-        pushHistory(keys, text, 50);
+        pushHistory(keys, text, KeyHistoryLimit);
         if (before > 3 && keys.size() > 2) {
             const QString first = keys.at(1);
             const QString second = keys.at(2);
-            pushHistory(keys, second, 50);
-            pushHistory(keys, first, 50);
+            pushHistory(keys, second, KeyHistoryLimit);
+            pushHistory(keys, first, KeyHistoryLimit);
         }
     }
 }
@@ -464,8 +446,8 @@ void CodeEdit::slotCursorPositionChanged()
     setExtraSelections(extras);
 
     const QTextCursor cur = textCursor();
-    currentLine = cur.blockNumber() + 1;
-    currentColumn = s.nocolumn ? cur.columnNumber() : columnOfCaret();
+    const int currentLine = cur.blockNumber() + 1;
+    const int currentColumn = s.nocolumn ? cur.columnNumber() : columnOfCaret();
     if (currentLine == lastLine && currentColumn == lastColumn)
         return;
     const bool lineChanged = currentLine != lastLine;

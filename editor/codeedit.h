@@ -4,6 +4,8 @@
 #include <QRegExp>
 #include <QStringList>
 
+#include <functional>
+
 class QComboBox;
 class EditorHost;
 class Highlighter;
@@ -124,8 +126,7 @@ public:
     void groupAlignColumn(const QString &text, bool repeat);
     void groupAppendAtLineEnd(const QString &text);
     void setGroupRange(int start, int end);
-    // The group's lines as document positions: start of the first, end of the last.
-    int groupRangeStart() const;
+    // End of the group's last line as a document position.
     int groupRangeEnd() const;
     // 0 deletes the caret's line, 1 copies it above itself.
     void lineOperation(int mode);
@@ -205,6 +206,10 @@ private:
     void moveBoxCorner(int command);
     void showGroupLastLine();
     void setEditModes(bool box, bool group);
+    // Runs editLine on every line the selection touches as one undo step and
+    // keeps those lines selected; editLine returns the characters it added
+    // (negative: removed).
+    void editSelectedLines(const std::function<int(QTextCursor &, const QTextBlock &)> &editLine);
     // Group typing: what one key does on every line of the group.
     enum GroupEdit { GroupInsert, GroupBackspace, GroupDelete, GroupWordBack, GroupWordForward };
     void groupType(GroupEdit what, const QString &text = QString());
@@ -229,8 +234,6 @@ private:
     int boxCursorLine = 0;
     int boxAnchorColumn = 0;
     int boxCursorColumn = 0;
-    int currentLine = 0;
-    int currentColumn = 0;
     bool groupEditMode = false;
     bool boxSelectMode = false;
     int lineNumberBase = 1;
@@ -240,7 +243,6 @@ private:
     QStringList ownBoxClipboard;   // used only without a host
     bool abortRequested = false;
     bool grepView = false;
-    bool overwriteOn = false;
     bool busy = false;
     int codecIndex = 0;
     int lineBreakType = 0;

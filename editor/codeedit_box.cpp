@@ -6,6 +6,7 @@
 
 #include "editor/boxclipboard.h"
 #include "settings/appsettings.h"
+#include "textops/textchange.h"
 
 #include <QTextBlock>
 
@@ -18,8 +19,7 @@ QPair<int, int> boxRange(const QString &text, int left, int right, int tab)
     const int start = CodeEdit::indexAtColumn(text, left, tab, &col);
     int end = start;
     while (end < text.size() && col < right) {
-        const int units = (text.at(end).isHighSurrogate() && end + 1 < text.size()
-                           && text.at(end + 1).isLowSurrogate()) ? 2 : 1;
+        const int units = TextOps::unitsAt(text, end);
         for (int k = 0; k < units; ++k)
             col += CodeEdit::charWidth(text.at(end + k), col, tab);
         end += units;

@@ -6,21 +6,9 @@
 
 #include "editor/charclass.h"
 #include "settings/appsettings.h"
+#include "textops/textchange.h"
 
 #include <QTextBlock>
-
-namespace {
-
-bool isPairAt(const QString &text, int i)
-{
-    return i >= 0 && i + 1 < text.size() && text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate();
-}
-
-// Units of the character that starts at i / ends just before i.
-int unitsAt(const QString &text, int i) { return isPairAt(text, i) ? 2 : 1; }
-int unitsBefore(const QString &text, int i) { return isPairAt(text, i - 2) ? 2 : 1; }
-
-} // namespace
 
 void CodeEdit::setGroupEditMode(bool on)
 {
@@ -207,17 +195,17 @@ void CodeEdit::groupType(GroupEdit what, const QString &typed)
                 for (int k = 0; k < typed.size() && to < text.size(); ++k) {
                     if (typed.at(k).isLowSurrogate())
                         continue;
-                    to += unitsAt(text, to);
+                    to += TextOps::unitsAt(text, to);
                 }
             }
             break;
         case GroupBackspace:
             if (i > 0)
-                from = i - unitsBefore(text, i);
+                from = i - TextOps::unitsBefore(text, i);
             break;
         case GroupDelete:
             if (i < text.size())
-                to = i + unitsAt(text, i);
+                to = i + TextOps::unitsAt(text, i);
             break;
         case GroupWordBack:
         case GroupWordForward: {

@@ -263,7 +263,6 @@ bool CodeEdit::runKeyCommand(int command, QKeyEvent *e)
         return true;
     case CmdOverwrite:
         setOverwriteMode(!overwriteMode());
-        overwriteOn = overwriteMode();
         return true;
     case CmdBracketJump:
         matchBracket(true);
@@ -485,13 +484,11 @@ void CodeEdit::moveBoxCorner(int command)
     ensureCursorVisible();
 }
 
-void CodeEdit::indentLines(const QString &text)
+void CodeEdit::editSelectedLines(const std::function<int(QTextCursor &, const QTextBlock &)> &editLine)
 {
     QTextCursor sel = textCursor();
     if (groupEditMode || !sel.hasSelection() || isReadOnly())
         return;
-    QString insert = text;
-    insert.remove(QLatin1Char('\n'));
     const bool caretAtEnd = sel.position() == sel.selectionEnd();
     QTextDocument *doc = document();
     const int start = sel.selectionStart();
@@ -505,46 +502,41 @@ void CodeEdit::indentLines(const QString &text)
     beginBusy();
     QTextCursor edit(doc);
     edit.beginEditBlock();
-    int added = 0;
-    int firstAdded = 0;
+    int delta = 0;
+    int firstDelta = 0;
     for (QTextBlock b = first; b.isValid() && b.blockNumber() <= last.blockNumber(); b = b.next()) {
-        edit.setPosition(b.position());
-        edit.insertText(insert);
-        added += insert.size();
+        const int n = editLine(edit, b);
+        delta += n;
         if (b == first)
-            firstAdded = insert.size();
+            firstDelta = n;
     }
     edit.endEditBlock();
     endBusy();
 
-    const int newStart = start > first.position() ? start + firstAdded : start;
-    const int newEnd = end + added;
+    // A selection from a line's start keeps the text put there; one from inside
+    // the line moves with its characters, never before the line's start.
+    const int newStart = start > first.position() ? qMax(first.position(), start + firstDelta) : start;
+    const int newEnd = qMax(newStart, end + delta);
     QTextCursor after(doc);
     after.setPosition(caretAtEnd ? newStart : newEnd);
     after.setPosition(caretAtEnd ? newEnd : newStart, QTextCursor::KeepAnchor);
     setTextCursor(after);
 }
 
+void CodeEdit::indentLines(const QString &text)
+{
+    QString insert = text;
+    insert.remove(QLatin1Char('\n'));
+    editSelectedLines([&insert](QTextCursor &edit, const QTextBlock &b) {
+        edit.setPosition(b.position());
+        edit.insertText(insert);
+        return int(insert.size());
+    });
+}
+
 void CodeEdit::unindentLines(QChar ch)
 {
-    QTextCursor sel = textCursor();
-    if (groupEditMode || !sel.hasSelection() || isReadOnly())
-        return;
-    const bool caretAtEnd = sel.position() == sel.selectionEnd();
-    QTextDocument *doc = document();
-    const int start = sel.selectionStart();
-    const int end = sel.selectionEnd();
-    const QTextBlock first = doc->findBlock(start);
-    QTextBlock last = doc->findBlock(end);
-    if (last != first && end == last.position())
-        last = last.previous();
-
-    beginBusy();
-    QTextCursor edit(doc);
-    edit.beginEditBlock();
-    int removed = 0;
-    int firstRemoved = 0;
-    for (QTextBlock b = first; b.isValid() && b.blockNumber() <= last.blockNumber(); b = b.next()) {
+    editSelectedLines([ch](QTextCursor &edit, const QTextBlock &b) {
         const QString line = b.text();
         int n = 0;
         if (line.startsWith(ch)) {
@@ -553,21 +545,10 @@ void CodeEdit::unindentLines(QChar ch)
                 n = 2;
         }
         if (n == 0)
-            continue;
+            return 0;
         edit.setPosition(b.position());
         edit.setPosition(b.position() + n, QTextCursor::KeepAnchor);
         edit.removeSelectedText();
-        removed += n;
-        if (b == first)
-            firstRemoved = n;
-    }
-    edit.endEditBlock();
-    endBusy();
-
-    const int newStart = qMax(first.position(), start - firstRemoved);
-    const int newEnd = qMax(newStart, end - removed);
-    QTextCursor after(doc);
-    after.setPosition(caretAtEnd ? newStart : newEnd);
-    after.setPosition(caretAtEnd ? newEnd : newStart, QTextCursor::KeepAnchor);
-    setTextCursor(after);
+        return -n;
+    });
 }

@@ -95,11 +95,6 @@ void CodeEdit::setGroupRange(int start, int end)
     groupEndLine = qMax(groupStartLine, document()->findBlock(end).blockNumber());
 }
 
-int CodeEdit::groupRangeStart() const
-{
-    return document()->findBlockByNumber(groupStartLine).position();
-}
-
 int CodeEdit::groupRangeEnd() const
 {
     const QTextBlock last = document()->findBlockByNumber(groupEndLine);

@@ -1,14 +1,10 @@
 #include "find/textfinder.h"
 
+#include "textops/textchange.h"
+
 namespace TextFinder {
 
 namespace {
-
-// True when i falls between the two halves of a surrogate pair.
-bool splitsPair(const QString &text, int i)
-{
-    return i > 0 && i < text.size() && text.at(i).isLowSurrogate() && text.at(i - 1).isHighSurrogate();
-}
 
 bool isAsciiDigit(QChar c)
 {
@@ -30,7 +26,7 @@ bool firstInLine(QRegExp &re, const QString &text, int line, int from, bool allo
 {
     int pos = from;
     while (pos <= text.size()) {
-        if (splitsPair(text, pos)) {
+        if (TextOps::splitsPair(text, pos)) {
             ++pos;
             continue;
         }
@@ -39,7 +35,7 @@ bool firstInLine(QRegExp &re, const QString &text, int line, int from, bool allo
             return false;
         const int len = re.matchedLength();
         const bool repeatsEmpty = len == 0 && start == from && !allowEmptyAtFrom;
-        if (repeatsEmpty || splitsPair(text, start) || splitsPair(text, start + len)) {
+        if (repeatsEmpty || TextOps::splitsPair(text, start) || TextOps::splitsPair(text, start + len)) {
             pos = start + 1;
             continue;
         }
@@ -55,7 +51,7 @@ bool lastInLine(QRegExp &re, const QString &text, int line, int before, int endL
 {
     int pos = qMin(before - 1, text.size());
     while (pos >= 0) {
-        if (splitsPair(text, pos)) {
+        if (TextOps::splitsPair(text, pos)) {
             --pos;
             continue;
         }
@@ -63,7 +59,7 @@ bool lastInLine(QRegExp &re, const QString &text, int line, int before, int endL
         if (start < 0)
             return false;
         const int len = re.matchedLength();
-        if (start + len > endLimit || splitsPair(text, start) || splitsPair(text, start + len)) {
+        if (start + len > endLimit || TextOps::splitsPair(text, start) || TextOps::splitsPair(text, start + len)) {
             pos = start - 1;
             continue;
         }

@@ -50,7 +50,6 @@ public:
     // appends then cost no highlighting and no text layout per line.
     // Block comments are not coloured in this mode.
     void setVisibleOnly(QTextDocument *doc);
-    bool isVisibleOnly() const { return lazyDoc != nullptr; }
     void ensureHighlighted(const QTextBlock &block);
 
 signals:

@@ -198,6 +198,34 @@ qint64 ReadOnlyFile::read(char *data, qint64 max)
     return got;
 }
 
+WholeFileStatus readWholeFile(const QString &path, qint64 limit, QByteArray &bytes)
+{
+    ReadOnlyFile file(path);
+    if (!file.isOpen())
+        return file.notRegular() ? WholeFileStatus::NotAFile : WholeFileStatus::Unreadable;
+    if (file.size() > limit)
+        return WholeFileStatus::TooLarge;
+    qint64 got = 0;
+    bytes.resize(int(qMin(file.size(), limit) + 1));   // one more tells a file that grew past the limit
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got > limit)
+                return WholeFileStatus::TooLarge;
+            bytes.resize(int(qMin(limit + 1, qint64(bytes.size()) * 2 + 65536)));
+        }
+        const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
+        if (n < 0)
+            return WholeFileStatus::Unreadable;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got > limit)
+        return WholeFileStatus::TooLarge;
+    bytes.truncate(int(got));
+    return WholeFileStatus::Ok;
+}
+
 FileAttributes fileAttributes(const QString &path)
 {
     FileAttributes a;

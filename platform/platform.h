@@ -61,6 +61,11 @@ private:
     bool m_notRegular = false;
 };
 
+// A regular file read whole, at most limit bytes. The size seen at opening is
+// not trusted: some files report 0 and have content, others grow meanwhile.
+enum class WholeFileStatus { Ok, Unreadable, NotAFile, TooLarge };
+WholeFileStatus readWholeFile(const QString &path, qint64 limit, QByteArray &bytes);
+
 // File permissions stand in for Windows attributes.
 struct FileAttributes {
     bool valid = false;

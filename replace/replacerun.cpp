@@ -12,38 +12,6 @@
 
 namespace {
 
-enum class ReadStatus { Ok, Unreadable, NotAFile, TooLarge };
-
-// The whole file, at most limit bytes. The size is not trusted: a file
-// may grow while it is read.
-ReadStatus readBytes(const QString &path, qint64 limit, QByteArray &bytes)
-{
-    Platform::ReadOnlyFile file(path);
-    if (!file.isOpen())
-        return file.notRegular() ? ReadStatus::NotAFile : ReadStatus::Unreadable;
-    if (file.size() > limit)
-        return ReadStatus::TooLarge;
-    qint64 got = 0;
-    bytes.resize(int(qMin(file.size(), limit) + 1));   // one more tells a file that grew past the limit
-    for (;;) {
-        if (got == bytes.size()) {
-            if (got > limit)
-                return ReadStatus::TooLarge;
-            bytes.resize(int(qMin(limit + 1, qint64(bytes.size()) * 2 + 65536)));
-        }
-        const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
-        if (n < 0)
-            return ReadStatus::Unreadable;
-        if (n == 0)
-            break;
-        got += n;
-    }
-    if (got > limit)
-        return ReadStatus::TooLarge;
-    bytes.truncate(int(got));
-    return ReadStatus::Ok;
-}
-
 bool isAsciiDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -299,14 +267,14 @@ ReplaceRun::Outcome ReplaceRun::prepare(const ResultFile &file)
         return skip(ReplaceProblem::ReadOnly);
 
     QByteArray bytes;
-    switch (readBytes(path, m_options.read.sizeLimit, bytes)) {
-    case ReadStatus::Ok:
+    switch (Platform::readWholeFile(path, m_options.read.sizeLimit, bytes)) {
+    case Platform::WholeFileStatus::Ok:
         break;
-    case ReadStatus::Unreadable:
+    case Platform::WholeFileStatus::Unreadable:
         return skip(ReplaceProblem::Unreadable);
-    case ReadStatus::NotAFile:
+    case Platform::WholeFileStatus::NotAFile:
         return skip(ReplaceProblem::NotAFile);
-    case ReadStatus::TooLarge:
+    case Platform::WholeFileStatus::TooLarge:
         return skip(ReplaceProblem::TooLarge);
     }
 

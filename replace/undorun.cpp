@@ -18,28 +18,7 @@ namespace {
 // The whole content of a regular file; false when it cannot be read.
 bool readContent(const QString &path, QByteArray &bytes)
 {
-    Platform::ReadOnlyFile file(path);
-    if (!file.isOpen())
-        return false;
-    bytes.clear();
-    // The size is a hint only: the file may have changed since it was opened.
-    bytes.resize(int(qMin<qint64>(file.size(), 0x7FFF0000) + 1));
-    qint64 got = 0;
-    for (;;) {
-        if (got == bytes.size()) {
-            if (bytes.size() >= 0x7FFF0000)
-                return false;
-            bytes.resize(int(qMin<qint64>(qint64(bytes.size()) * 2, 0x7FFF0000)));
-        }
-        const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        got += n;
-    }
-    bytes.truncate(int(got));
-    return true;
+    return Platform::readWholeFile(path, 0x7FFF0000, bytes) == Platform::WholeFileStatus::Ok;
 }
 
 bool holds(const QString &path, const QByteArray &digest)

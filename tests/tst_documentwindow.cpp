@@ -4,6 +4,7 @@
 #include "editor/codeedit.h"
 #include "settings/appsettings.h"
 #include "documentfixtures.h"
+#include "windowfixtures.h"
 #include "filesizelimit.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 using namespace DocumentFixtures;
+using namespace WindowFixtures;
 
 namespace {
 
@@ -47,30 +49,6 @@ private:
     QMessageBox::StandardButton m_button;
     QTimer m_timer;
 };
-
-// The editor's text block by block, as it will be written.
-QString blocksText(const CodeEdit *editor)
-{
-    QStringList lines;
-    for (QTextBlock b = editor->document()->begin(); b.isValid(); b = b.next())
-        lines << b.text();
-    return lines.join(QLatin1Char('\n'));
-}
-
-QStringList labelTexts(MainWindow &w)
-{
-    QStringList out;
-    for (QLabel *label : w.statusBar()->findChildren<QLabel *>())
-        out << label->text();
-    return out;
-}
-
-void typeAtEnd(CodeEdit *editor, const QString &text)
-{
-    QTextCursor c(editor->document());
-    c.movePosition(QTextCursor::End);
-    c.insertText(text);
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "editor/codeedit.h"
 #include "find/findmessages.h"
 #include "settings/appsettings.h"
+#include "windowfixtures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +23,9 @@
 #include <QtTest>
 
 #include <functional>
+
+using WindowFixtures::blocksText;
+using WindowFixtures::child;
 
 namespace {
 
@@ -77,15 +81,6 @@ private:
     QTimer timer;
 };
 
-template <typename T>
-T *child(QWidget *dialog, const char *name)
-{
-    T *w = dialog->findChild<T *>(QLatin1String(name));
-    if (!w)
-        qWarning() << "no widget" << name << "in" << dialog->objectName();
-    return w;
-}
-
 void clickOk(QWidget *dialog)
 {
     auto *box = dialog->findChild<QDialogButtonBox *>();
@@ -100,14 +95,6 @@ void clickCancel(QWidget *dialog)
 ModalDriver::Action answerBox(QMessageBox::StandardButton button)
 {
     return [button](QWidget *w) { static_cast<QMessageBox *>(w)->button(button)->click(); };
-}
-
-QString blocksText(const CodeEdit *editor)
-{
-    QStringList lines;
-    for (QTextBlock b = editor->document()->begin(); b.isValid(); b = b.next())
-        lines << b.text();
-    return lines.join(QLatin1Char('\n'));
 }
 
 // "line:column:length" of the editor's selection.

@@ -4,6 +4,7 @@
 #include "editor/codeedit.h"
 #include "settings/appsettings.h"
 #include "documentfixtures.h"
+#include "windowfixtures.h"
 #include "modaldriver.h"
 
 #include <QAction>
@@ -20,39 +21,9 @@
 #include <QtTest>
 
 using namespace DocumentFixtures;
+using namespace WindowFixtures;
 
 namespace {
-
-QString blocksText(const CodeEdit *editor)
-{
-    QStringList lines;
-    for (QTextBlock b = editor->document()->begin(); b.isValid(); b = b.next())
-        lines << b.text();
-    return lines.join(QLatin1Char('\n'));
-}
-
-QStringList labelTexts(MainWindow &w)
-{
-    QStringList out;
-    for (QLabel *label : w.statusBar()->findChildren<QLabel *>())
-        out << label->text();
-    return out;
-}
-
-void typeAtEnd(CodeEdit *editor, const QString &text)
-{
-    QTextCursor c(editor->document());
-    c.movePosition(QTextCursor::End);
-    c.insertText(text);
-}
-
-template <typename T> T *child(QWidget *w, const char *name)
-{
-    T *found = w->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qWarning() << "no child" << name << "in" << w->objectName();
-    return found;
-}
 
 // Chooses encoding and line break in the property dialog, sets the mark,
 // then presses "再読み込み" or OK.

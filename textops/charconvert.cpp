@@ -221,9 +221,4 @@ QStringList katakanaWithHalfWidth()
     return list;
 }
 
-QString halfWidthOf(QChar katakana)
-{
-    return kana().toHalf.value(katakana);
-}
-
 } // namespace TextOps

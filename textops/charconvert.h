@@ -26,9 +26,7 @@ QString convertCharacters(const QString &text, Conversion mode);
 // the converted text when the text has become shorter than that.
 EditResult convertSelection(const QString &text, int anchor, int caret, Conversion mode);
 
-// The tables, for tests: katakana with a half-width form and their half-width
-// forms (voiced ones as two characters).
+// The table, for tests: katakana with a half-width form.
 QStringList katakanaWithHalfWidth();
-QString halfWidthOf(QChar katakana);
 
 } // namespace TextOps

@@ -95,16 +95,6 @@ QString spacesToTabsLine(const QString &line, int tab)
     return out;
 }
 
-int stepOver(const QString &s, int i)
-{
-    return (i + 1 < s.size() && s.at(i).isHighSurrogate() && s.at(i + 1).isLowSurrogate()) ? 2 : 1;
-}
-
-bool insidePair(const QString &s, int i)
-{
-    return i > 0 && i < s.size() && s.at(i).isLowSurrogate() && s.at(i - 1).isHighSurrogate();
-}
-
 } // namespace
 
 EditResult deleteLine(const QString &text, int caret)
@@ -281,7 +271,7 @@ EditResult regexpReplace(const QString &text, int caret, const QString &before, 
             const int len = re.matchedLength();
             // A match that begins or ends between the halves of a surrogate
             // pair would replace half a character.
-            if (insidePair(block, idx) || insidePair(block, idx + len)) {
+            if (splitsPair(block, idx) || splitsPair(block, idx + len)) {
                 offset = idx + 1;
                 continue;
             }
@@ -304,7 +294,7 @@ EditResult regexpReplace(const QString &text, int caret, const QString &before, 
             changed = true;
             ++r.count;
             if (len == 0 && !joined)
-                next += next < block.size() ? stepOver(block, next) : 1;
+                next += next < block.size() ? unitsAt(block, next) : 1;
             offset = next;
         }
         if (changed) {

@@ -69,7 +69,7 @@ int mapPosition(int p, const QVector<TextChange> &changes, bool moveAtInsert)
 
 int notInsidePair(const QString &text, int p)
 {
-    if (p > 0 && p < text.size() && text.at(p).isLowSurrogate() && text.at(p - 1).isHighSurrogate())
+    if (splitsPair(text, p))
         return p - 1;
     return p;
 }

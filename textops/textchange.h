@@ -33,6 +33,17 @@ bool minimalChange(int start, const QString &oldText, const QString &newText, Te
 // Where position p of the old text lands in the new one. An insertion exactly
 // at p moves p along with it when moveAtInsert is set.
 int mapPosition(int p, const QVector<TextChange> &changes, bool moveAtInsert);
+// Surrogate pairs: a pair is one character and no cut falls between its halves.
+// text[i] and text[i + 1] form a pair.
+inline bool isPairAt(const QString &text, int i)
+{
+    return i >= 0 && i + 1 < text.size() && text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate();
+}
+// Code units of the character that starts at i / ends just before i.
+inline int unitsAt(const QString &text, int i) { return isPairAt(text, i) ? 2 : 1; }
+inline int unitsBefore(const QString &text, int i) { return isPairAt(text, i - 2) ? 2 : 1; }
+// Position i falls between the halves of a pair.
+inline bool splitsPair(const QString &text, int i) { return i > 0 && isPairAt(text, i - 1); }
 // p moved back off the low half of a surrogate pair.
 int notInsidePair(const QString &text, int p);
 

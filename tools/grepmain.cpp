@@ -316,20 +316,21 @@ QString readResultFile(const QString &path, QString &text)
     return QString();
 }
 
-// An --apply given as an option, not as the value of -e, -f or -n; --help wins.
-bool isApplyCommand(const QStringList &args)
+// The command (--apply, --undo) given as an option, not as the value of -e,
+// -f or -n; --help wins.
+bool hasCommandOption(const QStringList &args, QLatin1String command)
 {
-    bool apply = false;
+    bool found = false;
     for (int i = 1; i < args.size(); ++i) {
         const QString &a = args.at(i);
         if (a == QLatin1String("--help") || a == QLatin1String("-h"))
             return false;
         if (a == QLatin1String("-e") || a == QLatin1String("-f") || a == QLatin1String("-n"))
             ++i;
-        else if (a == QLatin1String("--apply"))
-            apply = true;
+        else if (a == command)
+            found = true;
     }
-    return apply;
+    return found;
 }
 
 int runApply(const QStringList &args)
@@ -378,22 +379,6 @@ int runApply(const QStringList &args)
     writeOut(out);
     fflush(stdout);
     return (summary.skippedFiles.isEmpty() && summary.passedLines.isEmpty() && !journalFailed) ? 0 : 3;
-}
-
-// An --undo given as an option, not as the value of -e, -f or -n; --help wins.
-bool isUndoCommand(const QStringList &args)
-{
-    bool undo = false;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (a == QLatin1String("--help") || a == QLatin1String("-h"))
-            return false;
-        if (a == QLatin1String("-e") || a == QLatin1String("-f") || a == QLatin1String("-n"))
-            ++i;
-        else if (a == QLatin1String("--undo"))
-            undo = true;
-    }
-    return undo;
 }
 
 int runUndo(const QStringList &args)
@@ -448,9 +433,9 @@ int main(int argc, char *argv[])
     AppSettings::instance().load(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
 
     const QStringList args = QCoreApplication::arguments();
-    if (isUndoCommand(args))
+    if (hasCommandOption(args, QLatin1String("--undo")))
         return runUndo(args);
-    if (isApplyCommand(args))
+    if (hasCommandOption(args, QLatin1String("--apply")))
         return runApply(args);
 
     CommandLine req;

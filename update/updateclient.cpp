@@ -58,8 +58,6 @@ QStringList UpdateClient::downloadList() const
 
 void UpdateClient::clearFound()
 {
-    m_newVersion.clear();
-    m_newFileTime.clear();
     m_archive = UpdateCatalogue::Entry();
     m_files.clear();
 }
@@ -182,7 +180,6 @@ UpdateClient::Outcome UpdateClient::evaluate(const UpdateCatalogue::Catalogue &c
             if (!verifiable(entry))
                 return {Status::Failed, UpdateTexts::unreadable(entry.name)};
             releaseFound = true;
-            m_newVersion = entry.version;
             m_archive = entry;
             continue;
         }
@@ -202,16 +199,14 @@ UpdateClient::Outcome UpdateClient::evaluate(const UpdateCatalogue::Catalogue &c
             continue;
         if (!verifiable(entry))
             return {Status::Failed, UpdateTexts::unreadable(entry.name)};
-        if (m_newFileTime.isEmpty())
-            m_newFileTime = entry.time;
         m_files.append(entry);
     }
 
-    if (m_newVersion.isEmpty() && m_files.isEmpty())
+    if (m_archive.version.isEmpty() && m_files.isEmpty())
         return {Status::UpToDate, UpdateTexts::upToDate()};
     QString message;
-    if (!m_newVersion.isEmpty())
-        message += UpdateTexts::newVersionFound(m_newVersion);
+    if (!m_archive.version.isEmpty())
+        message += UpdateTexts::newVersionFound(m_archive.version);
     if (!m_files.isEmpty())
         message += UpdateTexts::newFilesFound();
     return {Status::Found, message};

@@ -47,8 +47,6 @@ public:
     void cancel();
     bool isRunning() const { return m_running; }
 
-    QString newVersion() const { return m_newVersion; }
-    QString newFileTime() const { return m_newFileTime; }
     QString programArchive() const { return m_archive.name; }
     QStringList downloadList() const;
 
@@ -79,8 +77,6 @@ private:
     bool m_running = false;
 
     // What the last check found.
-    QString m_newVersion;
-    QString m_newFileTime;
-    UpdateCatalogue::Entry m_archive;               // name empty: no release
+    UpdateCatalogue::Entry m_archive;               // name and version empty: no release
     QVector<UpdateCatalogue::Entry> m_files;        // names already checked
 };

@@ -76,11 +76,6 @@ QDateTime catalogueTime(const QString &text)
     return QDateTime::fromString(text, QLatin1String(kTimeFormat));
 }
 
-QString catalogueTimeText(const QDateTime &time)
-{
-    return time.toString(QLatin1String(kTimeFormat));
-}
-
 QByteArray digestFromHex(const QString &text)
 {
     if (text.size() != 64)

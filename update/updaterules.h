@@ -29,7 +29,6 @@ bool isNewerVersion(const QString &current, const QString &offered);
 // Modification time as the catalogue writes it ("yyyy.MM.dd hh:mm:ss");
 // invalid when text does not read as one.
 QDateTime catalogueTime(const QString &text);
-QString catalogueTimeText(const QDateTime &time);
 
 // A SHA-256 digest as 64 hex digits, as raw bytes; empty when it is not one.
 QByteArray digestFromHex(const QString &text);
