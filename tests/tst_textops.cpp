@@ -143,6 +143,11 @@ private slots:
         QTest::newRow("prolonged after katakana") << QStringLiteral("|カーブ。") << QStringLiteral("カーブ") << QString();
         QTest::newRow("hyphen after half-width") << QStringLiteral("ｶ-ﾄ|-x") << QStringLiteral("-") << QStringLiteral("ｶ-ﾄ");
         QTest::newRow("symbols") << QStringLiteral("a|+=b") << QStringLiteral("+=") << QStringLiteral("a");
+        // Leftwards too the mark belongs to the word before it (the editor's
+        // Ctrl+Left took "カ" where the group's word delete took "ーカ").
+        QTest::newRow("prolonged after hiragana") << QStringLiteral("あーカ|") << QString() << QStringLiteral("カ");
+        QTest::newRow("prolonged in katakana") << QStringLiteral("あカー|") << QString() << QStringLiteral("カー");
+        QTest::newRow("pair kept whole") << QStringLiteral("a\U0001F600\U0001F600|") << QString() << QStringLiteral("\U0001F600\U0001F600");
     }
     void wordRuns()
     {

@@ -1,5 +1,7 @@
 #include "textops/textchange.h"
 
+#include <QVector>
+
 #include <algorithm>
 
 namespace TextOps {
@@ -204,8 +206,14 @@ int wordLeftStart(const QString &line, int pos)
 {
     if (pos <= 0)
         return 0;
+    // Each character keeps the class it has after its own left neighbour, as
+    // in the run to the right: a prolonged sound mark belongs to the word
+    // before it.
+    QVector<int> classes(pos);
+    int prev = 0;
+    for (int k = 0; k < pos; ++k)
+        prev = classes[k] = charClass(line.at(k), prev);
     const bool space = line.at(pos - 1) == QLatin1Char(' ');
-    const int cls = classAt(line, pos - 1);
     int i = pos - 1;
     for (; i > 0; --i) {
         const QChar ch = line.at(i - 1);
@@ -214,9 +222,7 @@ int wordLeftStart(const QString &line, int pos)
                 break;
             continue;
         }
-        if (ch == QLatin1Char(' ') || ch == QLatin1Char('_'))
-            break;
-        if (charClass(ch, cls) != cls)
+        if (ch == QLatin1Char(' ') || ch == QLatin1Char('_') || classes.at(i - 1) != classes.at(pos - 1))
             break;
     }
     return i;
