@@ -215,8 +215,12 @@ private slots:
         s.geometry = QByteArray("\x01\x02\x00\x03", 4);
         s.pathhistory = QStringList{QStringLiteral("/src/*.cpp *.h")};
         s.setMisc(QStringLiteral("byreturn"), 90);
+        // Sequence numbers take twelve digits; an int setting cut them down.
+        s.cols_init = Q_INT64_C(-999999999999);
+        s.cols_step = Q_INT64_C(100000000000);
         s.save(folder(dir));
         s.codechksize = 0;
+        s.cols_init = s.cols_step = 0;
         s.cols_add = 0;
         s.excusiondir.clear();
         s.geometry.clear();
@@ -227,6 +231,8 @@ private slots:
         QCOMPARE(s.geometry, QByteArray("\x01\x02\x00\x03", 4));
         QCOMPARE(s.pathhistory, QStringList{QStringLiteral("/src/*.cpp *.h")});
         QCOMPARE(s.misc(QStringLiteral("byreturn")).toInt(), 90);
+        QCOMPARE(s.cols_init, Q_INT64_C(-999999999999));
+        QCOMPARE(s.cols_step, Q_INT64_C(100000000000));
     }
 
     void langlistSurvivesSave()
