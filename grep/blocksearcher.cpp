@@ -16,12 +16,54 @@ BlockSearcher::BlockSearcher(const SearchRequest &request, HitSink &sink)
 {
     for (const QString &l : m_matcher.literals())
         m_literals.append(ByteLiteral::fromText(l, m_matcher.literalsCaseless()));
+    m_sameInAsciiCompatible = ByteLiterals::sameInAsciiCompatible(m_literals);
 }
 
 void BlockSearcher::search(const QString &path, const QByteArray &raw, TextEncoding::Encoding encoding)
 {
+    if (ByteLiterals::mayHold(encoding, raw, m_literals))
+        searchCandidate(path, raw, encoding);
+}
+
+std::optional<TextEncoding::Encoding> BlockSearcher::screen(const QByteArray &raw, int sampleBytes,
+                                                            const TextEncoding::DetectOptions &options) const
+{
+    // Most files of a search hold no literal at all; for them the guess,
+    // which reads the whole sample, is skipped when it cannot change the answer.
+    if (screensBytes(raw.constData(), sampleBytes)
+        && !mayHoldBytes(raw.constData(), raw.constData() + raw.size()))
+        return std::nullopt;
+    const TextEncoding::Encoding encoding =
+        TextEncoding::detectTextEncoding(raw.constData(), uint32_t(sampleBytes), options).encoding;
     if (!ByteLiterals::mayHold(encoding, raw, m_literals))
-        return;
+        return std::nullopt;
+    return encoding;
+}
+
+bool BlockSearcher::screensBytes(const char *sample, int sampleBytes) const
+{
+    return m_sameInAsciiCompatible && ByteLiterals::asciiCompatibleSample(sample, sampleBytes);
+}
+
+bool BlockSearcher::mayHoldBytes(const char *begin, const char *end) const
+{
+    for (const ByteLiteral &l : m_literals) {
+        if (l.utf8.find(begin, end))
+            return true;
+    }
+    return false;
+}
+
+int BlockSearcher::literalBytes() const
+{
+    int longest = 0;
+    for (const ByteLiteral &l : m_literals)
+        longest = qMax(longest, l.utf8.bytes.size());
+    return longest;
+}
+
+void BlockSearcher::searchCandidate(const QString &path, const QByteArray &raw, TextEncoding::Encoding encoding)
+{
     // Multi-line reports need the lines after a hit and are made from the whole text.
     if (!m_request.multiLine() && ByteLiterals::linesFromBytes(encoding, raw, m_literals))
         searchLinesFromBytes(path, raw, encoding);

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 class HitSink;
 struct SearchRequest;
 
@@ -26,6 +28,22 @@ public:
 
     // raw holds the file's bytes, encoding its detected encoding.
     void search(const QString &path, const QByteArray &raw, TextEncoding::Encoding encoding);
+    // The encoding guessed from the first sampleBytes of raw, or nothing when
+    // the bytes show that no line of the file can match. The guess is left
+    // out when the bytes tell without it. Any thread may ask: the answer
+    // depends on the patterns alone.
+    std::optional<TextEncoding::Encoding> screen(const QByteArray &raw, int sampleBytes,
+                                                 const TextEncoding::DetectOptions &options) const;
+    // Whether the literals' bytes alone tell if a file with this sample can
+    // hold a hit, whatever its encoding turns out to be; then a file in
+    // which mayHoldBytes() finds no literal anywhere cannot.
+    bool screensBytes(const char *sample, int sampleBytes) const;
+    bool mayHoldBytes(const char *begin, const char *end) const;
+    // The longest literal in bytes: a literal can straddle two pieces of a
+    // file read piece by piece by one byte less.
+    int literalBytes() const;
+    // search() for a file screen() has let through.
+    void searchCandidate(const QString &path, const QByteArray &raw, TextEncoding::Encoding encoding);
 
     const QVector<int> &hitCounts() const { return m_matcher.hitCounts(); }
 
@@ -37,5 +55,6 @@ private:
     HitSink &m_sink;
     LineMatcher m_matcher;
     QVector<ByteLiteral> m_literals;
+    bool m_sameInAsciiCompatible = false;   // see ByteLiterals::sameInAsciiCompatible()
     QString m_replaced;   // reused from line to line
 };

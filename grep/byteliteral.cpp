@@ -6,6 +6,7 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -99,6 +100,47 @@ bool Needle::matchesAt(const char *start) const
                     : std::memcmp(start, bytes.constData(), size_t(m)) == 0;
 }
 
+#ifdef __SSE2__
+bool Needle::hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// The loop below, thirty-two places at a time. Returns the match, or end
+// when there is none; places too near the end for a full load are compared
+// one by one.
+__attribute__((target("avx2")))
+const char *Needle::scanPairAvx2(const char *p, const char *end, const char *last) const
+{
+    const char *n = bytes.constData();
+    const unsigned char b1 = uchar(n[rare]);
+    const unsigned char b2 = uchar(n[second]);
+    const __m256i want1 = _mm256_set1_epi8(char(b1));
+    const __m256i want2 = _mm256_set1_epi8(char(b2));
+    const __m256i bit1 = _mm256_set1_epi8(caseless && isAsciiLetter(b1) ? 0x20 : 0);
+    const __m256i bit2 = _mm256_set1_epi8(caseless && isAsciiLetter(b2) ? 0x20 : 0);
+    const int reach = qMax(rare, second) + 32;
+    for (; end - p >= reach; p += 32) {
+        const __m256i v1 = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + rare)), bit1);
+        const __m256i v2 = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + second)), bit2);
+        unsigned mask = unsigned(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(v1, want1), _mm256_cmpeq_epi8(v2, want2))));
+        while (mask) {
+            const char *start = p + __builtin_ctz(mask);
+            if (start <= last && matchesAt(start))
+                return start;
+            mask &= mask - 1;
+        }
+    }
+    for (; p <= last; ++p) {
+        if (matchesAt(p))
+            return p;
+    }
+    return end;
+}
+#endif
+
 const char *Needle::find(const char *from, const char *end) const
 {
     const int m = bytes.size();
@@ -108,6 +150,12 @@ const char *Needle::find(const char *from, const char *end) const
     const char *last = end - m;   // the last place the needle can start
     const char *p = from;
 #ifdef __SSE2__
+    if (m > 1 && hasAvx2()) {
+        p = scanPairAvx2(p, end, last);
+        if (p != end)
+            return p;
+        return nullptr;
+    }
     if (m > 1) {
         // Sixteen places at a time: a place is looked at closely only when
         // both chosen bytes are where the needle has them (a single byte,
@@ -282,6 +330,27 @@ bool mayHold(TextEncoding::Encoding encoding, const QByteArray &raw, const QVect
         }
     }
     return false;
+}
+
+bool asciiCompatibleSample(const char *data, int sampleBytes)
+{
+    if (sampleBytes <= 0)
+        return true;   // nothing to guess from: taken as Shift-JIS
+    const uchar first = uchar(data[0]);
+    if (sampleBytes >= 2 && (first == 0xFE || first == 0xFF))
+        return false;
+    return !std::memchr(data, 0, size_t(sampleBytes)) && !std::memchr(data, 0x1B, size_t(sampleBytes));
+}
+
+bool sameInAsciiCompatible(const QVector<ByteLiteral> &literals)
+{
+    if (literals.isEmpty())
+        return false;
+    for (const ByteLiteral &l : literals) {
+        if (!l.asciiSafe || !l.utf8Safe)
+            return false;
+    }
+    return true;
 }
 
 // In UTF-8, Shift-JIS and EUC-JP a CR or LF byte is always a line break of

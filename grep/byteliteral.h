@@ -24,6 +24,10 @@ struct Needle {
 
 private:
     bool matchesAt(const char *start) const;
+#ifdef __SSE2__
+    static bool hasAvx2();
+    const char *scanPairAvx2(const char *p, const char *end, const char *last) const;
+#endif
 };
 
 struct ByteLiteral {
@@ -51,6 +55,15 @@ bool mayHold(TextEncoding::Encoding encoding, const QByteArray &raw, const QVect
 // True when every line a literal can be on may be found in the bytes and
 // decoded alone (see BlockSearcher).
 bool linesFromBytes(TextEncoding::Encoding encoding, const QByteArray &raw, const QVector<ByteLiteral> &literals);
+
+// True when the encoding guessed from these leading bytes can only be UTF-8,
+// Shift-JIS or EUC-JP: no zero byte (UTF-16 and UTF-32), no escape
+// (ISO-2022-JP) and no UTF-16 byte-order mark.
+bool asciiCompatibleSample(const char *data, int sampleBytes);
+
+// True when mayHold() gives the same answer for UTF-8, Shift-JIS and EUC-JP,
+// so that it can be asked before the encoding is known.
+bool sameInAsciiCompatible(const QVector<ByteLiteral> &literals);
 
 // Whether UTF-8 bytes hold U+2029, U+FDD0 or U+FDD1.
 bool holdsUtf8LineSeparator(const char *begin, const char *end);

@@ -112,7 +112,7 @@ void BufferPool::take(QByteArray &buffer)
 
 void BufferPool::give(QByteArray &buffer)
 {
-    if (buffer.capacity() > SpareBufferMaxBytes)
+    if (buffer.capacity() == 0 || buffer.capacity() > SpareBufferMaxBytes)
         return;
     EngineSync::Locker locker(&m_lock);
     if (m_bytes + buffer.capacity() <= SpareBytesLimit) {

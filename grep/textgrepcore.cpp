@@ -69,7 +69,6 @@ void TextGrepCore::scan(SearchRequest request)
     m_fileQueue.clear();
     m_dataQueue.clear();
     m_dataQueued.store(0, std::memory_order_relaxed);
-    m_unopenedQueued.store(0, std::memory_order_relaxed);
     m_buffers.clear();
     drain(m_folderCount);
     drain(m_fileCount);
@@ -78,6 +77,8 @@ void TextGrepCore::scan(SearchRequest request)
     // One counter per pattern of this run (a second run must not keep the first run's).
     m_hitCounts = QVector<int>(request.searchlist.size(), 0);
     m_request = std::move(request);
+    m_detectOptions.sampleSize = m_request.options.sampleBytes;
+    m_detectOptions.detectSize = m_request.options.detectSize;
     m_listMode = m_request.pathmask.startsWith(QLatin1Char('@'));
 
     m_folderWork = 1;          // the top-level walk itself

@@ -5,6 +5,7 @@
 #include "grep/folderwalker.h"
 #include "grep/hitreporter.h"
 #include "grep/searchrequest.h"
+#include "grep/textencoding.h"
 
 #include <QList>
 #include <QLoggingCategory>
@@ -21,6 +22,7 @@
 #include <memory>
 
 namespace Platform { class ReadOnlyFile; }
+class BlockSearcher;
 class QThreadPool;
 class ThreadPoolTask;
 
@@ -47,8 +49,11 @@ public:
     static constexpr int FileQueueLimit = 4096;
     // Loaded files the loader may queue before it releases their data permits.
     static constexpr int DataPermitBatch = 4;
-    // Files left unopened for the searcher in the queue (see loadFile()).
-    static constexpr int HandOverAhead = 8;
+    // Fewer blocks than this queued for the searcher, and the loader hands
+    // the next file over unopened (see loadFile()).
+    static constexpr int HandOverAhead = 16;
+    // Pieces a large file is first looked at in (see screenInPieces()).
+    static constexpr qint64 PieceBytes = 512 * 1024;
     // Files the searcher may take before it announces them (see flushSearchProgress()).
     static constexpr int SearchProgressBatch = 32;
     // Longest the searcher holds them back while it waits for the loader.
@@ -97,6 +102,11 @@ private:
         bool large = false;    // a file read in more than one go
         // Left for the searcher to open and read (see loadFile()).
         bool unopened = false;
+        // Read and checked by the loader: its bytes cannot hold a hit, so
+        // raw is empty and the searcher only announces the file.
+        bool ruledOut = false;
+        // Guessed by the loader (a block with bytes only).
+        TextEncoding::Encoding encoding = TextEncoding::Encoding::ShiftJis;
     };
     // The queues and counts at one moment, for the monitor's trace line.
     struct Snapshot {
@@ -125,7 +135,9 @@ private:
     void wakeMonitor();
     Snapshot snapshot();
     void wakeAll();
-    void loadFile(const QString &path, QByteArray &buffer);
+    void loadFile(const QString &path, QByteArray &buffer, const BlockSearcher &prefilter);
+    enum class PieceScreen { RuledOut, ReadWhole, Unreadable };
+    PieceScreen screenInPieces(Platform::ReadOnlyFile &file, QByteArray &buffer, const BlockSearcher &screen);
     void postData();
     void queueBlock(DataBlock &&block, int permitBatch = DataPermitBatch);
     void blockDone(DataBlock &block);
@@ -153,7 +165,6 @@ private:
 
     std::deque<DataBlock> m_dataQueue;        // guarded by m_dataLock
     std::atomic<int> m_dataQueued{0};         // its length, for the loader to read without the lock
-    std::atomic<int> m_unopenedQueued{0};     // unopened blocks queued (see loadFile())
     BufferPool m_buffers;
 
     // Written under m_abortLock; read by every stage without a lock.
@@ -164,6 +175,7 @@ private:
 
     // Set by scan() before the stages start; read-only while they run.
     SearchRequest m_request;
+    TextEncoding::DetectOptions m_detectOptions;
     bool m_listMode = false;
     QString m_maskText;                       // kept from run to run when a path mask has no folder
     QVector<int> m_hitCounts;                 // written by the searcher at its end

@@ -10,12 +10,16 @@
 
 #include <QDebug>
 
+#include <cstring>
+
 using namespace EngineSync;
 
 void TextGrepCore::doLoadFile()
 {
     tsanAcquire(this);
     QByteArray buffer;   // reused from file to file
+    // Only asked whether a file's bytes can hold a hit (see loadFile()).
+    const BlockSearcher prefilter(m_request, *this);
 
     for (;;) {
         if (aborted())
@@ -41,7 +45,7 @@ void TextGrepCore::doLoadFile()
             if (m_walkersWaiting > 0 && m_fileQueue.size() <= FileQueueLimit / 2)
                 m_fileSpace.wakeAll();
         }
-        loadFile(path, buffer);
+        loadFile(path, buffer, prefilter);
         pace();
     }
     postData();
@@ -56,25 +60,24 @@ void TextGrepCore::doLoadFile()
     tsanRelease(this);
 }
 
-// Opening and reading files is most of the loader's work (system calls and
-// the kernel's copy of the bytes); the searcher, which looks at each byte
-// only briefly, is mostly waiting for it. So when the searcher has nothing
-// queued the loader hands the file over unopened, and the searcher opens and
-// reads it itself (FileLoader::read(): the same checks; a file it cannot read,
-// finds too large or binary is dropped unannounced, as the loader would have
-// skipped it). On two cores the two stages then share that work; when the
-// searcher falls behind, the queue fills and the loader reads everything
-// again. Files still reach the searcher in the order the walkers queued them.
-void TextGrepCore::loadFile(const QString &path, QByteArray &buffer)
+// Opening and reading files is most of the work (system calls and the
+// kernel's copy of the bytes). The loader reads a file and, while its bytes
+// are still in the processor's cache, asks whether they can hold a hit at
+// all; most files cannot, and then only their path goes on to the searcher,
+// which announces them, and the buffer is read into again at once. When the
+// searcher is about to run out of work, the loader hands the next file over
+// unopened and the searcher opens, reads and searches it itself (the same
+// checks; a file it cannot read, finds too large or binary is dropped
+// unannounced, as the loader would have skipped it). So both cores share the
+// reading whichever stage is the slower one. Files still reach the searcher
+// in the order the walkers queued them.
+void TextGrepCore::loadFile(const QString &path, QByteArray &buffer, const BlockSearcher &prefilter)
 {
     DataBlock block;
     block.path = path;
-    // A few unopened files always wait for the searcher: a fast searcher
-    // takes them quickly and gets more, a slow one leaves the loader reading.
-    if (m_unopenedQueued.load(std::memory_order_relaxed) < HandOverAhead) {
+    if (m_dataQueued.load(std::memory_order_relaxed) < HandOverAhead) {
         block.unopened = true;
         block.cost = FileLoader::ReadBufferBytes + 2 * path.size() + 64;   // what it will read into
-        m_unopenedQueued.fetch_add(1, std::memory_order_relaxed);
         queueBlock(std::move(block), 1);
         return;
     }
@@ -84,6 +87,18 @@ void TextGrepCore::loadFile(const QString &path, QByteArray &buffer)
     if (sized != FileLoader::Result::Ok) {
         reportUnloaded(path, sized, file.notRegular());
         return;
+    }
+    switch (screenInPieces(file, buffer, prefilter)) {
+    case PieceScreen::RuledOut:
+        block.ruledOut = true;
+        block.cost = 2 * block.path.size() + 64;
+        queueBlock(std::move(block));
+        return;
+    case PieceScreen::Unreadable:
+        reportUnloaded(path, FileLoader::Result::Unreadable, false);
+        return;
+    case PieceScreen::ReadWhole:
+        break;
     }
     if (file.size() > FileLoader::WholeReadBytes) {
         postData();   // reading it takes a while
@@ -103,19 +118,75 @@ void TextGrepCore::loadFile(const QString &path, QByteArray &buffer)
         block.large = true;
     }
     const FileLoader::Result read = FileLoader::read(file, buffer, block.sample, m_request.options);
-    if (read != FileLoader::Result::Ok) {
+    std::optional<TextEncoding::Encoding> encoding;
+    if (read == FileLoader::Result::Ok)
+        encoding = prefilter.screen(buffer, block.sample, m_detectOptions);
+    if (!encoding) {
         if (block.large) {
             Locker locker(&m_dataLock);
             m_largeBlocks = false;
+            if (m_loaderWaiting)
+                m_dataSpace.wakeOne();
+            block.large = false;
+            buffer = QByteArray();   // a large buffer is not kept for small files
         }
-        reportUnloaded(path, read, false);
+        if (read != FileLoader::Result::Ok) {
+            reportUnloaded(path, read, false);
+            return;
+        }
+        block.ruledOut = true;
+        block.cost = 2 * block.path.size() + 64;
+        queueBlock(std::move(block));
         return;
     }
+    block.encoding = *encoding;
     block.raw = std::move(buffer);
     // The memory held, not the bytes read, counts against the queue's limit.
     block.cost = qint64(block.raw.capacity()) + 2 * block.path.size() + 64;
     queueBlock(std::move(block));
     m_buffers.take(buffer);
+}
+
+// A large file is first read piece by piece into the small buffer and its
+// bytes looked at: one in which no literal occurs is never held whole, so it
+// costs neither memory nor fresh pages. Otherwise the file is back at its
+// start, to be read whole.
+TextGrepCore::PieceScreen TextGrepCore::screenInPieces(Platform::ReadOnlyFile &file, QByteArray &buffer,
+                                                       const BlockSearcher &screen)
+{
+    const qint64 size = file.size();
+    if (size <= FileLoader::WholeReadBytes || screen.literalBytes() == 0)
+        return PieceScreen::ReadWhole;
+    const int carryMax = screen.literalBytes() - 1;   // a literal across two pieces
+    FileLoader::reserveFresh(buffer, PieceBytes);
+    buffer.resize(int(PieceBytes));
+    char *data = buffer.data();
+    const qint64 got = file.read(data, PieceBytes);
+    const int sample = int(qBound(qint64(0), got, qint64(m_request.options.sampleBytes)));
+    bool ruledOut = false;
+    if (got > 0 && !TextEncoding::looksBinary(data, sample) && screen.screensBytes(data, sample)) {
+        qint64 total = got;
+        int have = int(got);
+        while (!aborted() && !screen.mayHoldBytes(data, data + have)) {
+            if (total >= size) {
+                ruledOut = true;
+                break;
+            }
+            const int carry = qMin(carryMax, have);
+            std::memmove(data, data + have - carry, size_t(carry));
+            const qint64 n = file.read(data + carry, qMin(PieceBytes - carry, size - total));
+            if (n <= 0) {
+                ruledOut = n == 0;   // the file shrank meanwhile; all of it was looked at
+                break;
+            }
+            total += n;
+            have = carry + int(n);
+        }
+    }
+    buffer.truncate(0);
+    if (ruledOut || aborted())
+        return PieceScreen::RuledOut;
+    return file.rewind() ? PieceScreen::ReadWhole : PieceScreen::Unreadable;
 }
 
 void TextGrepCore::queueBlock(DataBlock &&block, int permitBatch)
@@ -159,9 +230,7 @@ void TextGrepCore::doSearch()
 {
     tsanAcquire(this);
     BlockSearcher searcher(m_request, *this);
-    TextEncoding::DetectOptions detectOptions;
-    detectOptions.sampleSize = m_request.options.sampleBytes;
-    detectOptions.detectSize = m_request.options.detectSize;
+    QByteArray own;   // files handed over unopened are read into it, again and again
 
     m_unreportedFiles.clear();
     for (;;) {
@@ -200,24 +269,42 @@ void TextGrepCore::doSearch()
         }
         // A file handed over unopened (see loadFile()).
         if (block.unopened) {
-            m_unopenedQueued.fetch_sub(1, std::memory_order_relaxed);
             Platform::ReadOnlyFile file(block.path);
-            m_buffers.take(block.raw);
-            const FileLoader::Result read =
-                FileLoader::read(file, block.raw, block.sample, m_request.options);
+            FileLoader::Result read = FileLoader::checkSize(file, m_request.options);
+            if (read == FileLoader::Result::Ok) {
+                switch (screenInPieces(file, own, searcher)) {
+                case PieceScreen::RuledOut:
+                    block.ruledOut = true;
+                    break;
+                case PieceScreen::Unreadable:
+                    read = FileLoader::Result::Unreadable;
+                    break;
+                case PieceScreen::ReadWhole:
+                    read = FileLoader::read(file, own, block.sample, m_request.options);
+                    break;
+                }
+            }
             if (read != FileLoader::Result::Ok) {
                 reportUnloaded(block.path, read, file.notRegular());
                 blockDone(block);
                 continue;
             }
         }
+        const QByteArray &bytes = block.unopened ? own : block.raw;
         // Announced in runs rather than one by one (see flushSearchProgress()).
         m_unreportedFiles.append(block.path);
-        if (m_unreportedFiles.size() >= SearchProgressBatch || block.raw.size() > FileLoader::WholeReadBytes)
+        if (m_unreportedFiles.size() >= SearchProgressBatch || bytes.size() > FileLoader::WholeReadBytes)
             flushSearchProgress();
-        const TextEncoding::Detection detected = TextEncoding::detectTextEncoding(
-            block.raw.constData(), uint32_t(block.sample), detectOptions);
-        searcher.search(block.path, block.raw, detected.encoding);
+        if (block.ruledOut) {
+            // announced only
+        } else if (block.unopened) {
+            if (const auto encoding = searcher.screen(own, block.sample, m_detectOptions))
+                searcher.searchCandidate(block.path, own, *encoding);
+        } else {
+            searcher.searchCandidate(block.path, block.raw, block.encoding);
+        }
+        if (own.capacity() > BufferPool::SpareBufferMaxBytes)
+            own = QByteArray();
         blockDone(block);
         pace();
     }

@@ -198,6 +198,11 @@ qint64 ReadOnlyFile::read(char *data, qint64 max)
     return got;
 }
 
+bool ReadOnlyFile::rewind()
+{
+    return m_fd >= 0 && ::lseek(m_fd, 0, SEEK_SET) == 0;
+}
+
 WholeFileStatus readWholeFile(const QString &path, qint64 limit, QByteArray &bytes)
 {
     ReadOnlyFile file(path);

@@ -54,6 +54,8 @@ public:
     qint64 size() const { return m_size; }     // when it was opened
     // Reads until max bytes or the end; the count read, or -1 on an error.
     qint64 read(char *data, qint64 max);
+    // Back to the first byte; false on an error.
+    bool rewind();
 
 private:
     int m_fd = -1;

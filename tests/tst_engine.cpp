@@ -228,6 +228,8 @@ private slots:
     void requiredLiteral_data();
     void requiredLiteral();
     void hugeFileSkipped();
+    void largeFilesInPieces_data();
+    void largeFilesInPieces();
     void listFileAnyLineBreak();
     void deepTreeWalkedWhole();
     void sizeZeroFilesReadToEnd();
@@ -1140,6 +1142,84 @@ void tst_Engine::hugeFileSkipped()
     QVERIFY(runScan(engine, c, tmp.path() + "/*.txt", o));
     QCOMPARE(c.hitFiles, QStringList{tmp.filePath("small.txt")});
     QVERIFY(!c.aborted);
+}
+
+namespace {
+
+// A file of size bytes of filler lines with text at offset at (-1: none).
+QByteArray largeFile(qint64 size, qint64 at, const QByteArray &text)
+{
+    QByteArray line("filler text of a line\n");
+    QByteArray bytes;
+    bytes.reserve(int(size + line.size()));
+    while (bytes.size() < size)
+        bytes += line;
+    bytes.truncate(int(size));
+    if (at >= 0)
+        bytes.replace(int(at), text.size(), text);
+    return bytes;
+}
+
+} // namespace
+
+// A large file is first looked at piece by piece and only read whole when a
+// literal may be in it: one across two pieces, at the very end, or in a file
+// whose encoding the bytes alone cannot tell is still found, and a file
+// without a hit is still announced as searched.
+void tst_Engine::largeFilesInPieces_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("caseless");
+    QTest::addColumn<int>("hitLine");   // 0: no hit
+    const qint64 piece = TextGrepCore::PieceBytes;
+    const qint64 size = 3 * piece;   // larger than a whole read
+    const qint64 carry = 5;          // "needle" can start this far before a piece's end
+    const int lineBytes = 22;
+    auto lineOf = [&](qint64 at) { return int(at / lineBytes) + 1; };
+    for (qint64 at : {piece - 3, 2 * piece - carry - 3, size - 6}) {
+        QTest::newRow(qPrintable(QStringLiteral("utf8-at-%1").arg(at)))
+            << largeFile(size, at, "needle") << "needle" << false << lineOf(at);
+    }
+    QTest::newRow("none") << largeFile(size, -1, "") << "needle" << false << 0;
+    QTest::newRow("caseless-regex") << largeFile(size, piece - 2, "NeEdLe") << "ne+dle" << true << lineOf(piece - 2);
+    QTextCodec *sjis = TextEncoding::codecForIndex(1);
+    QByteArray japanese = largeFile(size, piece - 1, sjis->fromUnicode(QString::fromUtf8("検索")));
+    japanese.replace(0, 6, sjis->fromUnicode(QString::fromUtf8("日本語")));   // a sample that tells Shift-JIS
+    QTest::newRow("shift-jis") << japanese << QString::fromUtf8("検索") << false << lineOf(piece - 1);
+    QByteArray utf16("\xff\xfe");
+    utf16 += QTextCodec::codecForName("UTF-16LE")->fromUnicode(QString::fromLatin1(largeFile(size / 2, piece / 2, "needle")));
+    QTest::newRow("utf16le") << utf16 << "needle" << false << lineOf(piece / 2);
+    QByteArray jis = largeFile(size, piece, "\x1b$B8!:w\x1b(B");
+    jis.replace(0, 6, "\x1b$B\x1b(B");   // an escape in the sample
+    QTest::newRow("iso-2022-jp") << jis << QString::fromUtf8("検索") << false << lineOf(piece);
+}
+
+void tst_Engine::largeFilesInPieces()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, pattern);
+    QFETCH(bool, caseless);
+    QFETCH(int, hitLine);
+    QTemporaryDir tmp;
+    writeFile(tmp.filePath("big.txt"), bytes);
+    // Alone, the file goes to the searcher unopened; among many, the loader
+    // reads most of them. Both must give the same.
+    for (int copies : {1, 24}) {
+        for (int i = 1; i < copies; ++i)
+            QFile::copy(tmp.filePath("big.txt"), tmp.filePath(QStringLiteral("big%1.txt").arg(i)));
+        TextGrepCore engine;
+        Collector c(&engine);
+        Options o;
+        o.search = QStringList{pattern};
+        o.caseflg = caseless;
+        o.engine.sizeLimitBytes = 64 * 1048576;
+        QVERIFY(runScan(engine, c, tmp.path() + "/*.txt", o));
+        QCOMPARE(c.srchCount, copies);
+        QCOMPARE(c.hits.size(), hitLine ? copies : 0);
+        for (const auto &h : c.hits)
+            QCOMPARE(h.line, hitLine);
+    }
 }
 
 // A list file is read as text whatever its line breaks: a file written on
