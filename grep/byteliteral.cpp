@@ -2,6 +2,7 @@
 
 #include "grep/linefinder.h"
 
+#include <atomic>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -100,11 +101,20 @@ bool Needle::matchesAt(const char *start) const
                     : std::memcmp(start, bytes.constData(), size_t(m)) == 0;
 }
 
+namespace {
+std::atomic<bool> sse2Only{false};
+}
+
+void Needle::limitToSse2(bool limit)
+{
+    sse2Only.store(limit, std::memory_order_relaxed);
+}
+
 #ifdef __SSE2__
-bool Needle::hasAvx2()
+bool Needle::useAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return has && !sse2Only.load(std::memory_order_relaxed);
 }
 
 // The loop below, thirty-two places at a time. Returns the match, or end
@@ -150,7 +160,7 @@ const char *Needle::find(const char *from, const char *end) const
     const char *last = end - m;   // the last place the needle can start
     const char *p = from;
 #ifdef __SSE2__
-    if (m > 1 && hasAvx2()) {
+    if (m > 1 && useAvx2()) {
         p = scanPairAvx2(p, end, last);
         if (p != end)
             return p;

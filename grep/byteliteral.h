@@ -21,11 +21,14 @@ struct Needle {
 
     explicit Needle(const QByteArray &b = QByteArray(), bool caseless = false);
     const char *find(const char *from, const char *end) const;
+    // Keeps find() to the sixteen-byte scan even where the processor has a
+    // wider one, so that tests reach both.
+    static void limitToSse2(bool limit);
 
 private:
     bool matchesAt(const char *start) const;
 #ifdef __SSE2__
-    static bool hasAvx2();
+    static bool useAvx2();
     const char *scanPairAvx2(const char *p, const char *end, const char *last) const;
 #endif
 };

@@ -1,4 +1,5 @@
 #include "grep/textencoding.h"
+#include "grep/byteliteral.h"
 #include "grep/filefilter.h"
 #include "grep/linematcher.h"
 #include "grep/textgrepcore.h"
@@ -225,6 +226,8 @@ private slots:
     void sizeLimit();
     void symlinkCycle();
     void vanishingFolders();
+    void needleFindsFirstPlace_data();
+    void needleFindsFirstPlace();
     void requiredLiteral_data();
     void requiredLiteral();
     void hugeFileSkipped();
@@ -1085,6 +1088,51 @@ void tst_Engine::stressAgainstReference()
             QCOMPARE(c.lines(root).size(), needles);
     }
     QVERIFY(files >= 3000);
+}
+
+// The byte search against a plain one: every place of the needle in short
+// and long haystacks (the vector loops and the bytes after them), either case,
+// with both scans the processor may use.
+void tst_Engine::needleFindsFirstPlace_data()
+{
+    QTest::addColumn<bool>("sse2Only");
+    QTest::newRow("widest") << false;
+    QTest::newRow("sse2") << true;
+}
+
+void tst_Engine::needleFindsFirstPlace()
+{
+    QFETCH(bool, sse2Only);
+    Needle::limitToSse2(sse2Only);
+    QRandomGenerator rng(99);
+    const QByteArray alphabet("PM_RESUMEpm_resume x\n");
+    auto plainFind = [](const QByteArray &hay, const QByteArray &needle, bool caseless) {
+        for (int i = 0; i + needle.size() <= hay.size(); ++i) {
+            const QByteArray at = hay.mid(i, needle.size());
+            if (caseless ? at.toLower() == needle.toLower() : at == needle)
+                return i;
+        }
+        return -1;
+    };
+    for (const QByteArray &needle : {QByteArray("PM_RESUME"), QByteArray("_R"), QByteArray("x")}) {
+        for (bool caseless : {false, true}) {
+            const Needle n(needle, caseless);
+            for (int size : {0, 5, 15, 31, 32, 33, 47, 64, 95, 200, 1000}) {
+                for (int round = 0; round < 20; ++round) {
+                    QByteArray hay(size, ' ');
+                    for (char &c : hay)
+                        c = alphabet.at(int(rng.bounded(alphabet.size())));
+                    if (size >= needle.size() && round % 2)
+                        hay.replace(int(rng.bounded(size - needle.size() + 1)), needle.size(),
+                                    caseless ? needle.toLower() : needle);
+                    const char *got = n.find(hay.constData(), hay.constData() + hay.size());
+                    const int expected = plainFind(hay, needle, caseless);
+                    QCOMPARE(got ? int(got - hay.constData()) : -1, expected);
+                }
+            }
+        }
+    }
+    Needle::limitToSse2(false);
 }
 
 void tst_Engine::requiredLiteral_data()
