@@ -26,6 +26,8 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <cstdio>
@@ -122,6 +124,27 @@ int main(int argc, char *argv[])
     printf("total                   %lld ms\n", end);
     printf("memory idle / peak      %ld / %ld KB (result text %lld KB as UTF-16)\n", idleKb, peakKb(),
            textBytes / 1024);
+
+    // The floor under the window's time: the same lines put into a text
+    // document of their own (no view, no undo) in runs of a thousand, as the
+    // window puts them into its results editor.
+    const QStringList lines = w.resultsEditor()->toPlainText().split(QLatin1Char('\n'));
+    QTextDocument alone;
+    alone.setUndoRedoEnabled(false);
+    QElapsedTimer floor;
+    floor.start();
+    QTextCursor cursor(&alone);
+    for (int i = 0; i < lines.size(); i += 1000) {
+        QString run;
+        for (int j = i; j < qMin(lines.size(), i + 1000); ++j) {
+            if (j > 0)
+                run += QLatin1Char('\n');
+            run += lines.at(j);
+        }
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(run);
+    }
+    printf("same lines, document    %lld ms (a text document alone)\n", floor.elapsed());
     w.resultsEditor()->document()->setModified(false);
     return 0;
 }
