@@ -12,25 +12,19 @@
 
 namespace {
 
-// A rough guess how common a byte is in source code and in Japanese or
-// Western text (higher is more common); only the order matters.
+// How common a byte is in source code and text (higher is more common);
+// only the order matters. The ASCII order was counted over C headers,
+// Python sources and package documentation: "_", for one, is among the
+// five most common bytes of source code, so a needle's rarer letters are
+// looked for instead.
 int textFrequency(unsigned char c)
 {
     if (c >= 0x80 || c == 0)
         return 200;   // multibyte characters; zero bytes of UTF-16 text
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
-        return 250;
-    if (c >= 'a' && c <= 'z') {
-        static const char byUse[] = "etaoinsrhldcumfpgwybvkxjqz";
-        return 230 - int(std::strchr(byUse, c) - byUse) * 4;
-    }
-    if (c >= '0' && c <= '9')
-        return 120;
-    if (c >= 'A' && c <= 'Z')
-        return 110;
-    if (std::strchr(".,;:()=\"'-/", c))
-        return 100;
-    return 50;
+    static const char byUse[] =
+        " ets_nioarcld\npShfu/mE)(,T*ONgICLRkbyA.P0><\"1-:#vx'2wDM5F=9X;G3UB4j[]`86KH7V\t\\Yz{q}WJ&@|+QZ!$%?~^\r";
+    const char *at = c ? std::strchr(byUse, c) : nullptr;
+    return at ? 250 - int(at - byUse) * 2 : 10;   // other control bytes: rarer still
 }
 
 inline bool isAsciiLetter(unsigned char c)
