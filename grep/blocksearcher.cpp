@@ -19,23 +19,18 @@ BlockSearcher::BlockSearcher(const SearchRequest &request, HitSink &sink)
     m_sameInAsciiCompatible = ByteLiterals::sameInAsciiCompatible(m_literals);
 }
 
-void BlockSearcher::search(const QString &path, const QByteArray &raw, TextEncoding::Encoding encoding)
-{
-    if (ByteLiterals::mayHold(encoding, raw, m_literals))
-        searchCandidate(path, raw, encoding);
-}
-
 std::optional<TextEncoding::Encoding> BlockSearcher::screen(const QByteArray &raw, int sampleBytes,
                                                             const TextEncoding::DetectOptions &options) const
 {
     // Most files of a search hold no literal at all; for them the guess,
     // which reads the whole sample, is skipped when it cannot change the answer.
-    if (screensBytes(raw.constData(), sampleBytes)
-        && !mayHoldBytes(raw.constData(), raw.constData() + raw.size()))
+    const bool byBytes = screensBytes(raw.constData(), sampleBytes);
+    if (byBytes && !mayHoldBytes(raw.constData(), raw.constData() + raw.size()))
         return std::nullopt;
     const TextEncoding::Encoding encoding =
         TextEncoding::detectTextEncoding(raw.constData(), uint32_t(sampleBytes), options).encoding;
-    if (!ByteLiterals::mayHold(encoding, raw, m_literals))
+    // When the bytes told, the guess is one of the encodings they told for.
+    if (!byBytes && !ByteLiterals::mayHold(encoding, raw, m_literals))
         return std::nullopt;
     return encoding;
 }
@@ -62,7 +57,7 @@ int BlockSearcher::literalBytes() const
     return longest;
 }
 
-void BlockSearcher::searchCandidate(const QString &path, const QByteArray &raw, TextEncoding::Encoding encoding)
+void BlockSearcher::search(const QString &path, const QByteArray &raw, TextEncoding::Encoding encoding)
 {
     // Multi-line reports need the lines after a hit and are made from the whole text.
     if (!m_request.multiLine() && ByteLiterals::linesFromBytes(encoding, raw, m_literals))

@@ -26,8 +26,6 @@ class BlockSearcher
 public:
     BlockSearcher(const SearchRequest &request, HitSink &sink);
 
-    // raw holds the file's bytes, encoding its detected encoding.
-    void search(const QString &path, const QByteArray &raw, TextEncoding::Encoding encoding);
     // The encoding guessed from the first sampleBytes of raw, or nothing when
     // the bytes show that no line of the file can match. The guess is left
     // out when the bytes tell without it. Any thread may ask: the answer
@@ -42,8 +40,8 @@ public:
     // The longest literal in bytes: a literal can straddle two pieces of a
     // file read piece by piece by one byte less.
     int literalBytes() const;
-    // search() for a file screen() has let through.
-    void searchCandidate(const QString &path, const QByteArray &raw, TextEncoding::Encoding encoding);
+    // Searches a file screen() has let through, in the encoding it gave.
+    void search(const QString &path, const QByteArray &raw, TextEncoding::Encoding encoding);
 
     const QVector<int> &hitCounts() const { return m_matcher.hitCounts(); }
 

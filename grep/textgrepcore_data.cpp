@@ -295,13 +295,12 @@ void TextGrepCore::doSearch()
         m_unreportedFiles.append(block.path);
         if (m_unreportedFiles.size() >= SearchProgressBatch || bytes.size() > FileLoader::WholeReadBytes)
             flushSearchProgress();
-        if (block.ruledOut) {
-            // announced only
-        } else if (block.unopened) {
-            if (const auto encoding = searcher.screen(own, block.sample, m_detectOptions))
-                searcher.searchCandidate(block.path, own, *encoding);
-        } else {
-            searcher.searchCandidate(block.path, block.raw, block.encoding);
+        // A file ruled out by its bytes is only announced.
+        if (!block.ruledOut) {
+            if (!block.unopened)
+                searcher.search(block.path, block.raw, block.encoding);
+            else if (const auto encoding = searcher.screen(own, block.sample, m_detectOptions))
+                searcher.search(block.path, own, *encoding);
         }
         if (own.capacity() > BufferPool::SpareBufferMaxBytes)
             own = QByteArray();
