@@ -233,6 +233,8 @@ public:
 
     bool eventFilter(QObject *obj, QEvent *event) override
     {
+        if (event->type() == QEvent::Show && obj->isWidgetType())
+            activateShownWindow(static_cast<QWidget *>(obj));
         if (event->type() != QEvent::Hide || !obj->isWidgetType())
             return false;
         auto *closed = static_cast<QWidget *>(obj);
@@ -244,6 +246,21 @@ public:
                 below->activateWindow();
         });
         return false;
+    }
+
+private:
+    // A main window shown with no window manager to activate it receives the
+    // typed characters of the pointer's window but no shortcut or mnemonic.
+    static void activateShownWindow(QWidget *shown)
+    {
+        if (!shown->isWindow() || shown->parentWidget() || shown->windowType() == Qt::Popup
+            || shown->windowType() == Qt::ToolTip)
+            return;
+        QPointer<QWidget> window = shown;
+        QTimer::singleShot(0, window, [window]() {
+            if (window && window->isVisible() && !QApplication::activeWindow())
+                window->activateWindow();
+        });
     }
 };
 

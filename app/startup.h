@@ -51,7 +51,8 @@ void shareResultPanes(MainWindow &window);
 // When a dialog or message box closes and no window is active (an X
 // session without a window manager gives the focus back to nobody), the
 // window below it is activated again, so that its shortcuts and mnemonics
-// work without a click.
+// work without a click. A main window shown while no window is active is
+// activated the same way.
 void installFocusReturn(QCoreApplication *app);
 
 } // namespace Startup
