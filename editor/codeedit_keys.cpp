@@ -191,6 +191,13 @@ void CodeEdit::keyPressEvent(QKeyEvent *e)
             return;
         }
     }
+    // Alt with a letter is a menu letter, never text: one no menu takes
+    // typed its letter into the document.
+    if ((e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier)
+        && !e->text().isEmpty() && e->text().at(0).isPrint()) {
+        e->ignore();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(e);
 }
 

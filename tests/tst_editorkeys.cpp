@@ -156,6 +156,8 @@ private slots:
         row("completion swallowed", "Ctrl+Tab", normal, "complete cmpTab", "a|", "a|");
         row("completion first key", "Ctrl+E", normal, "complete cmpE cmpSPC", "a|", "a|");
         row("backspace pair", "Backspace", normal, none, "a\U0001F600|b", "a|b");
+        // An Alt letter no menu takes typed its letter into the document.
+        row("alt letter", "Alt+Q Alt+Shift+N", normal, none, "a|b", "a|b");
 
         row("box copy", "Right Right Down Down Ctrl+C", box, none, "ab|cdef\nghijkl\n\nmnop", "ab|cdef\nghijkl\n\nmnop");
         row("box left at anchor", "Left x", box, none, "ab|cd", "ab|cd");
