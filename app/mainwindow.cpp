@@ -119,6 +119,10 @@ MainWindow::MainWindow(const QString &file, const QString &pathmaskArg, QWidget 
     refreshActionStates(false);
     form.tabWidget->setCurrentIndex(0);
 
+    // The preview editor is a new document too until a file is shown in it;
+    // without this its text would be saved with CR line breaks.
+    previewEdit->setDocumentProperties(s.newfile_codeset, s.newfile_lb, s.newfile_bom);
+
     QString doc = file;
     doc.remove(QLatin1Char('"'));
     curfile.clear();
@@ -237,6 +241,9 @@ void MainWindow::changeFocusTab()
     else
         title += name;
     setWindowTitle(title);
+    // The labels follow the document editor: a new document and the other
+    // tab's editor kept showing the last loaded file's encoding.
+    showDocumentProperties(doc);
     refreshActionStates(true);
 }
 

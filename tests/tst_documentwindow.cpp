@@ -74,6 +74,33 @@ private slots:
     }
     void init() { resetSettings(); }
 
+    // The labels kept the last loaded file's encoding for a new document,
+    // and were empty at start: a new Shift-JIS document read "UTF-8 LF". The
+    // preview editor, before any file was shown in it, had CR line breaks.
+    void labelsFollowTheDocument()
+    {
+        AppSettings &s = AppSettings::instance();
+        s.newfile_codeset = TextEncoding::toInt(Encoding::ShiftJis);
+        s.newfile_lb = TextEncoding::toInt(LineBreak::CRLF);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("doc.txt"));
+        writeBytes(path, QByteArray("utf-8 \xe6\x96\x87\n"));
+        auto shows = [](MainWindow &w, const char *encoding, const char *lineBreak) {
+            const QStringList labels = labelTexts(w);
+            return labels.contains(QLatin1String(encoding)) && labels.contains(QLatin1String(lineBreak));
+        };
+
+        MainWindow w{QString(), QString()};
+        QVERIFY(shows(w, "Shift-JIS", "CRLF"));
+        QVERIFY(w.loadFile(path));
+        QVERIFY(shows(w, "UTF-8", "LF"));
+        w.findChild<QAction *>(QStringLiteral("actNew"))->trigger();
+        QVERIFY(shows(w, "Shift-JIS", "CRLF"));
+        QVERIFY(w.loadFile(path));
+        w.formObject().tabWidget->setCurrentIndex(1);   // the preview editor, still new
+        QVERIFY(shows(w, "Shift-JIS", "CRLF"));
+    }
+
     void roundTripThroughEditor_data() { addColumns(); addRows(); }
     void roundTripThroughEditor()
     {
