@@ -442,6 +442,14 @@ bool MainWindow::writeFile(const QString &path, CodeEdit *editor)
 {
     if (path.isEmpty() || !editor)
         return false;
+    // A file made read-only after it was opened, or chosen in "save as", is
+    // written over only when the user agrees; it stays read-only.
+    if (Platform::fileAttributes(path).readOnly()
+        && QMessageBox::question(this, appTitle(), DocumentMessages::askReadOnly().arg(path),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+        statusBar()->showMessage(DocumentMessages::saveCancelled(), 2000);
+        return false;
+    }
     const DocumentProperties properties = propertiesOf(editor);
     const QString encodingName = QLatin1String(TextEncoding::encodingName(properties.encoding));
     beginBusy();

@@ -44,4 +44,10 @@ inline QString askNotFaithful()
                           "保存するとその箇所は元に戻りません。保存しますか？");
 }
 
+// %1: the file.
+inline QString askReadOnly()
+{
+    return QStringLiteral("%1 は読み取り専用です。\n上書きして保存しますか？（読み取り専用のまま残ります）");
+}
+
 } // namespace DocumentMessages

@@ -189,13 +189,32 @@ private slots:
         QVERIFY(w.patternEditor()->isReadOnly());
         QCOMPARE(w.windowTitle(), QStringLiteral("torbalo --ReadOnly--  - ") + ro);
 
-        // The writer itself still rewrites it (as a replace run does) and keeps it read-only.
+        // Written over only when the user agrees (a save used to replace it
+        // without a word), and then it stays read-only.
         typeAtEnd(w.patternEditor(), QStringLiteral("x"));
-        QVERIFY(w.writeFile(ro, w.patternEditor()));
+        {
+            BoxAnswer no(QMessageBox::No);
+            QVERIFY(!w.writeFile(ro, w.patternEditor()));
+            QCOMPARE(no.count, 1);
+            QCOMPARE(no.text, DocumentMessages::askReadOnly().arg(ro));
+        }
+        QCOMPARE(readBytes(ro), QByteArray("locked\n"));
+        {
+            BoxAnswer yes(QMessageBox::Yes);
+            QVERIFY(w.writeFile(ro, w.patternEditor()));
+            QCOMPARE(yes.count, 1);
+        }
         QCOMPARE(readBytes(ro), QByteArray("locked\nx"));
         struct stat st;
         QVERIFY(::stat(QFile::encodeName(ro).constData(), &st) == 0);
         QCOMPARE(st.st_mode & 07777, 0444u);
+        // A writable file is saved without a question.
+        {
+            BoxAnswer none(QMessageBox::No);
+            QVERIFY(w.writeFile(rw, w.patternEditor()));
+            QCOMPARE(none.count, 0);
+        }
+        writeBytes(rw, "open\n");
 
         QVERIFY(w.loadFile(rw));
         QVERIFY(!w.patternEditor()->isReadOnly());
