@@ -415,6 +415,7 @@ bool MainWindow::takeDocument(CodeEdit *editor, const QString &path, const Docum
     editor->setReadOnly(false);
     editor->setLockFlags(read.readOnly ? 1 : 0);
     editor->setUnfaithfulLoad(!read.faithful);
+    editor->setMixedLineBreaks(read.mixedLineBreaks);
     // A new document shows all its lines; the filter of the old one is gone.
     editor->setGrepView(false);
 
@@ -465,6 +466,9 @@ bool MainWindow::writeFile(const QString &path, CodeEdit *editor)
         question = DocumentMessages::askUnrepresentable().arg(encoded.firstUnrepresentableLine).arg(encodingName);
     else if (editor->isUnfaithfulLoad())
         question = DocumentMessages::askNotFaithful().arg(encodingName);
+    else if (editor->hasMixedLineBreaks())
+        question = DocumentMessages::askMixedLineBreaks().arg(
+            QLatin1String(TextEncoding::lineBreakName(properties.lineBreak)));
     if (!question.isEmpty()) {
         endBusy(false);
         const int answer = QMessageBox::question(this, appTitle(), question,
@@ -496,6 +500,7 @@ bool MainWindow::writeFile(const QString &path, CodeEdit *editor)
 
     editor->document()->setModified(false);
     editor->setUnfaithfulLoad(false);
+    editor->setMixedLineBreaks(false);
     endBusy(false);
     statusBar()->showMessage(DocumentMessages::saved(), 2000);
     editor->setFileName(path);
@@ -552,6 +557,7 @@ void MainWindow::newFile(const QString &fileName)
     doc->getHighlighter()->setLanguage(QFileInfo(fileName).suffix(), QString());
     doc->setDocumentProperties(s.newfile_codeset, s.newfile_lb, s.newfile_bom);
     doc->setUnfaithfulLoad(false);
+    doc->setMixedLineBreaks(false);
     doc->moveCursor(1);
     doc->setFocus();
     doc->ensureCursorVisible();

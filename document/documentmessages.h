@@ -44,6 +44,13 @@ inline QString askNotFaithful()
                           "保存するとその箇所は元に戻りません。保存しますか？");
 }
 
+// %1: the line-break name.
+inline QString askMixedLineBreaks()
+{
+    return QStringLiteral("このファイルは改行コードが混在しています。\n"
+                          "保存すると改行コードが %1 に統一されます。保存しますか？");
+}
+
 // %1: the file.
 inline QString askReadOnly()
 {

@@ -64,6 +64,9 @@ public:
     // (invalid sequences): a save asks first, since it changes them.
     void setUnfaithfulLoad(bool on) { unfaithfulLoad = on; }
     bool isUnfaithfulLoad() const { return unfaithfulLoad; }
+    // The file had more than one kind of line break; a save writes one kind.
+    void setMixedLineBreaks(bool on) { mixedLineBreaks = on; }
+    bool hasMixedLineBreaks() const { return mixedLineBreaks; }
 
     QString caretLineText() const;
     void replaceCaretLineText(const QString &text);
@@ -249,6 +252,7 @@ private:
     bool withBom = false;
     int lockFlags = 0;
     bool unfaithfulLoad = false;
+    bool mixedLineBreaks = false;
     int lastLine = -1;
     int lastColumn = -1;
     QString fileName;

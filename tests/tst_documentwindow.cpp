@@ -101,6 +101,39 @@ private slots:
         QVERIFY(shows(w, "Shift-JIS", "CRLF"));
     }
 
+    // A file with mixed line breaks was written with one kind on save, bytes
+    // the user never edited, with no more than a load message as warning.
+    void mixedLineBreaksAskBeforeSave()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("mixed.txt"));
+        const QByteArray mixed("a\r\nb\nc\r\nd\re\r\n");
+        writeBytes(path, mixed);
+        MainWindow w{QString(), QString()};
+        QVERIFY(w.loadFile(path));
+        CodeEdit *editor = w.patternEditor();
+        QCOMPARE(editor->documentLineBreak(), int(LineBreak::CRLF));
+        typeAtEnd(editor, QStringLiteral("x"));
+        {
+            BoxAnswer no(QMessageBox::No);
+            QVERIFY(!w.writeFile(path, editor));
+            QCOMPARE(no.count, 1);
+            QCOMPARE(no.text, DocumentMessages::askMixedLineBreaks().arg(QStringLiteral("CRLF")));
+        }
+        QCOMPARE(readBytes(path), mixed);
+        {
+            BoxAnswer yes(QMessageBox::Yes);
+            QVERIFY(w.writeFile(path, editor));
+            QCOMPARE(yes.count, 1);
+        }
+        QCOMPARE(readBytes(path), QByteArray("a\r\nb\r\nc\r\nd\r\ne\r\nx"));
+        // Once written in one kind, the next save asks nothing.
+        typeAtEnd(editor, QStringLiteral("y"));
+        BoxAnswer none(QMessageBox::No);
+        QVERIFY(w.writeFile(path, editor));
+        QCOMPARE(none.count, 0);
+    }
+
     void roundTripThroughEditor_data() { addColumns(); addRows(); }
     void roundTripThroughEditor()
     {
