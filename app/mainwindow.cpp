@@ -145,8 +145,12 @@ MainWindow::MainWindow(const QString &file, const QString &pathmaskArg, QWidget 
     connect(qApp, SIGNAL(focusChanged(QWidget*,QWidget*)), this, SLOT(changeFocusTab()));
     installEventFilter(this);
     form.le_pathmask->installEventFilter(this);
-    if (form.le_pathmask->lineEdit())
-        form.le_pathmask->lineEdit()->installEventFilter(this);
+    if (QLineEdit *edit = form.le_pathmask->lineEdit()) {
+        edit->installEventFilter(this);
+        // While the history popup is open it hands Return to the line edit
+        // past every event filter: the first Return only closed the popup.
+        connect(edit, &QLineEdit::returnPressed, this, &MainWindow::startSearchFromPathBox);
+    }
     patternEdit->installEventFilter(this);
     form.pb_doGrep->setDefault(true);
 
@@ -268,13 +272,21 @@ bool MainWindow::eventFilter(QObject *obj, QEvent *event)
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             QWidget *focus = QApplication::focusWidget();
             if (focus && (focus == form.le_pathmask || focus == form.le_pathmask->lineEdit())) {
-                abortflg = false;
-                on_pb_doGrep_clicked();
+                startSearchFromPathBox();
                 return true;
             }
         }
     }
     return QMainWindow::eventFilter(obj, event);
+}
+
+// Return in the path box does what the search button does, and like the
+// disabled button nothing while a search runs.
+void MainWindow::startSearchFromPathBox()
+{
+    if (runflg)
+        return;
+    on_pb_doGrep_clicked();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -83,6 +83,7 @@ public slots:
     void othergrep();
 
 private slots:
+    void startSearchFromPathBox();
     // Status text and action check state for the mode an editor entered.
     void showEditMode(CodeEdit::EditMode mode, CodeEdit::EditMode previous);
     void onMouseDoubleClick(QMouseEvent *e);

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -335,6 +337,33 @@ private slots:
         auto *combo = child<QComboBox>(w, "le_pathmask");
         QCOMPARE(combo->count(), s.pathhistory.size());
         QCOMPARE(combo->itemText(0), mask);
+        w.resultsEditor()->document()->setModified(false);
+    }
+
+    // With the history popup open, the popup handed Return past the window's
+    // key handling: the first Return only closed it and searched nothing.
+    void returnWithHistoryPopupStarts()
+    {
+        const QString mask = tree.path() + QStringLiteral("/*.txt");
+        MainWindow w{QString(), QString()};
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QApplication::setActiveWindow(&w);
+        child<QGroupBox>(w, "chkSearch")->setChecked(true);
+        // An earlier search puts a longer path into the history.
+        QVERIFY(runSearch(w, QStringLiteral("/foo/"), mask + QStringLiteral(" *.cpp")));
+        w.resultsEditor()->clear();
+        auto *combo = child<QComboBox>(w, "le_pathmask");
+        combo->clearEditText();
+        combo->lineEdit()->setFocus();
+        QTest::keyClicks(combo->lineEdit(), mask);
+        QAbstractItemView *popup = combo->completer()->popup();
+        QTRY_VERIFY(popup->isVisible());
+        QTest::keyClick(popup, Qt::Key_Return);
+        QVERIFY(w.runflg);
+        QVERIFY(QTest::qWaitFor([&] { return !w.runflg; }, 30000));
+        QVERIFY(resultLines(w).contains(QStringLiteral("::") + tree.path() + QStringLiteral("/a.txt")));
+        QVERIFY(!resultLines(w).contains(QStringLiteral("::") + tree.path() + QStringLiteral("/b.cpp")));
         w.resultsEditor()->document()->setModified(false);
     }
 
