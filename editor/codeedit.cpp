@@ -544,7 +544,7 @@ void CodeEdit::undo()
     setExtraSelections({});   // one cursor per group line would follow every change
     QPlainTextEdit::undo();
     groupEditMode = true;
-    keepGroupAfterUndo(column);
+    keepGroupAfterUndo(groupColumnAfterUndo(column));
     setUpdatesEnabled(true);
 }
 

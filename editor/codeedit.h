@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QPlainTextEdit>
 #include <QRegExp>
 #include <QStringList>
@@ -253,6 +254,8 @@ private:
     int lockFlags = 0;
     bool unfaithfulLoad = false;
     bool mixedLineBreaks = false;
+    // Group edit: the group's column at each undo step seen (see groupColumnAfterUndo()).
+    QHash<int, int> groupColumns;
     int lastLine = -1;
     int lastColumn = -1;
     QString fileName;

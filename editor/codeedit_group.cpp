@@ -31,6 +31,7 @@ void CodeEdit::toggleGroupEdit()
             setExtraSelections({});
     }
     if (groupEditMode) {
+        groupColumns.clear();
         deriveGroupRange();
         applyGroupHighlight();
     } else {
@@ -90,6 +91,9 @@ void CodeEdit::applyGroupHighlight()
 {
     if (!groupEditMode)
         return;
+    // Every group change ends here with the caret at the group's column:
+    // what undo and redo return to (see keepGroupAfterUndo()).
+    groupColumns.insert(document()->availableUndoSteps(), columnOfCaret());
     QList<QTextEdit::ExtraSelection> extras;
     const QColor color = AppSettings::instance().color_colscolor;
     // Only the lines on screen: each extra selection costs a layout, and a
@@ -116,6 +120,12 @@ void CodeEdit::refreshGroupHighlight()
 
 int CodeEdit::groupColumnAfterUndo(int column) const
 {
+    // The group's column when the document last stood at this undo step.
+    // Undo used to keep the column of the change it took back, so the next
+    // group key acted a column off.
+    const auto known = groupColumns.constFind(document()->availableUndoSteps());
+    if (known != groupColumns.constEnd())
+        return known.value();
     // Redo leaves the caret after the change it made; inside the group that
     // is the column the group was typed at.
     const int line = textCursor().blockNumber();

@@ -195,6 +195,10 @@ private slots:
         row("group last line", "x", group, none, "a\n|b", "a\nx|b");
         row("group off", "F1 x", group, none, "|ab\ncd", "x|ab\ncd");
         row("group pair column", "x", group, none, "\U0001F600|a\nabcdb", "\U0001F600x|a\nabcdxb");
+        // Undo kept the column of the typing it took back.
+        row("group undo", "x y Ctrl+Z", group, none, "a|=1\nbbb=2\ncc=3", "ax|=1\nbxbb=2\ncxc=3");
+        row("group undo backspace", "Backspace Ctrl+Z", group, none, "ab|c\nxyz", "ab|c\nxyz");
+        row("group undo redo", "x Ctrl+Z Ctrl+Y", group, none, "a|b\ncd", "ax|b\ncxd");
     }
     void keys()
     {
