@@ -639,8 +639,11 @@ void CodeEdit::focusOutEvent(QFocusEvent *e)
 void CodeEdit::resizeEvent(QResizeEvent *e)
 {
     QPlainTextEdit::resizeEvent(e);
+    // As wide as the margin the text keeps clear, which lags behind the digit
+    // count while the results view appends with its signals blocked: a wider
+    // gutter covered the first character of every line.
     const QRect cr = contentsRect();
-    lineNumberArea->setGeometry(QRect(cr.left(), cr.top(), gutterWidth(), cr.height()));
+    lineNumberArea->setGeometry(QRect(cr.left(), cr.top(), viewportMargins().left(), cr.height()));
 }
 
 void CodeEdit::contextMenuEvent(QContextMenuEvent *e)

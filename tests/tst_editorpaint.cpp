@@ -203,6 +203,28 @@ private slots:
         QCOMPARE(gutter->width(), e.gutterWidth());
     }
 
+    // The results view appends with its signals blocked: the margin kept
+    // the old digit count while a resize widened the gutter, which then
+    // covered the first character of every line.
+    void gutterNeverCoversText()
+    {
+        ProbeEdit e;
+        e.applyEditorStyle();
+        e.resize(400, 300);
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        auto *gutter = e.findChild<LineNumberArea *>();
+        QVERIFY(gutter);
+        e.blockSignals(true);
+        QTextCursor cur(e.document());
+        cur.movePosition(QTextCursor::End);
+        cur.insertText(QStringLiteral("line\n").repeated(150));
+        e.blockSignals(false);
+        e.resize(420, 300);
+        QCoreApplication::processEvents();
+        QVERIFY(gutter->geometry().right() < e.viewport()->geometry().left());
+    }
+
     // A new editor font from the option dialog left the gutter sized for
     // the old one.
     void gutterFollowsFont()
