@@ -17,6 +17,9 @@ Q_LOGGING_CATEGORY(lcSettings, "torbalo.settings")
 namespace {
 
 const char *const kIniName = "torbalo.ini";
+// Beyond these a setting is taken for damaged and its default used.
+constexpr int kMaxTabColumns = 64;
+constexpr int kMaxPointSize = 200;
 const char *const kDayFormat = "yyyy.MM.dd";
 // What an unset colour is written as.
 const char *const kUnsetColor = "#000000";
@@ -392,6 +395,12 @@ void AppSettings::load(const QString &folder)
     }
 
     langlistNames.clear();
+    // Column arithmetic divides by the tab width: 0 (also what an unreadable
+    // number becomes) or a negative width from a damaged file crashed the
+    // tab conversions. Such a width is the default one.
+    if (tabcolm < 1 || tabcolm > kMaxTabColumns)
+        tabcolm = 4;
+
     langlistValues.clear();
     ini.beginGroup(QStringLiteral("langlist"));
     for (const QString &k : ini.childKeys()) {
@@ -404,7 +413,9 @@ void AppSettings::load(const QString &folder)
         const QString p = QLatin1String(f.prefix);
         QFont font;
         font.setFamily(ini.value(p + QLatin1String("_family"), QString::fromUtf8(f.family)).toString());
-        font.setPointSize(ini.value(p + QLatin1String("_pointSize"), f.pointSize).toInt());
+        // A size no font can have (a damaged or hand-edited file) is the default one.
+        const int size = ini.value(p + QLatin1String("_pointSize"), f.pointSize).toInt();
+        font.setPointSize(size >= 1 && size <= kMaxPointSize ? size : f.pointSize);
         font.setWeight(ini.value(p + QLatin1String("_bold"), false).toBool() ? 75 : 50);
         *f.member = font;
     }

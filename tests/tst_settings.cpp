@@ -320,6 +320,33 @@ private slots:
         QVERIFY(readAll(dir.path() + QStringLiteral("/torbalo.ini")).startsWith("\xEF\xBB\xBF"));
     }
 
+    // A tab width of 0 (also what an unreadable number becomes) crashed the
+    // tab conversions with a division by zero; impossible font sizes made
+    // the editor unusable. Such values load as the defaults.
+    void unusableValuesLoadAsDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("textSize");
+        QTest::newRow("zero") << QByteArray("tabcolm=0\nfont\\text_pointSize=0") << 4 << 14;
+        QTest::newRow("unreadable") << QByteArray("tabcolm=99999999999999999999\nfont\\text_pointSize=x") << 4 << 14;
+        QTest::newRow("negative") << QByteArray("tabcolm=-4\nfont\\text_pointSize=-12") << 4 << 14;
+        QTest::newRow("huge") << QByteArray("tabcolm=1000\nfont\\text_pointSize=5000") << 4 << 14;
+        QTest::newRow("unusual but fine") << QByteArray("tabcolm=1\nfont\\text_pointSize=40") << 1 << 40;
+    }
+    void unusableValuesLoadAsDefaults()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(int, tab);
+        QFETCH(int, textSize);
+        QTemporaryDir dir;
+        writeIni(dir, "[General]\n" + lines + "\n");
+        AppSettings &s = AppSettings::instance();
+        s.load(folder(dir));
+        QCOMPARE(s.tabcolm, tab);
+        QCOMPARE(s.textFont.pointSize(), textSize);
+    }
+
     void sameDaySavesMakeOneBackup()
     {
         QTemporaryDir dir;
