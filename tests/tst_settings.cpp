@@ -144,12 +144,14 @@ private slots:
         QCOMPARE(AppSettings::instance().newfile_bom2, expected);
     }
 
+    // The tab width is the exception: its null value, 0, divides by zero
+    // (see unusableValuesLoadAsDefaults).
     void unconvertibleValueGivesNullNotDefault()
     {
         QTemporaryDir dir;
-        writeIni(dir, "[General]\ntabcolm=abc\n");
+        writeIni(dir, "[General]\ncodechksize=abc\n");
         AppSettings::instance().load(folder(dir));
-        QCOMPARE(AppSettings::instance().tabcolm, 0);
+        QCOMPARE(AppSettings::instance().codechksize, 0);
     }
 
     void oldFileHistoryWinsThenSaveKeepsOnlySection()
