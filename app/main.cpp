@@ -44,8 +44,16 @@ int main(int argc, char *argv[])
     int rc;
     {
         MainWindow window(file, pathmask);
-        if (QScreen *screen = QGuiApplication::primaryScreen())
-            Startup::applyFirstStartGeometry(window, screen->availableGeometry());
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            if (!Startup::applyFirstStartGeometry(window, screen->availableGeometry())) {
+                QList<QRect> areas{screen->availableGeometry()};
+                for (QScreen *other : QGuiApplication::screens())
+                    areas << other->availableGeometry();
+                const QRect reachable = Startup::reachableGeometry(window.geometry(), areas);
+                if (reachable != window.geometry())
+                    window.setGeometry(reachable);
+            }
+        }
         window.show();
         Startup::shareResultPanes(window);
         rc = app.exec();

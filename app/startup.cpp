@@ -195,6 +195,21 @@ bool applyFirstStartGeometry(MainWindow &window, const QRect &available)
     return true;
 }
 
+QRect reachableGeometry(const QRect &window, const QList<QRect> &screens)
+{
+    // Enough of the window to grab it and see what it is.
+    constexpr int kReachable = 100;
+    for (const QRect &screen : screens) {
+        const QRect shown = window.intersected(screen);
+        if (shown.width() >= kReachable && shown.height() >= kReachable)
+            return window;
+    }
+    if (screens.isEmpty())
+        return window;
+    const QRect &first = screens.first();
+    return QRect(first.topLeft(), window.size().boundedTo(first.size()));
+}
+
 QList<int> resultPaneHeights(int total, int lineHeight, int chrome, int resultLines)
 {
     const int preview = kPreviewLines * lineHeight + chrome;

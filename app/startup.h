@@ -40,6 +40,12 @@ QTranslator *installQtTranslation(QCoreApplication *app);
 // False when a stored geometry decides instead.
 bool applyFirstStartGeometry(MainWindow &window, const QRect &available);
 
+// A stored window geometry as shown: unchanged when a good part of it lies on
+// one of the screens' available areas; otherwise (a screen since unplugged,
+// a damaged settings file) at the top left of the first area, no larger
+// than it, where the user can reach it.
+QRect reachableGeometry(const QRect &window, const QList<QRect> &screens);
+
 // Heights of the results and preview panes for a splitter of total pixels:
 // the results get resultLines lines where there is room, the preview keeps a few.
 QList<int> resultPaneHeights(int total, int lineHeight, int chrome, int resultLines);

@@ -429,6 +429,29 @@ private slots:
         QCOMPARE(again.size(), QSize(1111, 555));
     }
 
+    // A stored position off every screen (an unplugged monitor, a damaged
+    // settings file) opened the window where nobody could reach it.
+    void reachableGeometry_data()
+    {
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QRect>("expected");
+        const QRect inside(100, 50, 1000, 600);
+        QTest::newRow("on the screen") << inside << inside;
+        QTest::newRow("partly off, reachable") << QRect(-800, -100, 1000, 600) << QRect(-800, -100, 1000, 600);
+        QTest::newRow("on the second screen") << QRect(1400, 100, 800, 600) << QRect(1400, 100, 800, 600);
+        QTest::newRow("far off") << QRect(99999, 99999, 1000, 600) << QRect(0, 0, 1000, 600);
+        QTest::newRow("wrapped round") << QRect(-31073, -31073, 1000, 600) << QRect(0, 0, 1000, 600);
+        QTest::newRow("a sliver only") << QRect(-950, 720, 1000, 600) << QRect(0, 0, 1000, 600);
+        QTest::newRow("larger than the screen") << QRect(5000, 0, 3000, 2000) << QRect(0, 0, 1280, 800);
+    }
+    void reachableGeometry()
+    {
+        QFETCH(QRect, window);
+        QFETCH(QRect, expected);
+        const QList<QRect> screens{QRect(0, 0, 1280, 800), QRect(1280, 0, 1920, 1080)};
+        QCOMPARE(Startup::reachableGeometry(window, screens), expected);
+    }
+
     void resultPaneHeights_data()
     {
         QTest::addColumn<int>("total");
