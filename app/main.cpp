@@ -56,6 +56,8 @@ int main(int argc, char *argv[])
         }
         window.show();
         Startup::shareResultPanes(window);
+        // Where the user left the splitters wins over the first-start shares.
+        window.restoreSplitters(AppSettings::instance().layoutsplitter);
         rc = app.exec();
     }
     return rc;

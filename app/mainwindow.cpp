@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QDataStream>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -187,8 +188,32 @@ MainWindow::~MainWindow()
     s.geometry = saveGeometry();
     s.pos = pos();
     s.size = size();
+    s.layoutsplitter = splitterState();
     s.save(appdir);
     clearActions();
+}
+
+// Marks the blob as this program's two splitters.
+static constexpr quint32 kSplitterStateTag = 0x74627370;
+
+QByteArray MainWindow::splitterState() const
+{
+    QByteArray state;
+    QDataStream out(&state, QIODevice::WriteOnly);
+    out << quint32(kSplitterStateTag) << upperSplitter->saveState() << lowerSplitter->saveState();
+    return state;
+}
+
+void MainWindow::restoreSplitters(const QByteArray &state)
+{
+    QDataStream in(state);
+    quint32 tag = 0;
+    QByteArray upper, lower;
+    in >> tag >> upper >> lower;
+    if (in.status() != QDataStream::Ok || tag != kSplitterStateTag)
+        return;
+    upperSplitter->restoreState(upper);
+    lowerSplitter->restoreState(lower);
 }
 
 CodeEdit *MainWindow::documentEditor() const

@@ -35,6 +35,11 @@ public:
     // Window title prefix and message-box title.
     static QString appTitle() { return tr("torbalo"); }
 
+    // Both splitters' positions in one blob (the setting "layoutsplitter");
+    // a blob that does not read back leaves them as they are.
+    QByteArray splitterState() const;
+    void restoreSplitters(const QByteArray &state);
+
     CodeEdit *patternEditor() const { return patternEdit; }
     CodeEdit *resultsEditor() const { return resultsEdit; }
     CodeEdit *previewEditor() const { return previewEdit; }

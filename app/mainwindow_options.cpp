@@ -26,6 +26,7 @@ void MainWindow::optionDialogPopup()
     s.geometry = saveGeometry();
     s.pos = pos();
     s.size = size();
+    s.layoutsplitter = splitterState();
     if (!s.save(appdir))
         statusBar()->showMessage(settingsNotSaved(), 5000);
 

@@ -452,6 +452,39 @@ private slots:
         QCOMPARE(Startup::reachableGeometry(window, screens), expected);
     }
 
+    // The splitters came back at their first-start places after every
+    // restart: their setting was saved empty.
+    void splittersComeBack()
+    {
+        QList<int> upper, lower;
+        QByteArray state;
+        {
+            MainWindow w{QString(), QString()};
+            w.resize(1100, 700);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            auto splitters = w.findChildren<QSplitter *>();
+            QCOMPARE(splitters.size(), 2);
+            for (QSplitter *sp : splitters) {
+                const QList<int> sizes = sp->sizes();
+                sp->setSizes({sizes.at(0) + sizes.at(1) - 120, 120});
+            }
+            upper = splitters.at(0)->sizes();
+            lower = splitters.at(1)->sizes();
+            state = w.splitterState();
+        }
+        QCOMPARE(AppSettings::instance().layoutsplitter, state);   // stored when the window closed
+        MainWindow again{QString(), QString()};
+        again.resize(1100, 700);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        again.restoreSplitters(QByteArray("damaged"));
+        again.restoreSplitters(state);
+        auto splitters = again.findChildren<QSplitter *>();
+        QCOMPARE(splitters.at(0)->sizes(), upper);
+        QCOMPARE(splitters.at(1)->sizes(), lower);
+    }
+
     void resultPaneHeights_data()
     {
         QTest::addColumn<int>("total");
