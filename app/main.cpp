@@ -46,6 +46,7 @@ int main(int argc, char *argv[])
         MainWindow window(file, pathmask);
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
             if (!Startup::applyFirstStartGeometry(window, screen->availableGeometry())) {
+                // The primary screen first: a window that has to move goes there.
                 QList<QRect> areas{screen->availableGeometry()};
                 for (QScreen *other : QGuiApplication::screens())
                     areas << other->availableGeometry();

@@ -13,12 +13,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QDataStream>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
