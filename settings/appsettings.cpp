@@ -444,6 +444,8 @@ void AppSettings::load(const QString &folder)
         else if (haveColorFile)
             name = colors.value(key, name).toString();
         c.member->setNamedColor(name);
+        if (!c.member->isValid())
+            *c.member = c.def;   // not a colour (a damaged or hand-edited file)
     }
 }
 

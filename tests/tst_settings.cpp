@@ -264,6 +264,8 @@ private slots:
         QTest::newRow("dorvith fills in") << QByteArray("[General]\ntabcolm=4\n") << QStringLiteral("dorvith.ini")
                                           << QColor(1, 2, 3);
         QTest::newRow("pellack fills in") << QByteArray() << QStringLiteral("pellack.ini") << QColor(1, 2, 3);
+        // A name that is no colour loaded as an invalid colour, drawn and saved as black.
+        QTest::newRow("not a colour") << QByteArray("[color]\nbackcolor=notacolor\n") << QString() << QColor(10, 27, 52);
     }
     void coloursComeFromOwnFileThenSibling()
     {
