@@ -13,6 +13,7 @@
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QRegExp>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -1104,6 +1105,8 @@ void tst_Engine::needleFindsFirstPlace()
 {
     QFETCH(bool, sse2Only);
     Needle::limitToSse2(sse2Only);
+    // Back to the widest scan even when a comparison below fails.
+    const auto restore = qScopeGuard([] { Needle::limitToSse2(false); });
     QRandomGenerator rng(99);
     const QByteArray alphabet("PM_RESUMEpm_resume x\n");
     auto plainFind = [](const QByteArray &hay, const QByteArray &needle, bool caseless) {
@@ -1132,7 +1135,6 @@ void tst_Engine::needleFindsFirstPlace()
             }
         }
     }
-    Needle::limitToSse2(false);
 }
 
 void tst_Engine::requiredLiteral_data()

@@ -478,9 +478,11 @@ private slots:
         again.resize(1100, 700);
         again.show();
         QVERIFY(QTest::qWaitForWindowExposed(&again));
-        again.restoreSplitters(QByteArray("damaged"));
-        again.restoreSplitters(state);
         auto splitters = again.findChildren<QSplitter *>();
+        const QList<int> firstStart = splitters.at(0)->sizes();
+        again.restoreSplitters(QByteArray("damaged"));
+        QCOMPARE(splitters.at(0)->sizes(), firstStart);
+        again.restoreSplitters(state);
         QCOMPARE(splitters.at(0)->sizes(), upper);
         QCOMPARE(splitters.at(1)->sizes(), lower);
     }
