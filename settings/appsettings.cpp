@@ -20,6 +20,8 @@ const char *const kIniName = "torbalo.ini";
 // Beyond these a setting is taken for damaged and its default used.
 constexpr int kMaxTabColumns = 64;
 constexpr int kMaxPointSize = 200;
+// Megabytes; a file is held whole in memory, which stops short of 2 GiB.
+constexpr int kMaxBigSize = 2047;
 const char *const kDayFormat = "yyyy.MM.dd";
 // What an unset colour is written as.
 const char *const kUnsetColor = "#000000";
@@ -400,6 +402,10 @@ void AppSettings::load(const QString &folder)
     // tab conversions. Such a width is the default one.
     if (tabcolm < 1 || tabcolm > kMaxTabColumns)
         tabcolm = 4;
+    // A size limit of 0 (also what an unreadable number becomes) skipped
+    // every file of a search as too large.
+    if (bigsize < 1 || bigsize > kMaxBigSize)
+        bigsize = 1;
 
     langlistValues.clear();
     ini.beginGroup(QStringLiteral("langlist"));

@@ -332,23 +332,27 @@ private slots:
         QTest::addColumn<QByteArray>("lines");
         QTest::addColumn<int>("tab");
         QTest::addColumn<int>("textSize");
-        QTest::newRow("zero") << QByteArray("tabcolm=0\nfont\\text_pointSize=0") << 4 << 14;
-        QTest::newRow("unreadable") << QByteArray("tabcolm=99999999999999999999\nfont\\text_pointSize=x") << 4 << 14;
-        QTest::newRow("negative") << QByteArray("tabcolm=-4\nfont\\text_pointSize=-12") << 4 << 14;
-        QTest::newRow("huge") << QByteArray("tabcolm=1000\nfont\\text_pointSize=5000") << 4 << 14;
-        QTest::newRow("unusual but fine") << QByteArray("tabcolm=1\nfont\\text_pointSize=40") << 1 << 40;
+        QTest::addColumn<int>("bigSize");
+        QTest::newRow("zero") << QByteArray("tabcolm=0\nfont\\text_pointSize=0\nbigsize=0") << 4 << 14 << 1;
+        QTest::newRow("unreadable") << QByteArray("tabcolm=99999999999999999999\nfont\\text_pointSize=x\nbigsize=abc") << 4 << 14 << 1;
+        QTest::newRow("too big for a number") << QByteArray("bigsize=99999999999999999999") << 4 << 14 << 1;
+        QTest::newRow("negative") << QByteArray("tabcolm=-4\nfont\\text_pointSize=-12\nbigsize=-5") << 4 << 14 << 1;
+        QTest::newRow("huge") << QByteArray("tabcolm=1000\nfont\\text_pointSize=5000\nbigsize=4096") << 4 << 14 << 1;
+        QTest::newRow("unusual but fine") << QByteArray("tabcolm=1\nfont\\text_pointSize=40\nbigsize=256") << 1 << 40 << 256;
     }
     void unusableValuesLoadAsDefaults()
     {
         QFETCH(QByteArray, lines);
         QFETCH(int, tab);
         QFETCH(int, textSize);
+        QFETCH(int, bigSize);
         QTemporaryDir dir;
         writeIni(dir, "[General]\n" + lines + "\n");
         AppSettings &s = AppSettings::instance();
         s.load(folder(dir));
         QCOMPARE(s.tabcolm, tab);
         QCOMPARE(s.textFont.pointSize(), textSize);
+        QCOMPARE(s.bigsize, bigSize);
     }
 
     void sameDaySavesMakeOneBackup()
