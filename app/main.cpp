@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "grep/textencoding.h"
+#include "platform/filenames.h"
 #include "platform/platform.h"
 #include "settings/appsettings.h"
 
@@ -14,6 +15,7 @@
 int main(int argc, char *argv[])
 {
     TextEncoding::initJapaneseCodecs();
+    Platform::installFileNameCodec();
     Platform::limitHeapRetention();
     QApplication app(argc, argv);
     const QString appdir = QCoreApplication::applicationDirPath() + QLatin1Char('/');

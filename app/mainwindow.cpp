@@ -7,6 +7,7 @@
 #include "grep/textencoding.h"
 #include "highlight/highlighter.h"
 #include "navigation/navigationmessages.h"
+#include "platform/filenames.h"
 #include "platform/platform.h"
 #include "settings/appsettings.h"
 #include "settings/fontnames.h"
@@ -75,7 +76,7 @@ MainWindow::MainWindow(const QString &file, const QString &pathmaskArg, QWidget 
     QFile memo(appdir + QLatin1String("regexpmemo.html"));
     if (memo.open(QIODevice::ReadOnly | QIODevice::Text)) {
         QTextStream in(&memo);
-        in.setCodec(QTextCodec::codecForLocale());
+        in.setCodec(Platform::textLocaleCodec());
         helpEdit = new QTextEdit(this);
         helpEdit->setHtml(in.readAll());
         helpEdit->document()->setModified(false);
@@ -262,7 +263,7 @@ void MainWindow::changeFocusTab()
     if (doc->isReadOnly())
         title += QLatin1String(" --ReadOnly-- ");
     title += QLatin1String(" - ");
-    const QString name = doc->getFileName();
+    const QString name = Platform::displayPath(doc->getFileName());
     if (name.isEmpty())
         title += QStringLiteral("新規作成");
     else if (doc->document()->isModified())
@@ -320,7 +321,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         QFile memo(appdir + QLatin1String("regexpmemo.html"));
         if (memo.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
             QTextStream out(&memo);
-            out.setCodec(QTextCodec::codecForLocale());
+            out.setCodec(Platform::textLocaleCodec());
             out << helpEdit->toHtml();
         }
     }

@@ -1,10 +1,19 @@
 #include "grep/resulttext.h"
 
+#include "platform/filenames.h"
+
 namespace ResultText {
 
 QString fileLine(const QString &path)
 {
-    return QLatin1String("::") + path;
+    // A name that is not UTF-8 is shown decoded; the replace and the
+    // preview find the file again from this text.
+    return QLatin1String("::") + Platform::displayPath(path);
+}
+
+QString filePath(const QString &line)
+{
+    return Platform::resolvePath(line.mid(2));
 }
 
 namespace {
@@ -150,7 +159,7 @@ namespace {
 // own). A stop during a large search waits for this, so it must be quick.
 QByteArray logBytes(const QString &text)
 {
-    const QByteArray encoded = QTextCodec::codecForLocale()->fromUnicode(text);
+    const QByteArray encoded = Platform::textLocaleCodec()->fromUnicode(text);
     QByteArray out;
     out.reserve(encoded.size() + encoded.size() / 16 + 16);
     const char *p = encoded.constData();

@@ -10,8 +10,11 @@
 // the replace run and the preview read back.
 namespace ResultText {
 
-// "::" + path: starts the results of one file.
+// "::" + path: starts the results of one file. The path as people read it
+// (Platform::displayPath).
 QString fileLine(const QString &path);
+// The file a line made by fileLine() names (line starts with "::").
+QString filePath(const QString &line);
 // "  " + line and column + 1, each right-aligned in 5, ":"-separated, then the text.
 QString hitLine(int lineno, int column, const QString &text);
 // 13 blanks + ":" + text: the replaced line or a following line of a hit.

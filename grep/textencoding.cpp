@@ -1,6 +1,7 @@
 #include "grep/textencoding.h"
 
 #include "grep/cp932codec.h"
+#include "platform/filenames.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -26,7 +27,7 @@ const char *const LineBreakTexts[LineBreakCount] = {"\r", "\n", "\r\n"};
 QTextCodec *codecForIndex(int index)
 {
     if (index <= 0 || index >= EncodingCount)
-        return QTextCodec::codecForLocale();
+        return Platform::textLocaleCodec();
     // Built once; the toolkit owns the codecs. Index 1 is our own cp932
     // codec so that every byte of a Windows Shift-JIS file survives.
     static QTextCodec *const codecs[EncodingCount] = {
@@ -40,7 +41,7 @@ QTextCodec *codecForIndex(int index)
         QTextCodec::codecForName(EncodingNames[7]),
         QTextCodec::codecForName(EncodingNames[8]),
     };
-    return codecs[index] ? codecs[index] : QTextCodec::codecForLocale();
+    return codecs[index] ? codecs[index] : Platform::textLocaleCodec();
 }
 
 void initJapaneseCodecs()

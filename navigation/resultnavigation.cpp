@@ -1,5 +1,8 @@
 #include "navigation/resultnavigation.h"
 
+#include "grep/resulttext.h"
+#include "platform/filenames.h"
+
 #include <QStringRef>
 
 namespace ResultNavigation {
@@ -52,7 +55,7 @@ Target locate(const std::function<QString(int)> &lineAt, int index)
         return target;
     const QString chosen = lineAt(index);
     if (isFileLine(chosen)) {
-        target.path = chosen.mid(2);
+        target.path = ResultText::filePath(chosen);
         return target;
     }
     if (!chosen.startsWith(QLatin1Char(' ')))
@@ -65,7 +68,7 @@ Target locate(const std::function<QString(int)> &lineAt, int index)
     for (; hit >= 0; --hit) {
         const QString text = lineAt(hit);
         if (isFileLine(text)) {
-            target.path = text.mid(2);
+            target.path = ResultText::filePath(text);
             return target;
         }
         if (!text.startsWith(QLatin1Char(' ')))
@@ -80,7 +83,7 @@ Target locate(const std::function<QString(int)> &lineAt, int index)
     for (int i = hit - 1; i >= 0; --i) {
         const QString text = lineAt(i);
         if (isFileLine(text)) {
-            target.path = text.mid(2);
+            target.path = ResultText::filePath(text);
             target.line = lineno;
             target.column = column;
             return target;
@@ -93,7 +96,7 @@ Target locate(const std::function<QString(int)> &lineAt, int index)
 
 QString statusText(const Target &target)
 {
-    return target.path + QStringLiteral("  ---- %1:%2").arg(target.line).arg(target.column);
+    return Platform::displayPath(target.path) + QStringLiteral("  ---- %1:%2").arg(target.line).arg(target.column);
 }
 
 } // namespace ResultNavigation

@@ -1,6 +1,7 @@
 #include "replace/replacemessages.h"
 
 #include "document/documentmessages.h"
+#include "platform/filenames.h"
 
 #include <QStringList>
 
@@ -53,7 +54,8 @@ QString summaryText(const ReplaceSummary &summary, int listLimit)
         const int shown = listLimit < 0 ? entries.size() : qMin(listLimit, entries.size());
         for (int i = 0; i < shown; ++i) {
             const ReplaceSummary::Entry &e = entries.at(i);
-            const QString where = withLine ? QStringLiteral("%1:%2").arg(e.path).arg(e.line) : e.path;
+            const QString path = Platform::displayPath(e.path);
+            const QString where = withLine ? QStringLiteral("%1:%2").arg(path).arg(e.line) : path;
             lines << QStringLiteral("  %1: %2").arg(where, problemText(e));
         }
         if (shown < entries.size())

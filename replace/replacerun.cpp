@@ -1,5 +1,6 @@
 #include "replace/replacerun.h"
 
+#include "grep/resulttext.h"
 #include "grep/textencoding.h"
 #include "platform/platform.h"
 #include "replace/linebytes.h"
@@ -75,7 +76,7 @@ QVector<ResultFile> ReplaceRun::parseResults(const QString &text)
             ref.chop(1);
         const QString line = ref.toString();
         if (isFileLine(line)) {
-            current = line.mid(2);
+            current = ResultText::filePath(line);
             continue;
         }
         if (!isHitLine(line) || current.isEmpty())

@@ -1,6 +1,7 @@
 #include "replace/undomessages.h"
 
 #include "document/documentmessages.h"
+#include "platform/filenames.h"
 #include "replace/replacemessages.h"
 
 #include <QStringList>
@@ -63,7 +64,7 @@ QString summaryText(const UndoSummary &summary, int listLimit)
     };
     QStringList skipped;
     for (const UndoSummary::Entry &e : summary.skipped)
-        skipped << QStringLiteral("%1: %2").arg(e.path, problemText(e));
+        skipped << QStringLiteral("%1: %2").arg(Platform::displayPath(e.path), problemText(e));
     list(skippedHeader(), skipped);
     list(backupsLeftHeader(), summary.backupsLeft);
     if (summary.status == Status::MarkFailed)

@@ -1,3 +1,5 @@
+#include "grep/textencoding.h"
+#include "platform/filenames.h"
 #include "platform/platform.h"
 
 #include <QDir>
@@ -5,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +24,92 @@ private:
         f.write(bytes);
     }
 
+    // Creates a file by the bytes of its name.
+    static void touchBytes(const QByteArray &path)
+    {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "x", 1), ssize_t(1));
+        ::close(fd);
+    }
+
 private slots:
+    void initTestCase()
+    {
+        TextEncoding::initJapaneseCodecs();
+        Platform::installFileNameCodec();
+    }
+
+    // Names that are not UTF-8 come out of a listing as a path that opens
+    // the same bytes, are shown decoded, and the shown path finds the file.
+    void foreignFileNames_data()
+    {
+        QTest::addColumn<QByteArray>("folder");   // relative to the test folder, may be empty
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("utf-8") << QByteArray() << QByteArray("\xE6\x97\xA5\xE6\x9C\xAC.txt") << QStringLiteral("日本.txt");
+        QTest::newRow("shift-jis") << QByteArray() << QByteArray("\x93\xFA\x96\x7B\x8C\xEA.txt") << QStringLiteral("日本語.txt");
+        QTest::newRow("euc-jp") << QByteArray() << QByteArray("\xC5\xEC\xB5\xFE.txt") << QStringLiteral("東京.txt");
+        QTest::newRow("shift-jis kana") << QByteArray() << QByteArray("\x83\x65\x83\x58\x83\x67") << QStringLiteral("テスト");
+        QTest::newRow("undecodable") << QByteArray() << QByteArray("a\xFF\xFE\x80.txt") << QStringLiteral("a%FF%FE%80.txt");
+        QTest::newRow("in a shift-jis folder") << QByteArray("\x8E\x91\x97\xBF") << QByteArray("a.txt") << QStringLiteral("資料/a.txt");
+        QTest::newRow("both foreign") << QByteArray("\x8E\x91\x97\xBF") << QByteArray("\xC5\xEC\xB5\xFE.txt") << QStringLiteral("資料/東京.txt");
+    }
+    void foreignFileNames()
+    {
+        QFETCH(QByteArray, folder);
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        const QByteArray base = QFile::encodeName(dir.path()) + '/';
+        if (!folder.isEmpty())
+            QCOMPARE(::mkdir((base + folder).constData(), 0755), 0);
+        const QByteArray bytes = base + (folder.isEmpty() ? name : folder + '/' + name);
+        touchBytes(bytes);
+
+        // The listing's name, joined to its folder, opens the file.
+        const QString listed = folder.isEmpty() ? dir.path() : Platform::pathFromBytes(base + folder);
+        QString path;
+        for (const Platform::FolderEntry &e : Platform::listFolderEntries(listed)) {
+            if (e.kind == Platform::EntryKind::File)
+                path = listed + QLatin1Char('/') + e.name;
+        }
+        QCOMPARE(Platform::pathBytes(path), bytes);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("x"));
+
+        const QString display = Platform::displayPath(path);
+        QCOMPARE(display, dir.path() + QLatin1Char('/') + shown);
+        QVERIFY(!Platform::hasRawBytes(display));
+        QCOMPARE(Platform::resolvePath(display), path);
+        // A relative shown path as well.
+        QVERIFY(QDir::setCurrent(dir.path()));
+        QCOMPARE(Platform::pathBytes(Platform::resolvePath(shown)), folder.isEmpty() ? name : folder + '/' + name);
+        QVERIFY(QDir::setCurrent(QDir::tempPath()));
+    }
+
+    // A shown path that names nothing comes back unchanged, and one that
+    // exists is not looked up at all.
+    void resolveLeavesOtherPaths()
+    {
+        QTemporaryDir dir;
+        touch(dir.path() + QStringLiteral("/plain.txt"));
+        const QString missing = dir.path() + QStringLiteral("/資料/none.txt");
+        QCOMPARE(Platform::resolvePath(missing), missing);
+        QCOMPARE(Platform::resolvePath(dir.path() + QStringLiteral("/plain.txt")), dir.path() + QStringLiteral("/plain.txt"));
+        QCOMPARE(Platform::resolvePath(QString()), QString());
+    }
+
+    // Text is not read through the file-name codec: the "Default" encoding
+    // still decodes invalid bytes as the locale's codec does.
+    void textKeepsTheLocaleCodec()
+    {
+        QVERIFY(Platform::textLocaleCodec() != QTextCodec::codecForLocale());
+        QCOMPARE(TextEncoding::codecForIndex(0), Platform::textLocaleCodec());
+        QCOMPARE(Platform::textLocaleCodec()->mibEnum(), 106);
+    }
+
     void listingHasEveryEntryAndItsKind()
     {
         QTemporaryDir dir;

@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace DocumentFixtures;
 
 // torbalo-grep --apply: the replace of a saved result text, as a script runs it.
@@ -243,6 +247,74 @@ private slots:
         QCOMPARE(again.status, 4);
         QVERIFY2(QString::fromUtf8(again.out).contains(QStringLiteral("二度は戻せません")), again.out.constData());
         QCOMPARE(readBytes(b), QByteArray("edited\n"));
+    }
+
+    // Files and folders named in Shift-JIS, EUC-JP or bytes of no encoding
+    // (archives, old shares): found, shown by readable names in the UTF-8
+    // result text, replaced from that text and given back by the undo.
+    void foreignNamesSearchApplyUndo()
+    {
+        QTemporaryDir dir;
+        const QString program = programCopy(dir.path());
+        QVERIFY(!program.isEmpty());
+        const QByteArray tree = QFile::encodeName(dir.path()) + "/tree";
+        QCOMPARE(::mkdir(tree.constData(), 0755), 0);
+        QCOMPARE(::mkdir((tree + "/\x8E\x91\x97\xBF").constData(), 0755), 0);   // "資料" in Shift-JIS
+        struct Named {
+            QByteArray name;
+            QString shown;
+        };
+        const QVector<Named> files{
+            {"\x93\xFA\x96\x7B\x8C\xEA.txt", QStringLiteral("日本語.txt")},   // Shift-JIS
+            {"\xC5\xEC\xB5\xFE.txt", QStringLiteral("東京.txt")},               // EUC-JP
+            {"odd\xFF.txt", QStringLiteral("odd%FF.txt")},                       // no encoding
+            {"\x8E\x91\x97\xBF/a.txt", QStringLiteral("資料/a.txt")},
+        };
+        auto put = [](const QByteArray &path, const QByteArray &bytes) {
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            return fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && ::close(fd) == 0;
+        };
+        auto get = [](const QByteArray &path) {
+            QByteArray out(4096, '\0');
+            const int fd = ::open(path.constData(), O_RDONLY);
+            if (fd < 0)
+                return QByteArray("<missing>");
+            const ssize_t n = ::read(fd, out.data(), size_t(out.size()));
+            ::close(fd);
+            out.truncate(int(qMax<ssize_t>(n, 0)));
+            return out;
+        };
+        for (const Named &f : files)
+            QVERIFY(put(tree + '/' + f.name, "foo 1\nkeep\n"));
+
+        const QString shownTree = QString::fromUtf8(tree);
+        const QStringList pattern{QStringLiteral("-e"), QStringLiteral("/foo/bar/")};
+        const Run found = runGrep(QStringList{QStringLiteral("-r"), QStringLiteral("-R")} + pattern
+                                      + QStringList{shownTree + QStringLiteral("/*")},
+                                  120000, program);
+        QVERIFY2(found.status == 0, qPrintable(found.err));
+        const QString text = QString::fromUtf8(found.out);
+        QCOMPARE(text.toUtf8(), found.out);   // UTF-8 throughout
+        for (const Named &f : files)
+            QVERIFY2(text.contains(QStringLiteral("::") + shownTree + QLatin1Char('/') + f.shown + QLatin1Char('\n')),
+                     qPrintable(text));
+
+        const QString res = dir.path() + QStringLiteral("/results.out");
+        writeBytes(res, found.out);
+        const Run applied = runGrep(QStringList{QStringLiteral("--apply"), res} + pattern, 120000, program);
+        QVERIFY2(applied.status == 0, applied.out.constData());
+        QCOMPARE(QString::fromUtf8(applied.out), ReplaceMessages::completed().arg(files.size()).arg(files.size()) + QLatin1Char('\n'));
+        for (const Named &f : files) {
+            QCOMPARE(get(tree + '/' + f.name), QByteArray("bar 1\nkeep\n"));
+            QCOMPARE(get(tree + '/' + f.name + ".bak.1"), QByteArray("foo 1\nkeep\n"));
+        }
+
+        const Run undone = runGrep({QStringLiteral("--undo")}, 120000, program);
+        QVERIFY2(undone.status == 0, undone.out.constData());
+        for (const Named &f : files) {
+            QCOMPARE(get(tree + '/' + f.name), QByteArray("foo 1\nkeep\n"));
+            QCOMPARE(get(tree + '/' + f.name + ".bak.1"), QByteArray("<missing>"));
+        }
     }
 
     // Every file restored: exit 0 and the count alone.

@@ -8,6 +8,7 @@
 #include "grep/textencoding.h"
 #include "grep/filefilter.h"
 #include "grep/searchcheck.h"
+#include "platform/filenames.h"
 #include "platform/platform.h"
 #include "replace/replacemessages.h"
 #include "replace/replacerun.h"
@@ -422,6 +423,7 @@ int runUndo(const QStringList &args)
 int main(int argc, char *argv[])
 {
     TextEncoding::initJapaneseCodecs();
+    Platform::installFileNameCodec();
     Platform::limitHeapRetention();
     // Without widgets nothing needs the glib event loop, and Qt's own one wakes a
     // thread once per batch of queued signals instead of once per signal.
@@ -525,7 +527,7 @@ int main(int argc, char *argv[])
             unreadable = unreadable || s.reason == SkipReason::Unreadable
                 || s.reason == SkipReason::FolderUnreadable;
             const QByteArray line = (QStringLiteral("torbalo-grep: %1: %2\n")
-                                         .arg(s.path, ResultText::skipReasonText(s.reason))).toUtf8();
+                                         .arg(Platform::displayPath(s.path), ResultText::skipReasonText(s.reason))).toUtf8();
             fwrite(line.constData(), 1, size_t(line.size()), stderr);
         }
     };
