@@ -431,9 +431,12 @@ bool MainWindow::takeDocument(CodeEdit *editor, const QString &path, const Docum
         statusBar()->showMessage(DocumentMessages::binaryFile(), 5000);
         QApplication::beep();
         return false;
+    case DocumentFile::ReadStatus::Missing:
     case DocumentFile::ReadStatus::Unreadable:
         endBusy(false);
-        statusBar()->showMessage(DocumentMessages::readError(), 5000);
+        statusBar()->showMessage(read.status == DocumentFile::ReadStatus::Missing ? DocumentMessages::missing()
+                                                                                  : DocumentMessages::readError(),
+                                 5000);
         QApplication::beep();
         return false;
     }

@@ -265,6 +265,9 @@ DocumentFile::ReadResult readScanned(const QString &path, const DocumentProperti
     case Platform::WholeFileStatus::Ok:
         result.status = ReadStatus::Ok;
         break;
+    case Platform::WholeFileStatus::Missing:
+        result.status = ReadStatus::Missing;
+        break;
     case Platform::WholeFileStatus::Unreadable:
     case Platform::WholeFileStatus::NotAFile:
         result.status = ReadStatus::Unreadable;

@@ -32,7 +32,8 @@ public:
         Ok,
         Binary,       // four zero bytes in a row near the start: not text
         TooLarge,
-        Unreadable,   // missing, a folder or special file, or a read error
+        Unreadable,   // a folder or special file, or a read error
+        Missing,      // no file of that name (deleted since it was listed)
     };
 
     struct ReadResult {

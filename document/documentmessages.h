@@ -8,6 +8,7 @@ namespace DocumentMessages {
 
 inline QString tooLarge() { return QStringLiteral("２０Ｍ以上のファイルは開けません。"); }
 inline QString readError() { return QStringLiteral("読み込み中にエラーが発生しました"); }
+inline QString missing() { return QStringLiteral("ファイルがありません"); }
 inline QString reading() { return QStringLiteral("読み込み中...."); }
 // %1: characters read (UTF-16 units).
 inline QString loaded() { return QStringLiteral("%1 byte 読み込みました"); }

@@ -161,8 +161,10 @@ ReadOnlyFile::ReadOnlyFile(const QString &path)
 {
     // O_NONBLOCK only matters for FIFOs and devices, which are closed again below.
     const int fd = openLong(QFile::encodeName(path), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    if (fd < 0) {
+        m_missing = errno == ENOENT;
         return;
+    }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         m_notRegular = true;
@@ -206,8 +208,11 @@ bool ReadOnlyFile::rewind()
 WholeFileStatus readWholeFile(const QString &path, qint64 limit, QByteArray &bytes)
 {
     ReadOnlyFile file(path);
-    if (!file.isOpen())
-        return file.notRegular() ? WholeFileStatus::NotAFile : WholeFileStatus::Unreadable;
+    if (!file.isOpen()) {
+        return file.notRegular() ? WholeFileStatus::NotAFile
+               : file.missing()  ? WholeFileStatus::Missing
+                                 : WholeFileStatus::Unreadable;
+    }
     if (file.size() > limit)
         return WholeFileStatus::TooLarge;
     qint64 got = 0;

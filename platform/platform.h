@@ -51,6 +51,8 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     // Not opened because it is a FIFO, a device or a socket.
     bool notRegular() const { return m_notRegular; }
+    // Not opened because nothing has that name (any more).
+    bool missing() const { return m_missing; }
     qint64 size() const { return m_size; }     // when it was opened
     // Reads until max bytes or the end; the count read, or -1 on an error.
     qint64 read(char *data, qint64 max);
@@ -61,11 +63,12 @@ private:
     int m_fd = -1;
     qint64 m_size = 0;
     bool m_notRegular = false;
+    bool m_missing = false;
 };
 
 // A regular file read whole, at most limit bytes. The size seen at opening is
 // not trusted: some files report 0 and have content, others grow meanwhile.
-enum class WholeFileStatus { Ok, Unreadable, NotAFile, TooLarge };
+enum class WholeFileStatus { Ok, Missing, Unreadable, NotAFile, TooLarge };
 WholeFileStatus readWholeFile(const QString &path, qint64 limit, QByteArray &bytes);
 
 // File permissions stand in for Windows attributes.

@@ -10,6 +10,8 @@ namespace ReplaceMessages {
 QString problemText(const ReplaceSummary::Entry &entry)
 {
     switch (entry.problem) {
+    case ReplaceProblem::Missing:
+        return DocumentMessages::missing();
     case ReplaceProblem::Unreadable:
         return DocumentMessages::readError();
     case ReplaceProblem::TooLarge:

@@ -257,7 +257,7 @@ ReplaceRun::Outcome ReplaceRun::prepare(const ResultFile &file)
 
     const QFileInfo info(path);
     if (!info.exists())
-        return skip(ReplaceProblem::Unreadable);
+        return skip(info.isSymLink() ? ReplaceProblem::NotAFile : ReplaceProblem::Missing);
     if (!info.isFile())
         return skip(ReplaceProblem::NotAFile);
     if (changedSinceSearch(path, info))
@@ -271,6 +271,8 @@ ReplaceRun::Outcome ReplaceRun::prepare(const ResultFile &file)
     switch (Platform::readWholeFile(path, m_options.read.sizeLimit, bytes)) {
     case Platform::WholeFileStatus::Ok:
         break;
+    case Platform::WholeFileStatus::Missing:
+        return skip(ReplaceProblem::Missing);
     case Platform::WholeFileStatus::Unreadable:
         return skip(ReplaceProblem::Unreadable);
     case Platform::WholeFileStatus::NotAFile:

@@ -69,6 +69,9 @@ enum class ReplaceProblem {
     // Hit lines:
     NoSuchLine,         // the file has no line of that number
     TextDiffers,        // the file's line is not the one the results show
+    // Files again:
+    Missing,            // deleted since the search
+    FileNotFaithful,    // new characters, and the file's bytes do not come back through its encoding
 };
 
 struct ReplaceSummary {

@@ -14,7 +14,7 @@ QString problemText(const UndoSummary::Entry &entry)
     case UndoProblem::Edited:
         return QStringLiteral("置換の後で変更されています");
     case UndoProblem::Missing:
-        return QStringLiteral("ファイルがありません");
+        return DocumentMessages::missing();
     case UndoProblem::NotAFile:
         return ReplaceMessages::notAFile();
     case UndoProblem::ReadOnly:

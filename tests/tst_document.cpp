@@ -371,7 +371,7 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("faithful");
         QTest::newRow("folder") << "folder" << QByteArray() << int(Status::Unreadable) << true;
-        QTest::newRow("missing") << "missing" << QByteArray() << int(Status::Unreadable) << true;
+        QTest::newRow("missing") << "missing" << QByteArray() << int(Status::Missing) << true;
         QTest::newRow("fifo") << "fifo" << QByteArray() << int(Status::Unreadable) << true;
         QTest::newRow("binary") << "file" << QByteArray("ab\0\0\0\0cd\n", 9) << int(Status::Binary) << true;
         QTest::newRow("one NUL") << "file" << QByteArray("line one\0 with a NUL\nline two\n", 30) << int(Status::Ok)
@@ -566,7 +566,7 @@ private slots:
         QTemporaryDir dir;
         const DocumentFile::ReadResult read =
             DocumentFile::reread(dir.filePath(QStringLiteral("gone.txt")), props(Encoding::Utf8), readOptions());
-        QCOMPARE(read.status, Status::Unreadable);
+        QCOMPARE(read.status, Status::Missing);
         QVERIFY(read.text.isEmpty());
     }
 

@@ -261,7 +261,7 @@ private slots:
         QTest::addColumn<bool>("box");
         QTest::newRow("binary") << "binary" << DocumentMessages::binaryFile() << false;
         QTest::newRow("folder") << "folder" << DocumentMessages::readError() << false;
-        QTest::newRow("missing") << "missing" << DocumentMessages::readError() << false;
+        QTest::newRow("missing") << "missing" << DocumentMessages::missing() << false;
         QTest::newRow("fifo") << "fifo" << DocumentMessages::readError() << false;
         QTest::newRow("too large") << "large" << DocumentMessages::tooLarge() << true;
     }

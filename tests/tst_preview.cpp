@@ -451,7 +451,7 @@ private slots:
 
         QVERIFY(QFile::remove(cPath));
         clickLine(lineOf(ResultText::hitLine(1, 0, QStringLiteral("foo"))));
-        QCOMPARE(status(), DocumentMessages::readError());
+        QCOMPARE(status(), DocumentMessages::missing());
         QCOMPARE(preview()->getFileName(), aPath);
         QCOMPARE(preview()->caretLineColumn(), qMakePair(2, 5));
 

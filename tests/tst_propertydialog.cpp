@@ -248,7 +248,7 @@ private slots:
         QCOMPARE(editor->documentCodec(), 1);
         QCOMPARE(editor->documentLineBreak(), 2);
         QVERIFY(!editor->documentBom());
-        QCOMPARE(w.statusBar()->currentMessage(), DocumentMessages::readError());
+        QCOMPARE(w.statusBar()->currentMessage(), DocumentMessages::missing());
         QVERIFY(labelTexts(w).contains(QStringLiteral("Shift-JIS")));
     }
 

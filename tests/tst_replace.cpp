@@ -428,7 +428,8 @@ private slots:
         QCOMPARE(readBytes(changed), QByteArray("foo\n"));
         QCOMPARE(s.skippedFiles.size(), 3);
         QCOMPARE(s.skippedFiles.at(0).problem, ReplaceProblem::ReadOnly);
-        QCOMPARE(s.skippedFiles.at(1).problem, ReplaceProblem::Unreadable);
+        QCOMPARE(s.skippedFiles.at(1).problem, ReplaceProblem::Missing);
+        QVERIFY(ReplaceMessages::summaryText(s, 10).contains(gone + QStringLiteral(": ファイルがありません")));
         QCOMPARE(s.skippedFiles.at(2).problem, ReplaceProblem::Modified);
         QCOMPARE(filesIn(dir.path()), (QStringList{"changed.txt", "ok.txt", "ok.txt.bak.1", "ro.txt"}));
     }
