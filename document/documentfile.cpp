@@ -178,7 +178,7 @@ bool existsOrLink(const QString &path)
 
 DocumentFile::ReadResult readScanned(const QString &path, const DocumentProperties &properties,
                                      const DocumentFile::ReadOptions &options, LineBreakScan &scan,
-                                     bool *startsWithMark = nullptr);
+                                     bool *startsWithMark = nullptr, bool guessed = false);
 
 } // namespace
 
@@ -196,7 +196,7 @@ DocumentFile::ReadResult DocumentFile::load(const QString &path, const ReadOptio
     properties.lineBreak = found->lineBreak;
     properties.bom = found->bom;
     LineBreakScan scan;
-    ReadResult result = readScanned(path, properties, options, scan);
+    ReadResult result = readScanned(path, properties, options, scan, nullptr, true);
     if (result.status == ReadStatus::Ok && scan.kinds() == 1 && !scan.other)
         result.properties.lineBreak = scan.cr ? LineBreak::CR : scan.lf ? LineBreak::LF : LineBreak::CRLF;
     return result;
@@ -250,7 +250,7 @@ namespace {
 
 DocumentFile::ReadResult readScanned(const QString &path, const DocumentProperties &properties,
                                      const DocumentFile::ReadOptions &options, LineBreakScan &scan,
-                                     bool *startsWithMark)
+                                     bool *startsWithMark, bool guessed)
 {
     using ReadStatus = DocumentFile::ReadStatus;
     DocumentFile::ReadResult result;
@@ -279,17 +279,28 @@ DocumentFile::ReadResult readScanned(const QString &path, const DocumentProperti
     if (result.status != ReadStatus::Ok)
         return result;
     result.readOnly = Platform::fileAttributes(path).readOnly();
+    if (guessed)
+        DocumentFile::settleGuess(bytes, result.properties);
     if (startsWithMark) {
         const QByteArray mark = DocumentFile::byteOrderMark(properties.encoding);
         *startsWithMark = !mark.isEmpty() && bytes.startsWith(mark);
     }
-    result.text = DocumentFile::decode(bytes, properties, &result.faithful);
+    result.text = DocumentFile::decode(bytes, result.properties, &result.faithful);
     scan = scanLineBreaks(result.text);
     result.mixedLineBreaks = scan.kinds() > 1 || scan.other;
     return result;
 }
 
 } // namespace
+
+void DocumentFile::settleGuess(const QByteArray &bytes, DocumentProperties &properties)
+{
+    const Encoding e = properties.encoding;
+    const bool eightBit = e == Encoding::Default || e == Encoding::ShiftJis || e == Encoding::EucJp
+                          || e == Encoding::Iso2022Jp;
+    if (eightBit && !properties.bom && TextEncoding::isMultiByteUtf8(bytes.constData(), bytes.size()))
+        properties.encoding = Encoding::Utf8;
+}
 
 QByteArray DocumentFile::byteOrderMark(Encoding encoding)
 {

@@ -62,6 +62,12 @@ public:
     static ReadResult reread(const QString &path, const DocumentProperties &properties,
                              const ReadOptions &options);
 
+    // The guess saw a file's first bytes only. A guess of an eight-bit
+    // encoding for a file that is UTF-8 with multi-byte characters all
+    // through becomes UTF-8: writing the guessed encoding's bytes into it
+    // would corrupt it. An encoding the user chose is never settled.
+    static void settleGuess(const QByteArray &bytes, DocumentProperties &properties);
+
     // Line (from 1) of the first character of text (lines joined by "\n")
     // that encoding cannot hold, or 0 when all of it can be saved as is.
     static int firstUnrepresentableLine(const QString &text, TextEncoding::Encoding encoding);

@@ -193,6 +193,63 @@ bool looksLikeUtf8(const uchar *p, uint32_t length)
     return true;
 }
 
+// Strict UTF-8 (no overlong forms, surrogates or code points above
+// U+10FFFF) that holds at least one multi-byte sequence. Japanese text in
+// EUC-JP or Shift-JIS fails within a few characters: their kana lead bytes
+// are never UTF-8 lead bytes. A sequence cut off by the end of the sample
+// counts only when the sample may be the start of a longer file.
+bool multiByteUtf8(const uchar *p, uint32_t length, bool prefix)
+{
+    bool multiByte = false;
+    uint32_t i = 0;
+    while (i < length) {
+        // Runs of ASCII eight bytes at a time.
+        if (length - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const uchar b = p[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        uint32_t len;
+        uchar lo = 0x80;
+        uchar hi = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            len = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            len = 3;
+            if (b == 0xE0)
+                lo = 0xA0;
+            else if (b == 0xED)
+                hi = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            len = 4;
+            if (b == 0xF0)
+                lo = 0x90;
+            else if (b == 0xF4)
+                hi = 0x8F;
+        } else {
+            return false;
+        }
+        for (uint32_t k = 1; k < len; ++k) {
+            if (i + k >= length)
+                return prefix && multiByte;
+            const uchar c = p[i + k];
+            if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF))
+                return false;
+        }
+        multiByte = true;
+        i += len;
+    }
+    return multiByte;
+}
+
 // Reads the first min(size, sampleSize) bytes; false when the read fails.
 bool readSample(QFile &file, int sampleSize, QByteArray &sample)
 {
@@ -423,6 +480,12 @@ Detection detectTextEncoding(const char *data, uint32_t length, const DetectOpti
             return guess(Encoding::Utf32Be);
     }
 
+    // Valid UTF-8 with multi-byte characters is UTF-8, whatever the line
+    // breaks or the bytes it uses: the rules below would take a Latin or
+    // typographic character such as "\xC2\xA9" for EUC-JP.
+    if (highBytes && multiByteUtf8(p, length, int64_t(length) >= int64_t(options.sampleSize)))
+        return guess(Encoding::Utf8);
+
     const bool lfBreaks = found.lineBreak == LineBreak::LF;
     if (!highBytes)
         return guess(lfBreaks ? Encoding::Utf8 : Encoding::ShiftJis);
@@ -460,6 +523,12 @@ std::optional<Detection> detectDocumentEncoding(const QString &path, const Detec
     const Detection found = detectTextEncoding(sample.constData(), uint32_t(sample.size()), options);
     qDebug() << "AutoDetection" << toInt(found.encoding) << "BOM=" << found.bom;
     return found;
+}
+
+bool isMultiByteUtf8(const char *data, qint64 size)
+{
+    return data && size > 0 && size <= qint64(UINT32_MAX)
+           && multiByteUtf8(reinterpret_cast<const uchar *>(data), uint32_t(size), false);
 }
 
 bool looksBinary(const char *data, qint64 size)

@@ -104,6 +104,11 @@ struct Detection {
 Detection detectTextEncoding(const char *data, uint32_t length,
                              const DetectOptions &options = DetectOptions());
 
+// True when data is valid UTF-8 (strictly: no overlong forms or surrogates)
+// holding at least one multi-byte character. A guess never beats such bytes,
+// and a file of them is written in another encoding only when the user chose it.
+bool isMultiByteUtf8(const char *data, qint64 size);
+
 // The binary rule for a file's sample, the same for searching, documents and
 // replacing: four zero bytes in a row, unless the sample starts with a UTF-32
 // byte-order mark (UTF-32 text holds four zeros wherever a character such as

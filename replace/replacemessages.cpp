@@ -26,6 +26,8 @@ QString problemText(const ReplaceSummary::Entry &entry)
         return QStringLiteral("検索の後で変更されています");
     case ReplaceProblem::NotFaithful:
         return QStringLiteral("%1 行目が %2 では元のバイト列どおりに読み書きできません").arg(entry.line).arg(entry.detail);
+    case ReplaceProblem::FileNotFaithful:
+        return QStringLiteral("%1 では元のバイト列どおりに読み書きできない箇所があります").arg(entry.detail);
     case ReplaceProblem::Unrepresentable:
         return QStringLiteral("%1 行目の置換結果に %2 で保存できない文字があります").arg(entry.line).arg(entry.detail);
     case ReplaceProblem::LineBreakInserted:

@@ -18,6 +18,15 @@ bool isAsciiDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
+bool isAscii(const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool ReplaceRun::isFileLine(const QString &line)
@@ -105,7 +114,7 @@ ReplaceRun::~ReplaceRun()
     m_writers.waitForDone();
 }
 
-int ReplaceRun::applyPatterns(QString &text) const
+int ReplaceRun::applyPatterns(QString &text, bool *insertsNonAscii) const
 {
     int matched = 0;
     for (int i = 0; i < m_patterns.size(); ++i) {
@@ -113,6 +122,8 @@ int ReplaceRun::applyPatterns(QString &text) const
         if (rx.indexIn(text) < 0)
             continue;
         QString replacement = m_options.replacelist.value(i);
+        if (insertsNonAscii && !isAscii(replacement))
+            *insertsNonAscii = true;
         for (int j = 1; j <= rx.captureCount(); ++j)
             replacement.replace(QLatin1Char('$') + QString::number(j), rx.cap(j));
         text.replace(rx, replacement);
@@ -292,12 +303,14 @@ ReplaceRun::Outcome ReplaceRun::prepare(const ResultFile &file)
     properties.encoding = detected.encoding;
     properties.lineBreak = detected.lineBreak;
     properties.bom = detected.bom;
+    DocumentFile::settleGuess(bytes, properties);
     const QString encodingName = QLatin1String(TextEncoding::encodingName(properties.encoding));
 
     LineBytes lines(bytes, properties);
     const auto earlier = m_written.constFind(path);
     QHash<int, QString> originals;   // the file's text of each line visited
     QMap<int, QString> current;      // each visited line as the patterns left it
+    bool insertsNonAscii = false;
     for (const ResultHit &hit : file.hits) {
         auto pass = [&](ReplaceProblem problem) {
             outcome.passedLines.append(ReplaceSummary::Entry{path, problem, hit.line, QString()});
@@ -329,7 +342,7 @@ ReplaceRun::Outcome ReplaceRun::prepare(const ResultFile &file)
             current.insert(hit.line, originals.value(hit.line));
         }
         // A second hit line for the same line works on what the first left.
-        outcome.places += applyPatterns(current[hit.line]);
+        outcome.places += applyPatterns(current[hit.line], &insertsNonAscii);
     }
 
     for (auto it = current.constBegin(); it != current.constEnd(); ++it) {
@@ -339,6 +352,19 @@ ReplaceRun::Outcome ReplaceRun::prepare(const ResultFile &file)
             return skip(ReplaceProblem::LineBreakInserted, it.key());
         lines.setLineText(it.key(), it.value());
         outcome.originalLines.insert(it.key(), originals.value(it.key()));
+    }
+    // What a rewritten line keeps of itself encodes back to its own bytes
+    // (checked above), and ASCII is the same bytes in every eight-bit
+    // encoding here: a wrong guess shows only in other characters a
+    // replacement brings in. Those are encoded only into a file the encoding
+    // reads whole without a fault and writes back byte for byte, so that
+    // EUC-JP bytes never go into a Shift-JIS file taken for EUC-JP. (Odd
+    // bytes elsewhere in a file otherwise stay as they are, untouched.)
+    if (insertsNonAscii && lines.isChanged()) {
+        bool wholeFaithful = true;
+        DocumentFile::decode(bytes, properties, &wholeFaithful);
+        if (!wholeFaithful)
+            return skip(ReplaceProblem::FileNotFaithful, 0, encodingName);
     }
     // Nothing changed: no write, no backup.
     if (!lines.isChanged())

@@ -117,7 +117,9 @@ public:
     // somewhere has its "$j" filled from the first match, in ascending j
     // (so "$10" is group 1 and a "0"), then replaces every match, expanding
     // "\1" to "\9" per match. Returns how many patterns matched.
-    int applyPatterns(QString &text) const;
+    // insertsNonAscii (when given) becomes true when a pattern that matched
+    // has a replacement with a character outside ASCII.
+    int applyPatterns(QString &text, bool *insertsNonAscii = nullptr) const;
 
     ReplaceSummary run(const QVector<ResultFile> &files, ReplaceProgress *progress = nullptr);
 

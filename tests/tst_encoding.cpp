@@ -69,6 +69,10 @@ private slots:
     void detectSizeIsAnOption();
     void wideWithoutBom_data();
     void wideWithoutBom();
+    void japaneseTextKeepsItsEncoding_data();
+    void japaneseTextKeepsItsEncoding();
+    void westernUtf8IsUtf8_data();
+    void westernUtf8IsUtf8();
     void unlistedCodePoint_data();
     void unlistedCodePoint();
 
@@ -137,8 +141,27 @@ void TestEncoding::detect_data()
 
     // Short, CRLF, none of 0x80/0xFD-0xFF: Shift-JIS without testing further.
     QTest::newRow("short-crlf-euc") << euc->fromUnicode(japanese + "\r\n") << 1 << 2 << false;
-    // (This UTF-8 has no 0x80 byte, which would trigger the further tests.)
-    QTest::newRow("short-crlf-utf8") << QStringLiteral("日本語テキスト\r\n").toUtf8() << 1 << 2 << false;
+    // Valid UTF-8 with a multi-byte character is UTF-8 before any of the
+    // older rules: those read "\xC2\xA9" as EUC-JP, short CRLF text as Shift-JIS.
+    QTest::newRow("short-crlf-utf8") << QStringLiteral("日本語テキスト\r\n").toUtf8() << 4 << 2 << false;
+    QTest::newRow("utf8-halfwidth-kana-lf") << QStringLiteral("abcXYZ 123 ｱ\n").toUtf8() << 4 << 1 << false;
+    QTest::newRow("utf8-halfwidth-kana") << QStringLiteral("abcXYZ 123 ｱ").toUtf8() << 4 << 2 << false;
+    QTest::newRow("utf8-copyright-lf") << QStringLiteral("Copyright © 2009 Raphaël Hertzog\n").toUtf8() << 4 << 1 << false;
+    QTest::newRow("utf8-copyright-crlf") << QStringLiteral("Copyright © 2009\r\n").toUtf8() << 4 << 2 << false;
+    QTest::newRow("utf8-one-kanji") << QStringLiteral("漢\r\n").toUtf8() << 4 << 2 << false;
+    QTest::newRow("utf8-typography") << QStringLiteral("it’s 3×4 — “quoted”\n").toUtf8() << 4 << 1 << false;
+    // "ﾃｽ" in Shift-JIS is also the UTF-8 of "ý": a sample valid in both is UTF-8.
+    QTest::newRow("valid-in-both") << QByteArray("abc \xC3\xBD\r\n") << 4 << 2 << false;
+    QTest::newRow("sjis-one-kanji") << sjis->fromUnicode(QStringLiteral("漢字\r\n")) << 1 << 2 << false;
+    QTest::newRow("euc-one-kanji-lf") << euc->fromUnicode(QStringLiteral("漢字\n")) << 2 << 1 << false;
+    QTest::newRow("sjis-halfwidth-kana-lf") << sjis->fromUnicode(QStringLiteral("ｱｲｳ abc\n")) << 2 << 1 << false;
+    // Strict: an overlong form is no UTF-8 for that rule ("\xC1\xBF" is an EUC-JP kanji).
+    QTest::newRow("euc-overlong-shape") << QByteArray("abc \xC1\xBF\n") << 2 << 1 << false;
+    // A sequence cut off where the sample ends, in a sample as long as the
+    // sample size: the file goes on.
+    QTest::newRow("utf8-cut-by-sample") << (QByteArray("\xC2\xA9") + QByteArray(8188, 'a') + "\xE6\x97") << 4 << 2 << false;
+    // A whole short file ending in a lead byte is not UTF-8 cut off.
+    QTest::newRow("lead-byte-at-end") << QByteArray("abc def\n\xE6") << 2 << 1 << false;
     QTest::newRow("short-crlf-sjis") << sjis->fromUnicode(japanese + "\r\n") << 1 << 2 << false;
     QTest::newRow("short-crlf-0x80") << QByteArray("abc\x80\x82\xA0\r\n") << 1 << 2 << false;
     QTest::newRow("short-crlf-0xfd-tested") << QByteArray("abc\xA4\xA2\xFD\r\n") << 2 << 2 << false;
@@ -230,6 +253,70 @@ void TestEncoding::wideWithoutBom()
     const QByteArray be = utf16(text, true).left(8192);
     QCOMPARE(detectTextEncoding(le.constData(), uint32_t(le.size())).encoding, Encoding::Utf16Le);
     QCOMPARE(detectTextEncoding(be.constData(), uint32_t(be.size())).encoding, Encoding::Utf16Be);
+}
+
+// Pieces of real Japanese text (the program's manual) of one, three and ten
+// lines and whole: UTF-8 is always UTF-8, and no Shift-JIS or EUC-JP piece
+// is ever taken for UTF-8.
+void TestEncoding::japaneseTextKeepsItsEncoding_data()
+{
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QString>("lineBreak");
+    for (Encoding e : {Encoding::ShiftJis, Encoding::EucJp, Encoding::Utf8}) {
+        for (const char *lb : {"\n", "\r\n"}) {
+            QTest::addRow("%s %s", encodingName(e), lb[0] == '\r' ? "CRLF" : "LF")
+                << toInt(e) << QString::fromLatin1(lb);
+        }
+    }
+}
+
+void TestEncoding::japaneseTextKeepsItsEncoding()
+{
+    QFETCH(int, encoding);
+    QFETCH(QString, lineBreak);
+    QFile manual(QStringLiteral(TESTDATA_DIR "/../../resources/doc/torbalo.html"));
+    QVERIFY(manual.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(manual.readAll()).split(QLatin1Char('\n'));
+    QTextCodec *codec = codecForIndex(encoding);
+    int pieces = 0;
+    for (int size : {1, 3, 10, int(lines.size())}) {
+        for (int from = 0; from < lines.size(); from += size) {
+            const QString text = lines.mid(from, size).join(lineBreak) + lineBreak;
+            if (!codec->canEncode(text) || text.toUtf8().size() == text.size())
+                continue;
+            const QByteArray bytes = encodeNoBom(codec, text);
+            if (bytes.size() <= 4)
+                continue;
+            ++pieces;
+            const Encoding found = detectTextEncoding(bytes.constData(), uint32_t(qMin(bytes.size(), 8192))).encoding;
+            if (encoding == toInt(Encoding::Utf8))
+                QVERIFY2(found == Encoding::Utf8, qPrintable(text));
+            else
+                QVERIFY2(found != Encoding::Utf8, qPrintable(text));
+        }
+    }
+    QVERIFY(pieces > 20);
+}
+
+// Lines as they stand in ordinary files of a Linux system (copyright
+// notices, documentation, source comments): UTF-8 without a single Japanese
+// character, once read as EUC-JP because none of their bytes lies in 0x80-0xA0.
+void TestEncoding::westernUtf8IsUtf8_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("copyright") << QStringLiteral("Copyright © 2007-2012 Raphaël Hertzog <hertzog@debian.org>\n");
+    QTest::newRow("perl pod") << QStringLiteral("=head1 AUTHOR\n\nWritten by Frédéric Brière and Jörg Sommer.\n");
+    QTest::newRow("python docstring") << QStringLiteral("    \"\"\"Return the size — in bytes — of ‘name’.\"\"\"\n");
+    QTest::newRow("matrix") << QStringLiteral("A 3×3 matrix, ±1 × 10⁻³ and 45° … done\r\n");
+    QTest::newRow("names") << QStringLiteral("Thanks to Zoë, Ángel, Øyvind, Łukasz and Ştefan.\n").repeated(40);
+    QTest::newRow("one at the end") << QStringLiteral("plain ascii line\n").repeated(100) + QStringLiteral("© end\n");
+}
+
+void TestEncoding::westernUtf8IsUtf8()
+{
+    QFETCH(QString, text);
+    const QByteArray bytes = text.toUtf8();
+    QCOMPARE(detectTextEncoding(bytes.constData(), uint32_t(bytes.size())).encoding, Encoding::Utf8);
 }
 
 void TestEncoding::unlistedCodePoint_data()

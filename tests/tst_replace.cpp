@@ -378,6 +378,11 @@ private slots:
         QTest::newRow("replacement with a line break") << QByteArray("foo\n") << "foo" << "a\rb"
                                                        << int(ReplaceProblem::LineBreakInserted) << 1;
         QTest::newRow("binary") << QByteArray("foo\0\0\0\0bar\n", 12) << "foo" << "x" << int(ReplaceProblem::Binary) << 0;
+        // Plain ASCII with LF as far as the guess reads (UTF-8), Shift-JIS
+        // after: Japanese written as UTF-8 would corrupt the file.
+        const QByteArray asciiHead = "foo\n" + QByteArray("x\n").repeated(5000);
+        QTest::newRow("Shift-JIS after the sample, Japanese replacement")
+            << asciiHead + sjis << "foo" << QString::fromUtf8("フォーク") << int(ReplaceProblem::FileNotFaithful) << 0;
     }
     void skippedFiles()
     {
@@ -399,6 +404,30 @@ private slots:
         QCOMPARE(s.skippedFiles.at(0).line, line);
         QCOMPARE(s.skippedFiles.at(0).path, a);
         QVERIFY(ReplaceMessages::summaryText(s, 10).contains(a + ": "));
+    }
+
+    // A file guessed from its ASCII start as Shift-JIS (CR LF) that is UTF-8
+    // further on is rewritten as UTF-8, as the editor would read it.
+    void utf8AfterAsciiStartStaysUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("lineBreak");
+        QTest::newRow("CRLF") << QByteArray("\r\n");
+        QTest::newRow("no break in the sample") << QByteArray(" ");
+    }
+    void utf8AfterAsciiStartStaysUtf8()
+    {
+        QFETCH(QByteArray, lineBreak);
+        QTemporaryDir dir;
+        const QString a = dir.path() + "/IPC.pm";
+        const QByteArray tail = QString::fromUtf8("# Copyright © 2008 Raphaël Hertzog\r\n").toUtf8();
+        const QByteArray content = "die 'cannot fork';\r\n" + QByteArray("x").append(lineBreak).repeated(5000) + tail;
+        writeBytes(a, content);
+        ReplaceRun run(options({"cannot fork"}, {QString::fromUtf8("フォークできません")}));
+        const ReplaceSummary s = run.run(ReplaceRun::parseResults(results(a, {{1, "die 'cannot fork';"}})));
+        QCOMPARE(s.filesWritten, 1);
+        QByteArray expected = content;
+        expected.replace("cannot fork", QString::fromUtf8("フォークできません").toUtf8());
+        QCOMPARE(readBytes(a), expected);
     }
 
     void readOnlyMissingAndChangedFilesAreSkipped()
