@@ -1,5 +1,6 @@
 #include "document/documentfile.h"
 
+#include "platform/filenames.h"
 #include "platform/platform.h"
 
 #include <QDir>
@@ -148,11 +149,34 @@ QString resolveLinks(const QString &path)
     return info.isSymLink() ? path : info.filePath();
 }
 
+// A name holds at most 255 bytes. name cut (between two characters) so that
+// reserve more bytes still fit: a temporary or backup name made from a long
+// name would otherwise be refused, and the file with it.
+QString fitName(const QString &name, int reserve)
+{
+    constexpr int NameMax = 255;
+    if (Platform::pathBytes(name).size() + reserve <= NameMax)
+        return name;
+    QString cut;
+    int bytes = 0;
+    for (int i = 0; i < name.size(); ++i) {
+        const int n = (name.at(i).isHighSurrogate() && i + 1 < name.size()) ? 2 : 1;
+        const int size = Platform::pathBytes(name.mid(i, n)).size();
+        if (bytes + size + reserve > NameMax)
+            break;
+        cut += name.midRef(i, n);
+        bytes += size;
+        i += n - 1;
+    }
+    return cut;
+}
+
 // A new, empty file beside name in folder, created with the permissions new
 // files get (the user's umask), which a fixed temporary-file mode would lose.
 bool createTemporary(const QString &folder, const QString &name, QFile &temp)
 {
-    const QString base = folder + QLatin1String("/.") + name.left(200) + QLatin1String(".tmp");
+    // "." + name + ".tmp" + six hex digits.
+    const QString base = folder + QLatin1String("/.") + fitName(name, 11) + QLatin1String(".tmp");
     for (int attempt = 0; attempt < 64; ++attempt) {
         const quint32 tag = QRandomGenerator::global()->generate() & 0xFFFFFF;
         temp.setFileName(base + QString::number(tag, 16));
@@ -380,7 +404,8 @@ QString DocumentFile::backupName(const QString &path, const WriteOptions &option
     QString base = backupFolder(path, options);
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
-    base += QFileInfo(path).fileName() + QLatin1String(".bak");
+    // ".bak" and a generation number of up to six digits must fit.
+    base += fitName(QFileInfo(path).fileName(), 11) + QLatin1String(".bak");
     if (!options.numberedBackups)
         return base;
     for (int n = 1;; ++n) {

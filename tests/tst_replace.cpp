@@ -430,6 +430,33 @@ private slots:
         QCOMPARE(readBytes(a), expected);
     }
 
+    // A name near the 255-byte limit leaves no room for ".bak.1" or the
+    // temporary name: both are made from a shortened name instead.
+    void longNamesAreReplaced_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("250 ASCII bytes") << QString(246, QLatin1Char('a')) + QStringLiteral(".txt");
+        QTest::newRow("83 kanji") << QString(83, QChar(0x6F22)) + QStringLiteral(".c");
+        QTest::newRow("emoji at the cut") << QStringLiteral("ab") + QString::fromUcs4(U"\U0001F600").repeated(62) + QStringLiteral(".c");
+    }
+    void longNamesAreReplaced()
+    {
+        QFETCH(QString, name);
+        QVERIFY(QFile::encodeName(name).size() <= 255);
+        QTemporaryDir dir;
+        const QString a = dir.path() + QLatin1Char('/') + name;
+        writeBytes(a, "foo\n");
+        ReplaceRun run(options({"foo"}, {"bar"}));
+        const ReplaceSummary s = run.run(ReplaceRun::parseResults(results(a, {{1, "foo"}})));
+        QVERIFY2(s.filesWritten == 1, qPrintable(ReplaceMessages::summaryText(s, 10)));
+        QCOMPARE(readBytes(a), QByteArray("bar\n"));
+        QCOMPARE(s.backups.size(), 1);
+        QVERIFY(QFile::encodeName(QFileInfo(s.backups.first()).fileName()).size() <= 255);
+        QVERIFY(QFileInfo(s.backups.first()).fileName().endsWith(QStringLiteral(".bak.1")));
+        QCOMPARE(readBytes(s.backups.first()), QByteArray("foo\n"));
+        QCOMPARE(filesIn(dir.path()).size(), 2);   // no temporary file left
+    }
+
     void readOnlyMissingAndChangedFilesAreSkipped()
     {
         QTemporaryDir dir;
