@@ -1,6 +1,8 @@
 #include "app/mainwindow.h"
 #include "editor/codeedit.h"
 #include "grep/resulttext.h"
+#include "platform/filenames.h"
+#include "replace/replacerun.h"
 #include "settings/appsettings.h"
 
 #include <QFile>
@@ -160,6 +162,34 @@ private slots:
         QVERIFY(lines.contains(QStringLiteral("\\bfoo\\b : 5")));
         QVERIFY(lines.contains(QStringLiteral("該当行数 5")));
         QVERIFY(child<QPushButton>(w, "pb_doReplace")->isEnabled());
+        w.resultsEditor()->document()->setModified(false);
+    }
+
+    // A name in Shift-JIS or EUC-JP is shown readable in the results, and
+    // the replace finds the file from what the results show.
+    void foreignNamesShownReadable()
+    {
+        Platform::installFileNameCodec();
+        QTemporaryDir dir;
+        const QByteArray base = QFile::encodeName(dir.path());
+        QVERIFY(QDir().mkdir(Platform::pathFromBytes(base + "/\xC5\xEC\xB5\xFE")));   // "東京" in EUC-JP
+        const QString sjis = Platform::pathFromBytes(base + "/\x93\xFA\x96\x7B.txt");   // "日本.txt" in Shift-JIS
+        const QString inEuc = Platform::pathFromBytes(base + "/\xC5\xEC\xB5\xFE/a.txt");
+        writeFile(sjis, "foo 1\n");
+        writeFile(inEuc, "foo 2\n");
+        MainWindow w{QString(), QString()};
+        child<QCheckBox>(w, "chk_subdir")->setChecked(true);
+        QVERIFY(runSearch(w, QStringLiteral("/foo/bar/\n"), dir.path() + QStringLiteral("/*.txt")));
+        const QStringList lines = resultLines(w);
+        QVERIFY2(lines.contains(QStringLiteral("::") + dir.path() + QStringLiteral("/日本.txt")), qPrintable(lines.join('\n')));
+        QVERIFY(lines.contains(QStringLiteral("::") + dir.path() + QStringLiteral("/東京/a.txt")));
+        QStringList paths;
+        for (const ResultFile &f : ReplaceRun::parseResults(w.resultsEditor()->toPlainText()))
+            paths << f.path;
+        QStringList expected{inEuc, sjis};
+        paths.sort();
+        expected.sort();
+        QCOMPARE(paths, expected);
         w.resultsEditor()->document()->setModified(false);
     }
 
