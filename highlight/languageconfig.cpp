@@ -1,5 +1,6 @@
 #include "highlight/languageconfig.h"
 
+#include "platform/filenames.h"
 #include "platform/platform.h"
 #include "settings/appsettings.h"
 
@@ -105,6 +106,7 @@ bool LanguageConfig::readLanguageFile(const QString &name)
     // line-splitting rule below gets to see them.
     if (file.open(QIODevice::ReadOnly)) {
         QTextStream in(&file);
+        in.setCodec(Platform::textLocaleCodec());
         const QString text = in.readAll();
         file.close();
 
