@@ -2,6 +2,7 @@
 
 #include "grep/cp932codec.h"
 #include "platform/filenames.h"
+#include "platform/utf8.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -212,40 +213,13 @@ bool multiByteUtf8(const uchar *p, uint32_t length, bool prefix)
                 continue;
             }
         }
-        const uchar b = p[i];
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        uint32_t len;
-        uchar lo = 0x80;
-        uchar hi = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            len = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3;
-            if (b == 0xE0)
-                lo = 0xA0;
-            else if (b == 0xED)
-                hi = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4;
-            if (b == 0xF0)
-                lo = 0x90;
-            else if (b == 0xF4)
-                hi = 0x8F;
-        } else {
+        const int len = Utf8::sequenceAt(p + i, length - i);
+        if (len == -1)
+            return prefix && multiByte;
+        if (len == 0)
             return false;
-        }
-        for (uint32_t k = 1; k < len; ++k) {
-            if (i + k >= length)
-                return prefix && multiByte;
-            const uchar c = p[i + k];
-            if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF))
-                return false;
-        }
-        multiByte = true;
-        i += len;
+        multiByte = multiByte || len > 1;
+        i += uint32_t(len);
     }
     return multiByte;
 }

@@ -1,6 +1,7 @@
 #include "platform/filenames.h"
 
 #include "platform/platform.h"
+#include "platform/utf8.h"
 
 #include <QFile>
 #include <QStringList>
@@ -15,44 +16,6 @@ constexpr ushort RawByteBase = 0xDC00;   // a raw byte b >= 0x80 is U+DC00 + b
 bool isRawByte(ushort u)
 {
     return u >= RawByteBase + 0x80 && u <= RawByteBase + 0xFF;
-}
-
-// Length of the valid UTF-8 sequence at p (1 to 4), or 0 when the bytes there
-// are not one (overlong forms, surrogates and code points above U+10FFFF are
-// not); -1 when the n bytes left are the valid start of a longer one.
-int sequenceAt(const uchar *p, int n)
-{
-    const uchar b = p[0];
-    if (b < 0x80)
-        return 1;
-    int len;
-    uchar lo = 0x80;
-    uchar hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-        len = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        len = 3;
-        if (b == 0xE0)
-            lo = 0xA0;
-        else if (b == 0xED)
-            hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        len = 4;
-        if (b == 0xF0)
-            lo = 0x90;
-        else if (b == 0xF4)
-            hi = 0x8F;
-    } else {
-        return 0;
-    }
-    for (int k = 1; k < len; ++k) {
-        if (k >= n)
-            return -1;
-        const uchar c = p[k];
-        if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF))
-            return 0;
-    }
-    return len;
 }
 
 // UTF-8 in which every byte that is not part of a valid sequence becomes
@@ -85,7 +48,7 @@ protected:
         QString out;
         out.reserve(n);
         for (int i = 0; i < n;) {
-            const int len = sequenceAt(p + i, n - i);
+            const int len = Utf8::sequenceAt(p + i, n - i);
             if (len == -1 && state && !(state->flags & ConvertInvalidToNull)) {
                 for (int k = 0; k < n - i; ++k)
                     state->state_data[0] |= uint(p[i + k]) << (8 * k);
