@@ -49,7 +49,7 @@ protected:
         out.reserve(n);
         for (int i = 0; i < n;) {
             const int len = Utf8::sequenceAt(p + i, n - i);
-            if (len == -1 && state && !(state->flags & ConvertInvalidToNull)) {
+            if (len == -1 && state) {
                 for (int k = 0; k < n - i; ++k)
                     state->state_data[0] |= uint(p[i + k]) << (8 * k);
                 state->remainingChars = n - i;

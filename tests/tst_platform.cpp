@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -87,6 +88,21 @@ private slots:
         QVERIFY(QDir::setCurrent(dir.path()));
         QCOMPARE(Platform::pathBytes(Platform::resolvePath(shown)), folder.isEmpty() ? name : folder + '/' + name);
         QVERIFY(QDir::setCurrent(QDir::tempPath()));
+    }
+
+    // Names read in pieces (a decoder fed byte by byte) come out as read whole.
+    void fileNameCodecCarriesCutSequences()
+    {
+        const QByteArray bytes("a\xE6\x97\xA5\x93\xFA\xF0\x9F\x98\x80z\xE6");
+        const QString whole = QFile::decodeName(bytes);
+        QTextDecoder decoder(QTextCodec::codecForLocale());
+        QString pieces;
+        for (char c : bytes)
+            pieces += decoder.toUnicode(&c, 1);
+        // The last lead byte waits for more in the piecewise decoder.
+        QCOMPARE(pieces + QFile::decodeName("\xE6"), whole);
+        QCOMPARE(QFile::encodeName(whole), bytes);
+        QCOMPARE(whole.left(2), QStringLiteral("a日"));
     }
 
     // A shown path that names nothing comes back unchanged, and one that
