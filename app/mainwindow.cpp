@@ -170,6 +170,8 @@ MainWindow::MainWindow(const QString &file, const QString &pathmaskArg, QWidget 
     searcherBar = makeBar(50);
 
     changeFocusTab();
+    // Once the window is up, after the messages of its first focus.
+    QTimer::singleShot(0, this, &MainWindow::noteInterruptedRun);
 }
 
 MainWindow::~MainWindow()
@@ -533,6 +535,8 @@ bool MainWindow::writeFile(const QString &path, CodeEdit *editor)
     case DocumentFile::WriteStatus::NotAFile:
     case DocumentFile::WriteStatus::WriteFailed:
     case DocumentFile::WriteStatus::ReplaceFailed:
+    case DocumentFile::WriteStatus::Changed:
+    case DocumentFile::WriteStatus::NotRecorded:
         endBusy(false);
         statusBar()->showMessage(DocumentMessages::saveError(), 5000);
         QApplication::beep();
@@ -543,7 +547,10 @@ bool MainWindow::writeFile(const QString &path, CodeEdit *editor)
     editor->setUnfaithfulLoad(false);
     editor->setMixedLineBreaks(false);
     endBusy(false);
-    statusBar()->showMessage(DocumentMessages::saved(), 2000);
+    if (written.linksSplit)
+        statusBar()->showMessage(DocumentMessages::savedLinksSplit(), 8000);
+    else
+        statusBar()->showMessage(DocumentMessages::saved(), 2000);
     editor->setFileName(path);
     changeFocusTab();
     curfile = path;

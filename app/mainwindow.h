@@ -145,6 +145,8 @@ private:
     void appendResultLines(const QVector<QString> &lines);
     void writeSearchLog();
     void addUndoReplaceAction(QMenu *fileMenu);
+    // Tells, in the status bar, of a replace run that did not finish.
+    void noteInterruptedRun();
     void abortSearch();
     void releaseSearch();
     bool askToSave(CodeEdit *editor);

@@ -56,7 +56,20 @@ public:
         m_clock.restart();
     }
 
-    bool stopRequested() override { return m_window.abortflg; }
+    bool stopRequested() override
+    {
+        // While waiting for another run nothing else serves the events.
+        if (m_waiting)
+            QCoreApplication::processEvents();
+        return m_window.abortflg;
+    }
+
+    void waitingForOtherRun() override
+    {
+        m_waiting = true;
+        m_window.statusBar()->showMessage(ReplaceMessages::waitingForOtherRun());
+        QCoreApplication::processEvents();
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -95,6 +108,7 @@ private:
     MainWindow &m_window;
     QPushButton *m_stopButton;
     QElapsedTimer m_clock;
+    bool m_waiting = false;
 };
 
 } // namespace
@@ -133,8 +147,11 @@ void MainWindow::on_pb_doReplace_clicked()
     // and U+2028 into a line break, and the hit lines are compared with the files.
     const QVector<ResultFile> files = ReplaceRun::parseResults(DocumentFile::documentText(*resultsEdit->document()));
 
+    // The journal is written ahead of the changes, for the File menu's undo.
+    options.journalFolder = logdir;
+    options.startedAt = QDateTime::currentDateTime();
+
     beginBusy();
-    const QDateTime started = QDateTime::currentDateTime();
     ReplaceSummary summary;
     {
         WindowReplaceProgress progress(*this, form.pb_doReplace);
@@ -143,10 +160,7 @@ void MainWindow::on_pb_doReplace_clicked()
     }
     filecnt = summary.filesWritten;
     linecnt = summary.placesReplaced;
-    // What the run wrote, for the File menu's undo.
-    QString boxText = ReplaceMessages::summaryText(summary, kListedInBox);
-    if (!summary.writes.isEmpty() && ReplaceJournal::fromRun(options, summary, started).saveNew(logdir).isEmpty())
-        boxText += QLatin1Char('\n') + ReplaceMessages::journalFailed().arg(logdir);
+    const QString boxText = ReplaceMessages::summaryText(summary, kListedInBox);
 
     // The preview shows the last file written, as it is now on disk.
     if (!summary.written.isEmpty()) {

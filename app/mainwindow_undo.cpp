@@ -37,6 +37,15 @@ void MainWindow::addUndoReplaceAction(QMenu *fileMenu)
     fileMenu->insertSeparator(exitAction);
 }
 
+void MainWindow::noteInterruptedRun()
+{
+    ReplaceJournal journal;
+    if (UndoRun::interruptedRun(logdir, &journal).isEmpty())
+        return;
+    statusBar()->showMessage(
+        UndoMessages::interruptedNotice().arg(journal.time.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))));
+}
+
 void MainWindow::undoReplace()
 {
     // A search reads the files an undo would rewrite.

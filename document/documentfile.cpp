@@ -2,11 +2,14 @@
 
 #include "platform/filenames.h"
 #include "platform/platform.h"
+#include "platform/temporaryfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutexLocker>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTextCodec>
 #include <QTextDocument>
 
@@ -149,37 +152,13 @@ QString resolveLinks(const QString &path)
     return info.isSymLink() ? path : info.filePath();
 }
 
-// A name holds at most 255 bytes. name cut (between two characters) so that
-// reserve more bytes still fit: a temporary or backup name made from a long
-// name would otherwise be refused, and the file with it.
-QString fitName(const QString &name, int reserve)
-{
-    constexpr int NameMax = 255;
-    if (Platform::pathBytes(name).size() + reserve <= NameMax)
-        return name;
-    QString cut;
-    int bytes = 0;
-    for (int i = 0; i < name.size(); ++i) {
-        const int n = (name.at(i).isHighSurrogate() && i + 1 < name.size()) ? 2 : 1;
-        const int size = Platform::pathBytes(name.mid(i, n)).size();
-        if (bytes + size + reserve > NameMax)
-            break;
-        cut += name.midRef(i, n);
-        bytes += size;
-        i += n - 1;
-    }
-    return cut;
-}
-
-// A new, empty file beside name in folder, created with the permissions new
-// files get (the user's umask), which a fixed temporary-file mode would lose.
+// A new, empty file beside name in folder, made only where nothing has its
+// name, with the permissions new files get (the user's umask).
 bool createTemporary(const QString &folder, const QString &name, QFile &temp)
 {
-    // "." + name + ".tmp" + six hex digits.
-    const QString base = folder + QLatin1String("/.") + fitName(name, 11) + QLatin1String(".tmp");
     for (int attempt = 0; attempt < 64; ++attempt) {
-        const quint32 tag = QRandomGenerator::global()->generate() & 0xFFFFFF;
-        temp.setFileName(base + QString::number(tag, 16));
+        const quint32 tag = QRandomGenerator::global()->generate();
+        temp.setFileName(folder + QLatin1Char('/') + TemporaryFiles::nameFor(name, tag));
         if (temp.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             return true;
         if (!QFileInfo::exists(temp.fileName()))
@@ -188,16 +167,114 @@ bool createTemporary(const QString &folder, const QString &name, QFile &temp)
     return false;
 }
 
-// Atomic replacement: rename(2) overwrites, QFile::rename refuses.
-bool replaceFile(const QString &from, const QString &to)
+// Temporary files a killed process left in a folder go the first time this
+// process writes there; once is enough, a listing per write would not be.
+void removeStaleTemporariesOnce(const QString &folder)
 {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    static QMutex lock;
+    static QSet<QString> done;   // guarded by lock
+    {
+        QMutexLocker locker(&lock);
+        if (done.contains(folder))
+            return;
+        done.insert(folder);
+    }
+    TemporaryFiles::removeStale(folder);
 }
 
-bool existsOrLink(const QString &path)
+// Writes bytes to a new file and flushes them to disk; false (and the file
+// removed) when any of it fails.
+bool writeWhole(QFile &file, const QByteArray &bytes, const Platform::FileMetadata *metadata,
+                bool withTimes = false)
 {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+    bool ok = file.write(bytes) == bytes.size();
+    if (ok && metadata)
+        ok = Platform::applyMetadata(file, *metadata, withTimes);
+    ok = ok && Platform::syncToDisk(file);
+    file.close();
+    ok = ok && file.error() == QFileDevice::NoError;
+    if (!ok)
+        file.remove();
+    return ok;
+}
+
+using WriteStatus = DocumentFile::WriteStatus;
+
+// A copy of the file at target, for a file system without links: made where
+// nothing has the name, and only of the content expected.
+WriteStatus copyAside(const QString &target, const QString &name, const Platform::FileMetadata &metadata,
+                      const Platform::FileIdentity &expected, bool &taken)
+{
+    taken = false;
+    QFile copy(name);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        taken = QFileInfo::exists(name) || QFileInfo(name).isSymLink();
+        return WriteStatus::BackupFailed;
+    }
+    QByteArray bytes;
+    const bool read = Platform::readWholeFile(target, 0x7FFF0000, bytes) == Platform::WholeFileStatus::Ok;
+    if (!read || (expected.valid && Platform::fileIdentity(target) != expected)) {
+        copy.close();
+        copy.remove();
+        return read ? WriteStatus::Changed : WriteStatus::BackupFailed;
+    }
+    return writeWhole(copy, bytes, &metadata, true) ? WriteStatus::Ok : WriteStatus::BackupFailed;
+}
+
+// A second name for target: a link where the file system allows, else a copy.
+WriteStatus keepAside(const QString &target, const QString &name, const Platform::FileMetadata &metadata,
+                      const Platform::FileIdentity &expected, bool &taken)
+{
+    taken = false;
+    switch (Platform::linkFile(target, name)) {
+    case Platform::LinkStatus::Ok:
+        // The link holds what the name held at that moment: is it what was read?
+        if (expected.valid && Platform::fileIdentity(name) != expected) {
+            Platform::removeName(name);
+            return WriteStatus::Changed;
+        }
+        return WriteStatus::Ok;
+    case Platform::LinkStatus::Exists:
+        taken = true;
+        return WriteStatus::BackupFailed;
+    case Platform::LinkStatus::Unsupported:
+        return copyAside(target, name, metadata, expected, taken);
+    case Platform::LinkStatus::Failed:
+        break;
+    }
+    return WriteStatus::BackupFailed;
+}
+
+// The first free name of base + ".1", ".2", ...: taken by making it, so
+// that two processes never get the same one.
+WriteStatus numberedBackup(const QString &target, const QString &base, const Platform::FileMetadata &metadata,
+                           const Platform::FileIdentity &expected, QString &backup)
+{
+    for (int n = 1; n < 1000000; ++n) {
+        backup = base + QLatin1Char('.') + QString::number(n);
+        bool taken = false;
+        const WriteStatus status = keepAside(target, backup, metadata, expected, taken);
+        if (!taken)
+            return status;
+    }
+    return WriteStatus::BackupFailed;
+}
+
+// A backup beside base under a temporary name, for the one backup name
+// base: renamed over an older backup in one step once the write goes on.
+WriteStatus sideBackup(const QString &target, const QString &base, const Platform::FileMetadata &metadata,
+                       const Platform::FileIdentity &expected, QString &side)
+{
+    const QFileInfo info(base);
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        side = info.absolutePath() + QLatin1Char('/')
+               + TemporaryFiles::nameFor(info.fileName(), QRandomGenerator::global()->generate());
+        bool taken = false;
+        const WriteStatus status = keepAside(target, side, metadata, expected, taken);
+        if (!taken)
+            return status;
+    }
+    return WriteStatus::BackupFailed;
 }
 
 DocumentFile::ReadResult readScanned(const QString &path, const DocumentProperties &properties,
@@ -399,20 +476,47 @@ QString DocumentFile::backupFolder(const QString &path, const WriteOptions &opti
     return QDir::cleanPath(folder + QLatin1Char('/') + options.backupFolder);
 }
 
-QString DocumentFile::backupName(const QString &path, const WriteOptions &options)
+QString DocumentFile::backupBase(const QString &path, const WriteOptions &options)
 {
     QString base = backupFolder(path, options);
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
     // ".bak" and a generation number of up to six digits must fit.
-    base += fitName(QFileInfo(path).fileName(), 11) + QLatin1String(".bak");
-    if (!options.numberedBackups)
-        return base;
-    for (int n = 1;; ++n) {
-        const QString name = base + QLatin1Char('.') + QString::number(n);
-        if (!existsOrLink(name))
-            return name;
+    return base + Platform::fitName(QFileInfo(path).fileName(), 11) + QLatin1String(".bak");
+}
+
+bool DocumentFile::isBackupName(const QString &backup, const QString &path, const QString &folder,
+                                bool anyFolder)
+{
+    WriteOptions rule;
+    rule.backupFolder = folder;
+    const QString base = backupBase(path, rule);
+    const QFileInfo backupInfo(backup);
+    const QFileInfo baseInfo(base);
+    if (!anyFolder && QDir::cleanPath(backupInfo.absolutePath()) != QDir::cleanPath(baseInfo.absolutePath()))
+        return false;
+    const QString name = backupInfo.fileName();
+    const QString baseName = baseInfo.fileName();
+    if (name == baseName)
+        return true;
+    if (!name.startsWith(baseName + QLatin1Char('.')) || name.size() == baseName.size() + 1)
+        return false;
+    for (int i = baseName.size() + 1; i < name.size(); ++i) {
+        if (name.at(i) < QLatin1Char('0') || name.at(i) > QLatin1Char('9'))
+            return false;
     }
+    return true;
+}
+
+bool DocumentFile::BackupClaims::claim(const QString &base, const QString &file)
+{
+    QMutexLocker locker(&m_lock);
+    const auto it = m_owners.constFind(base);
+    if (it == m_owners.constEnd()) {
+        m_owners.insert(base, file);
+        return true;
+    }
+    return *it == file;
 }
 
 DocumentFile::WriteResult DocumentFile::write(const QString &path, const QByteArray &bytes,
@@ -429,55 +533,95 @@ DocumentFile::WriteResult DocumentFile::write(const QString &path, const QByteAr
         result.status = WriteStatus::NotAFile;
         return result;
     }
+    auto changed = [&] {
+        return options.expected.valid && Platform::fileIdentity(result.target) != options.expected;
+    };
+    if (changed()) {
+        result.status = WriteStatus::Changed;
+        return result;
+    }
     const QString folder = info.absolutePath();
-    const Platform::FileAttributes attributes = Platform::fileAttributes(result.target);
+    const Platform::FileMetadata metadata = existed ? Platform::fileMetadata(result.target) : Platform::FileMetadata();
+    removeStaleTemporariesOnce(folder);
 
     const bool backupDue = options.backup && existed && info.size() > 0;
+    QString base;
     if (backupDue) {
         const QString backupDir = backupFolder(result.target, options);
         QDir().mkpath(backupDir);
-        result.backup = backupName(result.target, options);
-        // Both renames need both folders writable; find out before writing.
+        base = backupBase(result.target, options);
+        result.backup = base;
         if (!QFileInfo(backupDir).isDir() || !QFileInfo(backupDir).isWritable()
             || !QFileInfo(folder).isWritable()) {
+            // The message names the backup the write would have made.
+            for (int n = 1; options.numberedBackups; ++n) {
+                result.backup = base + QLatin1Char('.') + QString::number(n);
+                const QFileInfo taken(result.backup);
+                if (!taken.exists() && !taken.isSymLink())
+                    break;
+            }
             result.status = WriteStatus::BackupFailed;
             return result;
         }
+        if (backupDir != folder)
+            removeStaleTemporariesOnce(backupDir);
     }
 
     QFile temp;
     if (!createTemporary(folder, info.fileName(), temp))
         return result;   // WriteFailed
-    bool ok = temp.write(bytes) == bytes.size() && Platform::syncToDisk(temp);
-    temp.close();
-    ok = ok && temp.error() == QFileDevice::NoError;
-    // The new file takes the old one's permissions (a script stays
-    // executable, a read-only file read-only) before it is visible.
-    if (ok && existed)
-        ok = Platform::setFileAttributes(temp.fileName(), attributes);
-    if (!ok) {
-        temp.remove();
+    // The new file takes the old one's owner, permissions and attributes
+    // (a script stays executable, a read-only file read-only) before it is
+    // visible.
+    if (!writeWhole(temp, bytes, existed ? &metadata : nullptr))
         return result;   // WriteFailed
-    }
 
+    QString aside;   // the backup as made, before it takes its name
     if (backupDue) {
-        if (!options.numberedBackups && existsOrLink(result.backup)) {
-            Platform::clearReadOnly(result.backup);
-            QFile::remove(result.backup);
+        WriteStatus status;
+        const bool numbered = options.numberedBackups
+                              || (options.claims && !options.claims->claim(base, result.target));
+        if (numbered) {
+            status = numberedBackup(result.target, base, metadata, options.expected, result.backup);
+            aside = result.backup;
+        } else {
+            status = sideBackup(result.target, base, metadata, options.expected, aside);
         }
-        if (!QFile::rename(result.target, result.backup)) {
+        if (status != WriteStatus::Ok) {
             temp.remove();
-            result.status = WriteStatus::BackupFailed;
+            result.status = status;
             return result;
         }
-    }
-    if (!replaceFile(temp.fileName(), result.target)) {
-        if (backupDue)
-            QFile::rename(result.backup, result.target);
+    } else if (changed()) {
         temp.remove();
+        result.status = WriteStatus::Changed;
+        return result;
+    }
+    auto giveUp = [&](WriteStatus status) {
+        // A name made for this write holds nothing the file does not hold.
+        if (!aside.isEmpty())
+            Platform::removeName(aside);
+        temp.remove();
+        result.status = status;
+        return result;
+    };
+    if (options.beforeReplace && !options.beforeReplace(result))
+        return giveUp(WriteStatus::NotRecorded);
+    // The older backup of that name goes only now, replaced in one step.
+    if (aside != result.backup) {
+        if (!Platform::replaceFile(aside, result.backup))
+            return giveUp(WriteStatus::BackupFailed);
+        aside.clear();
+    }
+    if (!Platform::replaceFile(temp.fileName(), result.target)) {
+        if (aside.isEmpty())
+            temp.remove();   // the single backup replaced the older one: keep it
+        else
+            giveUp(WriteStatus::ReplaceFailed);
         result.status = WriteStatus::ReplaceFailed;
         return result;
     }
+    result.linksSplit = existed && metadata.links > 1;
     result.status = WriteStatus::Ok;
     return result;
 }

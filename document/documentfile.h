@@ -1,9 +1,15 @@
 #pragma once
 
 #include "grep/textencoding.h"
+#include "platform/platform.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QMutex>
 #include <QString>
+
+#include <functional>
+#include <memory>
 
 class QTextDocument;
 
@@ -95,37 +101,75 @@ public:
     // The byte-order mark written for an encoding; empty for those without one.
     static QByteArray byteOrderMark(TextEncoding::Encoding encoding);
 
-    struct WriteOptions {
-        bool numberedBackups = true;   // backno
-        QString backupFolder;          // backuppath, relative to the file's folder
-        // Off when the old content is kept elsewhere already (a restore
-        // from a backup): nothing is moved aside.
-        bool backup = true;
-    };
-
     enum class WriteStatus {
         Ok,
         NotAFile,        // the path names a folder or a special file
-        BackupFailed,    // the old file could not be moved to its backup name
+        BackupFailed,    // no backup of the old file could be made
         WriteFailed,     // the new content could not be written whole
         ReplaceFailed,   // the new file could not be put in place
+        Changed,         // not the file that was read (expected)
+        NotRecorded,     // beforeReplace refused
     };
 
     struct WriteResult {
         WriteStatus status = WriteStatus::WriteFailed;
         QString target;   // the file written, links followed
-        QString backup;   // where the old content went, when a backup was due
+        QString backup;   // where the old content is kept, when a backup was due
+        // The file had other names (hard links): they keep the old content,
+        // since the new content is a new file.
+        bool linksSplit = false;
     };
 
-    // Replaces the file at path by bytes. The new content goes to a
-    // temporary file beside it first; only once that is whole and on disk
-    // is a non-empty old file moved to its backup name and the new one
-    // renamed into place, with the old file's permissions. On any failure
-    // the old file is where it was, unchanged.
+    // Backup names given out during one run, shared by its writes (which may
+    // run on several threads). With numbered backups off, two files whose
+    // backups would get one name (a backup folder outside their own
+    // folders) must not share it: the second gets a number.
+    class BackupClaims
+    {
+    public:
+        // True when base is free for file, or already file's.
+        bool claim(const QString &base, const QString &file);
+
+    private:
+        QMutex m_lock;
+        QHash<QString, QString> m_owners;   // guarded by m_lock
+    };
+
+    struct WriteOptions {
+        bool numberedBackups = true;   // backno
+        QString backupFolder;          // backuppath, relative to the file's folder
+        // Off when the old content is kept elsewhere already (a restore
+        // from a backup, a second write of one file in a run).
+        bool backup = true;
+        // When valid, the file must still be this one (as it was read): a
+        // file changed meanwhile is left alone.
+        Platform::FileIdentity expected;
+        std::shared_ptr<BackupClaims> claims;
+        // Called once the new content is on disk and the backup made, just
+        // before the new file takes the name; false leaves the file as it
+        // was (and removes the backup). A journal is written here.
+        std::function<bool(const WriteResult &)> beforeReplace;
+    };
+
+    // Replaces the file at path by bytes, so that the name holds the old
+    // file or the new one at every moment, never a part or nothing. The new
+    // content goes to a temporary file beside it first, with the old file's
+    // owner, mode and extended attributes, and is flushed to disk; the old
+    // file gets a second name as its backup (a link, or a flushed copy where
+    // the file system has no links); then the new file is renamed over the
+    // name. A backup never replaces a file of another's: a numbered name
+    // that is taken is passed for the next. On any failure the old file is
+    // where it was, unchanged.
     static WriteResult write(const QString &path, const QByteArray &bytes,
                              const WriteOptions &options);
 
-    // Folder and name the file at path would be backed up to now.
+    // Folder the file at path is backed up to, and the backup name before
+    // any number.
     static QString backupFolder(const QString &path, const WriteOptions &options);
-    static QString backupName(const QString &path, const WriteOptions &options);
+    static QString backupBase(const QString &path, const WriteOptions &options);
+    // True when backup is a name the file at path can be backed up to, its
+    // base name or that with a number; in the folder of backupFolder (a
+    // path relative to the file's folder) unless anyFolder is set.
+    static bool isBackupName(const QString &backup, const QString &path, const QString &backupFolder,
+                             bool anyFolder = false);
 };

@@ -31,6 +31,11 @@ inline QString renameFailed()
 }
 inline QString saveError() { return QStringLiteral("セーブ中にエラーが発生しました"); }
 inline QString saved() { return QStringLiteral("セーブしました"); }
+// The file had other names (hard links), which now keep the old content.
+inline QString savedLinksSplit()
+{
+    return QStringLiteral("セーブしました（このファイルの別の名前(ハードリンク)は元の内容のままです）");
+}
 inline QString saveCancelled() { return QStringLiteral("保存を中止しました"); }
 // %1: line number, %2: the encoding name.
 inline QString askUnrepresentable()

@@ -1,5 +1,7 @@
 #include "grep/filefilter.h"
 
+#include "platform/temporaryfiles.h"
+
 namespace FileFilter {
 
 bool MaskSet::takes(const QString &name) const
@@ -68,6 +70,9 @@ MaskSetPtr anyFile()
 
 bool fileExcluded(const QStringList &excludeFiles, const QString &name)
 {
+    // Half-written copies of files being rewritten, or left by a killed run.
+    if (TemporaryFiles::isTemporaryName(name))
+        return true;
     for (const QString &part : excludeFiles) {
         if (!part.isEmpty() && name.contains(part, Qt::CaseSensitive))
             return true;

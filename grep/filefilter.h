@@ -33,7 +33,8 @@ MaskSetPtr compileMaskSet(const QString &maskText);
 // Takes every file (list-file entries before the first folder entry).
 MaskSetPtr anyFile();
 
-// A file name holding a non-empty entry is excluded (case-sensitive).
+// A file name holding a non-empty entry is excluded (case-sensitive), and
+// so is one of the program's own temporary files.
 bool fileExcluded(const QStringList &excludeFiles, const QString &name);
 // A folder is skipped when its name (its path in list-file mode, with or
 // without the final "/") is an entry.

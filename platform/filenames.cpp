@@ -144,11 +144,41 @@ bool decodesAs(QTextCodec *codec, const QByteArray &bytes, QString &text)
     return codec->fromUnicode(text.constData(), text.size(), &back) == bytes;
 }
 
+bool isControl(ushort u)
+{
+    return u < 0x20 || u == 0x7F;
+}
+
+// A name that does not read as it is: foreign bytes, or a control character
+// (a line break in a name would split a line of the results in two).
+bool needsDisplayForm(const QString &name)
+{
+    for (QChar c : name) {
+        if (isRawByte(c.unicode()) || isControl(c.unicode()))
+            return true;
+    }
+    return false;
+}
+
+QString percentEscaped(const QString &name)
+{
+    QString shown;
+    for (QChar c : name) {
+        if (isRawByte(c.unicode()))
+            shown += QStringLiteral("%%1").arg(c.unicode() - RawByteBase, 2, 16, QLatin1Char('0')).toUpper();
+        else if (isControl(c.unicode()))
+            shown += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 // One name (no "/") as people read it.
 QString displayName(const QString &name)
 {
     if (!Platform::hasRawBytes(name))
-        return name;
+        return needsDisplayForm(name) ? percentEscaped(name) : name;
     const QByteArray bytes = Platform::pathBytes(name);
     // EUC-JP uses no byte of 0x80-0xA0 but its shifts 0x8E and 0x8F, which
     // Shift-JIS kana and kanji nearly always do; EUC-JP bytes also read as
@@ -168,14 +198,7 @@ QString displayName(const QString &name)
         return text;
     if (decodesAs(japaneseCodec("EUC-JP"), bytes, text))
         return text;
-    QString shown;
-    for (QChar c : name) {
-        if (isRawByte(c.unicode()))
-            shown += QStringLiteral("%%1").arg(c.unicode() - RawByteBase, 2, 16, QLatin1Char('0')).toUpper();
-        else
-            shown += c;
-    }
-    return shown;
+    return percentEscaped(name);
 }
 
 } // namespace
@@ -217,7 +240,7 @@ bool hasRawBytes(const QString &path)
 
 QString displayPath(const QString &path)
 {
-    if (!hasRawBytes(path))
+    if (!needsDisplayForm(path))
         return path;
     QStringList names = path.split(QLatin1Char('/'));
     for (QString &name : names)
@@ -241,7 +264,7 @@ QString resolvePath(const QString &shown)
             const QString folder = first ? QStringLiteral(".") : have.isEmpty() ? QStringLiteral("/") : have;
             bool found = false;
             for (const FolderEntry &e : listFolderEntries(folder)) {
-                if (hasRawBytes(e.name) && displayName(e.name) == name) {
+                if (needsDisplayForm(e.name) && displayName(e.name) == name) {
                     next = prefix + e.name;
                     found = true;
                     break;
@@ -253,6 +276,25 @@ QString resolvePath(const QString &shown)
         have = next;
     }
     return have;
+}
+
+QString fitName(const QString &name, int reserve)
+{
+    constexpr int NameMax = 255;
+    if (pathBytes(name).size() + reserve <= NameMax)
+        return name;
+    QString cut;
+    int bytes = 0;
+    for (int i = 0; i < name.size(); ++i) {
+        const int n = (name.at(i).isHighSurrogate() && i + 1 < name.size()) ? 2 : 1;
+        const int size = pathBytes(name.mid(i, n)).size();
+        if (bytes + size + reserve > NameMax)
+            break;
+        cut += name.midRef(i, n);
+        bytes += size;
+        i += n - 1;
+    }
+    return cut;
 }
 
 } // namespace Platform

@@ -34,12 +34,18 @@ bool hasRawBytes(const QString &path);
 
 // path as people read it: a name that is not UTF-8 is decoded as EUC-JP or
 // Shift-JIS when it is valid there, otherwise each foreign byte is shown as
-// "%XX". Paths that are UTF-8 come back unchanged.
+// "%XX"; so is each control character (a tab, a line break). Other paths
+// come back unchanged.
 QString displayPath(const QString &path);
 
 // The path whose displayPath() is shown: shown itself when it names an
 // existing entry, otherwise found name by name among the entries of each
 // folder. shown unchanged when nothing matches.
 QString resolvePath(const QString &shown);
+
+// name cut (between two characters) so that reserve more bytes still fit
+// the system's 255-byte limit on a name: a temporary or backup name made
+// from a long name would otherwise be refused, and the file with it.
+QString fitName(const QString &name, int reserve);
 
 } // namespace Platform

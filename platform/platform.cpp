@@ -8,7 +8,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <signal.h>
 #include <unistd.h>
 #include <malloc.h>
 
@@ -262,6 +265,16 @@ bool syncToDisk(QFile &file)
     return file.flush() && ::fsync(file.handle()) == 0;
 }
 
+bool syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 bool replaceFile(const QString &from, const QString &to)
 {
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
@@ -296,6 +309,156 @@ void yieldThread()
 void sleepOneMs()
 {
     QThread::msleep(1);
+}
+
+FileIdentity fileIdentity(const QString &path)
+{
+    FileIdentity id;
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return id;
+    id.valid = true;
+    id.device = quint64(st.st_dev);
+    id.inode = quint64(st.st_ino);
+    id.size = qint64(st.st_size);
+    id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return id;
+}
+
+FileMetadata fileMetadata(const QString &path)
+{
+    FileMetadata m;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0)
+        return m;
+    m.valid = true;
+    m.owner = st.st_uid;
+    m.group = st.st_gid;
+    m.mode = st.st_mode & 07777;
+    m.links = qint64(st.st_nlink);
+    m.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    QByteArray names(4096, Qt::Uninitialized);
+    ssize_t size = ::listxattr(name.constData(), names.data(), size_t(names.size()));
+    if (size < 0 && errno == ERANGE) {
+        size = ::listxattr(name.constData(), nullptr, 0);
+        if (size > 0) {
+            names.resize(int(size));
+            size = ::listxattr(name.constData(), names.data(), size_t(names.size()));
+        }
+    }
+    for (int at = 0; size > 0 && at < int(size);) {
+        const QByteArray key(names.constData() + at);
+        at += key.size() + 1;
+        ssize_t length = ::getxattr(name.constData(), key.constData(), nullptr, 0);
+        if (length < 0)
+            continue;
+        QByteArray value(int(length), Qt::Uninitialized);
+        length = ::getxattr(name.constData(), key.constData(), value.data(), size_t(value.size()));
+        if (length < 0)
+            continue;
+        value.truncate(int(length));
+        m.attributes.append({key, value});
+    }
+    return m;
+}
+
+bool applyMetadata(QFile &file, const FileMetadata &metadata, bool withTimes)
+{
+    if (!metadata.valid)
+        return false;
+    const int fd = file.handle();
+    // Owner first: a change of owner clears the set-id bits the mode sets.
+    if (::fchown(fd, metadata.owner, metadata.group) != 0)
+        (void)::fchown(fd, uid_t(-1), metadata.group);   // a group of ours may still be given
+    if (::fchmod(fd, mode_t(metadata.mode)) != 0)
+        return false;
+    // Attributes of namespaces this process may not set (security.*,
+    // trusted.* for a user) stay behind; the file is written all the same.
+    for (const auto &a : metadata.attributes)
+        (void)::fsetxattr(fd, a.first.constData(), a.second.constData(), size_t(a.second.size()), 0);
+    if (withTimes) {
+        struct timespec times[2];
+        times[0].tv_sec = 0;
+        times[0].tv_nsec = UTIME_OMIT;
+        times[1].tv_sec = time_t(metadata.modifiedNs / 1000000000);
+        times[1].tv_nsec = long(metadata.modifiedNs % 1000000000);
+        (void)::futimens(fd, times);
+    }
+    return true;
+}
+
+LinkStatus linkFile(const QString &from, const QString &to)
+{
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return LinkStatus::Ok;
+    switch (errno) {
+    case EEXIST:
+        return LinkStatus::Exists;
+    case EXDEV:    // the backup folder is on another file system
+    case EPERM:    // a file system without links, or protected links
+    case EMLINK:
+    case ENOTSUP:
+        return LinkStatus::Unsupported;
+    default:
+        return LinkStatus::Failed;
+    }
+}
+
+bool removeName(const QString &path)
+{
+    return ::unlink(QFile::encodeName(path).constData()) == 0;
+}
+
+FileLock::FileLock(const QString &path)
+    : m_path(path)
+{
+}
+
+FileLock::~FileLock()
+{
+    unlock();
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool FileLock::tryLock()
+{
+    if (m_locked)
+        return true;
+    if (m_fd < 0) {
+        m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (m_fd < 0) {
+            m_failed = true;
+            return false;
+        }
+    }
+    m_failed = false;
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+        m_locked = true;
+        return true;
+    }
+    m_failed = errno != EWOULDBLOCK;
+    return false;
+}
+
+void FileLock::unlock()
+{
+    if (m_locked)
+        ::flock(m_fd, LOCK_UN);
+    m_locked = false;
+}
+
+qint64 processId()
+{
+    return qint64(::getpid());
+}
+
+bool processAlive(qint64 pid)
+{
+    if (pid <= 0 || pid > INT_MAX)
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 bool startDetached(const QString &program, const QStringList &arguments, const QString &workingFolder)

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QPair>
 #include <QVector>
 
 #include <functional>
@@ -82,11 +83,78 @@ bool setFileAttributes(const QString &path, const FileAttributes &attrs);
 // Flushes an open file and waits until its data is on the disk, so that a
 // rename done next cannot reach the disk before the data it points to.
 bool syncToDisk(QFile &file);
+// Waits until the names in a folder (a file just made or renamed) are on disk.
+bool syncFolder(const QString &folder);
 // Makes a file deletable (old backups may be read-only).
 bool clearReadOnly(const QString &path);
 // Renames from over to in one step: to is the old file or the new one, never
 // missing in between. False (and both files as they were) on failure.
 bool replaceFile(const QString &from, const QString &to);
+
+// Which content a name holds: a write in place or a rename over the name
+// changes it. The change time is left out: making a link changes it.
+struct FileIdentity {
+    bool valid = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    bool operator==(const FileIdentity &o) const
+    {
+        return valid && o.valid && device == o.device && inode == o.inode && size == o.size
+               && modifiedNs == o.modifiedNs;
+    }
+    bool operator!=(const FileIdentity &o) const { return !(*this == o); }
+};
+FileIdentity fileIdentity(const QString &path);   // links followed
+
+// What a file that replaces another must carry over besides its content:
+// owner, group, all mode bits and extended attributes (ACLs among them).
+struct FileMetadata {
+    bool valid = false;
+    uint owner = 0;
+    uint group = 0;
+    uint mode = 0;           // the low twelve bits
+    qint64 links = 1;        // names of the same file
+    qint64 modifiedNs = 0;
+    QVector<QPair<QByteArray, QByteArray>> attributes;   // extended, name and value
+};
+FileMetadata fileMetadata(const QString &path);
+// Gives the open file the metadata as far as this process may: mode bits
+// always (false when that fails); owner and group only where permitted.
+bool applyMetadata(QFile &file, const FileMetadata &metadata, bool withTimes = false);
+
+// A second name for the file at from, made only when nothing has that name.
+enum class LinkStatus { Ok, Exists, Unsupported, Failed };
+LinkStatus linkFile(const QString &from, const QString &to);
+// Removes a name (not following a link).
+bool removeName(const QString &path);
+
+// An exclusive lock on a file (created when missing), held until unlock()
+// or destruction; the system drops it when the process ends however it ends.
+class FileLock
+{
+public:
+    explicit FileLock(const QString &path);
+    ~FileLock();
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+    // Without waiting: false when another process holds it (or the file
+    // cannot be made; failed() then tells).
+    bool tryLock();
+    bool failed() const { return m_failed; }
+    bool isLocked() const { return m_locked; }
+    void unlock();
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    bool m_locked = false;
+    bool m_failed = false;
+};
+
+qint64 processId();
+bool processAlive(qint64 pid);
 
 // Large blocks (file buffers, decoded files) go back to the system when
 // freed: the allocator would otherwise keep the largest ones it has seen, and

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutexLocker>
 #include <QSaveFile>
 #include <QTextCodec>
 
@@ -48,6 +49,9 @@ ReplaceJournal ReplaceJournal::fromRun(const ReplaceOptions &options, const Repl
     journal.caseInsensitive = options.caseInsensitive;
     journal.searchlist = options.searchlist;
     journal.replacelist = options.replacelist;
+    journal.backupRuleKnown = true;
+    journal.numberedBackups = options.write.numberedBackups;
+    journal.backupFolder = options.write.backupFolder;
     journal.files = summary.writes;
     return journal;
 }
@@ -114,27 +118,49 @@ bool ReplaceJournal::unescape(const QString &field, QString &out)
     return true;
 }
 
-QByteArray ReplaceJournal::toText() const
+namespace {
+
+QString fieldsLine(const QStringList &fields)
+{
+    QStringList escaped;
+    for (const QString &f : fields)
+        escaped << ReplaceJournal::escape(f);
+    return escaped.join(QLatin1Char('\t')) + QLatin1Char('\n');
+}
+
+} // namespace
+
+QByteArray ReplaceJournal::headerText() const
 {
     QString text = QLatin1String(kMagic) + QLatin1Char('\n');
-    auto line = [&text](const QStringList &fields) {
-        QStringList escaped;
-        for (const QString &f : fields)
-            escaped << escape(f);
-        text += escaped.join(QLatin1Char('\t')) + QLatin1Char('\n');
-    };
-    line({QStringLiteral("time"), timeText(time)});
-    line({QStringLiteral("case"), caseInsensitive ? QStringLiteral("insensitive") : QStringLiteral("sensitive")});
+    text += fieldsLine({QStringLiteral("time"), timeText(time)});
+    text += fieldsLine({QStringLiteral("case"), caseInsensitive ? QStringLiteral("insensitive") : QStringLiteral("sensitive")});
     for (int i = 0; i < searchlist.size(); ++i)
-        line({QStringLiteral("pattern"), searchlist.at(i), replacelist.value(i)});
-    for (const FileWrite &f : files) {
-        line({QStringLiteral("file"), f.path, f.backup, QString::fromLatin1(f.before),
-              QString::fromLatin1(f.after)});
+        text += fieldsLine({QStringLiteral("pattern"), searchlist.at(i), replacelist.value(i)});
+    if (backupRuleKnown) {
+        text += fieldsLine({QStringLiteral("backup"), numberedBackups ? QStringLiteral("numbered") : QStringLiteral("single"),
+                            backupFolder});
     }
-    line({QStringLiteral("end"), QString::number(files.size())});
-    if (undoneAt.isValid())
-        line({QStringLiteral("undone"), timeText(undoneAt)});
     return text.toUtf8();
+}
+
+QByteArray ReplaceJournal::recordText(const FileWrite &f)
+{
+    return fieldsLine({QStringLiteral("file"), f.path, f.backup, QString::fromLatin1(f.before),
+                       QString::fromLatin1(f.after)})
+        .toUtf8();
+}
+
+QByteArray ReplaceJournal::toText() const
+{
+    QByteArray text = headerText();
+    for (const FileWrite &f : files)
+        text += recordText(f);
+    if (finished)
+        text += fieldsLine({QStringLiteral("end"), QString::number(files.size())}).toUtf8();
+    if (undoneAt.isValid())
+        text += fieldsLine({QStringLiteral("undone"), timeText(undoneAt)}).toUtf8();
+    return text;
 }
 
 bool ReplaceJournal::parse(const QByteArray &text, ReplaceJournal &journal, QString *error)
@@ -151,14 +177,13 @@ bool ReplaceJournal::parse(const QByteArray &text, ReplaceJournal &journal, QStr
     const QString all = QTextCodec::codecForName("UTF-8")->toUnicode(text.constData(), text.size(), &state);
     if (state.invalidChars > 0 || state.remainingChars > 0)
         return fail();
-    // A last line without its line break was cut off.
-    if (!all.endsWith(QLatin1Char('\n'))) {
-        lineNumber = all.count(QLatin1Char('\n')) + 1;
-        return fail();
-    }
     QVector<QStringRef> lines = all.splitRef(QLatin1Char('\n'));
+    // A last line without its line break was cut off as it was written: in
+    // a run that did not end it was never acted on, else the journal is cut.
+    const bool cut = !lines.last().isEmpty();
     lines.removeLast();
     bool ended = false;
+    bool undone = false;
     for (const QStringRef &raw : qAsConst(lines)) {
         ++lineNumber;
         if (lineNumber == 1) {
@@ -174,7 +199,7 @@ bool ReplaceJournal::parse(const QByteArray &text, ReplaceJournal &journal, QStr
             fields << value;
         }
         const QString &key = fields.at(0);
-        if (ended && key != QLatin1String("undone"))
+        if (undone || (ended && key != QLatin1String("undone")))
             return fail();
         if (key == QLatin1String("time") && fields.size() == 2) {
             journal.time = QDateTime::fromString(fields.at(1), Qt::ISODateWithMs);
@@ -185,6 +210,10 @@ bool ReplaceJournal::parse(const QByteArray &text, ReplaceJournal &journal, QStr
         } else if (key == QLatin1String("pattern") && fields.size() == 3) {
             journal.searchlist << fields.at(1);
             journal.replacelist << fields.at(2);
+        } else if (key == QLatin1String("backup") && fields.size() == 3 && journal.files.isEmpty()) {
+            journal.backupRuleKnown = true;
+            journal.numberedBackups = fields.at(1) != QLatin1String("single");
+            journal.backupFolder = fields.at(2);
         } else if (key == QLatin1String("file") && fields.size() == 5) {
             FileWrite f{fields.at(1), fields.at(2), fields.at(3).toLatin1(), fields.at(4).toLatin1()};
             if (!QFileInfo(f.path).isAbsolute() || (!f.backup.isEmpty() && !QFileInfo(f.backup).isAbsolute()))
@@ -197,16 +226,23 @@ bool ReplaceJournal::parse(const QByteArray &text, ReplaceJournal &journal, QStr
             if (fields.at(1).toInt(&ok) != journal.files.size() || !ok)
                 return fail();
             ended = true;
-        } else if (key == QLatin1String("undone") && fields.size() == 2 && ended) {
+        } else if (key == QLatin1String("undone") && fields.size() == 2) {
             journal.undoneAt = QDateTime::fromString(fields.at(1), Qt::ISODateWithMs);
             if (!journal.undoneAt.isValid())
                 return fail();
+            undone = true;
         } else {
             return fail();
         }
     }
-    if (!ended)
+    if (cut && (ended || undone)) {
+        lineNumber = lines.size() + 1;
         return fail();
+    }
+    // The header is written whole before any record.
+    if (lineNumber < 3 || !journal.time.isValid())
+        return fail();
+    journal.finished = ended;
     return true;
 }
 
@@ -264,4 +300,101 @@ QString ReplaceJournal::latest(const QString &folder)
         QDir(folder).entryList({QLatin1String(kNamePrefix) + QLatin1Char('*') + QLatin1String(kNameSuffix)},
                                QDir::Files, QDir::Name);
     return names.isEmpty() ? QString() : QDir(folder).filePath(names.last());
+}
+
+QString ReplaceJournal::lockPath(const QString &folder)
+{
+    return QDir(folder).filePath(QStringLiteral("replace.lock"));
+}
+
+ReplaceJournal::Writer::Writer(const QString &folder, const ReplaceJournal &header)
+    : m_folder(folder)
+    , m_time(header.time)
+    , m_headerText(header.headerText())
+{
+}
+
+ReplaceJournal::Writer::~Writer() = default;
+
+bool ReplaceJournal::Writer::writeDurably(const QByteArray &text)
+{
+    // One write per record; a record cut off by a full disk is taken back,
+    // so that the journal ends on a whole line.
+    if (m_file.write(text) != text.size() || !Platform::syncToDisk(m_file)) {
+        m_failed = true;
+        // A journal of no file tells nothing, and would hide the one before.
+        if (m_records == 0)
+            m_file.remove();
+        else
+            m_file.resize(m_good);
+        return false;
+    }
+    m_good += text.size();
+    return true;
+}
+
+bool ReplaceJournal::Writer::append(const FileWrite &write)
+{
+    QMutexLocker locker(&m_lock);
+    if (m_failed)
+        return false;
+    if (!m_file.isOpen()) {
+        if (!QDir().mkpath(m_folder)) {
+            m_failed = true;
+            return false;
+        }
+        // Named after the run's time; a name is taken by making the file.
+        const QString stem = QLatin1String(kNamePrefix)
+                             + m_time.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+        for (int n = 1; n < 100 && !m_file.isOpen(); ++n) {
+            m_file.setFileName(QDir(m_folder).filePath(stem + QStringLiteral("-%1").arg(n, 2, 10, QLatin1Char('0'))
+                                                       + QLatin1String(kNameSuffix)));
+            if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+                break;
+            if (!QFileInfo::exists(m_file.fileName()))
+                break;
+        }
+        if (!m_file.isOpen()) {
+            m_failed = true;
+            return false;
+        }
+        if (!writeDurably(m_headerText))
+            return false;
+        // The journal's name must last as long as the changes it records.
+        Platform::syncFolder(m_folder);
+    }
+    if (!writeDurably(recordText(write)))
+        return false;
+    ++m_records;
+    return true;
+}
+
+bool ReplaceJournal::Writer::finish()
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_file.isOpen())
+        return !m_failed;
+    if (m_failed)
+        return false;
+    const bool ok = writeDurably(fieldsLine({QStringLiteral("end"), QString::number(m_records)}).toUtf8());
+    m_file.close();
+    return ok;
+}
+
+bool ReplaceJournal::Writer::failed() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_failed;
+}
+
+QString ReplaceJournal::Writer::path() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_records > 0 ? m_file.fileName() : QString();
+}
+
+int ReplaceJournal::Writer::records() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_records;
 }

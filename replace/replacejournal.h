@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -22,12 +24,19 @@ struct ReplaceSummary;
 //   time     2026-12-15T22:50:00.123+09:00
 //   case     sensitive | insensitive
 //   pattern  SEARCH  REPLACEMENT          (one per pattern, in order)
+//   backup   numbered | single  FOLDER    (the run's backup rule; older
+//                                          journals lack it)
 //   file     PATH  BACKUP  BEFORE  AFTER  (one per write, in order; BACKUP
 //                                          empty when none was made; the
 //                                          SHA-256 of the content before and
 //                                          after the write, in hex)
 //   end      FILES                        (the number of file records)
 //   undone   TIME                         (once undone)
+// A run writes its journal ahead: the header when the first file is about
+// to be replaced, then each file's record, on disk before that file is
+// replaced, and the end when the run ends. A journal without its end is of
+// a run that was cut short (killed, or the disk full); its last line may
+// be cut off, and was then never acted on.
 class ReplaceJournal
 {
 public:
@@ -42,14 +51,60 @@ public:
     bool caseInsensitive = false;
     QStringList searchlist;
     QStringList replacelist;
+    bool backupRuleKnown = false;
+    bool numberedBackups = true;   // the run's backno
+    QString backupFolder;          // the run's backuppath
     QVector<FileWrite> files;   // in the order they were written
+    bool finished = true;       // false: the run did not reach its end
     QDateTime undoneAt;         // invalid until the run is undone
+
+    // Writes a run's journal ahead of its changes. append() may be called
+    // from several threads at once.
+    class Writer
+    {
+    public:
+        // header: the run's time, patterns and backup rule; no file yet.
+        Writer(const QString &folder, const ReplaceJournal &header);
+        ~Writer();
+        Writer(const Writer &) = delete;
+        Writer &operator=(const Writer &) = delete;
+
+        // Adds a file's record, on disk when this returns true; the journal
+        // is made with the header before the first. Once anything failed,
+        // nothing more is written and every call returns false.
+        bool append(const FileWrite &write);
+        // The end of the run; true when there is nothing to record (no file).
+        bool finish();
+        bool failed() const;
+        QString path() const;   // empty until made
+        int records() const;
+
+    private:
+        bool writeDurably(const QByteArray &text);   // under m_lock
+
+        mutable QMutex m_lock;
+        QString m_folder;
+        QDateTime m_time;
+        QByteArray m_headerText;
+        QFile m_file;            // guarded by m_lock
+        qint64 m_good = 0;       // bytes known whole on disk; guarded by m_lock
+        int m_records = 0;       // guarded by m_lock
+        bool m_failed = false;   // guarded by m_lock
+    };
+
+    // The lock file replace runs and undos hold while they work: one at a
+    // time, so that no run rewrites a file from content another has
+    // replaced meanwhile.
+    static QString lockPath(const QString &folder);
 
     // The journal of a run that has just ended.
     static ReplaceJournal fromRun(const ReplaceOptions &options, const ReplaceSummary &summary,
                                   const QDateTime &time = QDateTime::currentDateTime());
 
     QByteArray toText() const;
+    // The lines up to the first file record.
+    QByteArray headerText() const;
+    static QByteArray recordText(const FileWrite &write);
     // False, with the number of the line at fault in error, when text is not a whole journal.
     static bool parse(const QByteArray &text, ReplaceJournal &journal, QString *error = nullptr);
 

@@ -36,6 +36,10 @@ QString problemText(const ReplaceSummary::Entry &entry)
         return QStringLiteral("バックアップ %1 を作れません").arg(entry.detail);
     case ReplaceProblem::WriteFailed:
         return DocumentMessages::saveError();
+    case ReplaceProblem::NotRecorded:
+        return QStringLiteral("置換の記録を書き込めないので書き換えていません");
+    case ReplaceProblem::ControlInName:
+        return QStringLiteral("ファイル名に制御文字があるので置換しません");
     case ReplaceProblem::NoSuchLine:
         return QStringLiteral("ファイルにこの行がありません");
     case ReplaceProblem::TextDiffers:
@@ -48,8 +52,12 @@ QString summaryText(const ReplaceSummary &summary, int listLimit)
 {
     QStringList lines;
     lines << completed().arg(summary.filesWritten).arg(summary.placesReplaced);
-    if (summary.stopped)
+    if (summary.journalFailed)
+        lines << journalFailed().arg(summary.journalFolder).arg(summary.filesToWrite - summary.filesDone);
+    else if (summary.stopped)
         lines << stopped().arg(summary.filesWritten).arg(summary.filesToWrite - summary.filesDone);
+    if (summary.endNotRecorded)
+        lines << journalEndFailed().arg(summary.journal);
     auto list = [&](const QVector<ReplaceSummary::Entry> &entries, const QString &header, const QString &more,
                     bool withLine) {
         if (entries.isEmpty())
@@ -67,6 +75,17 @@ QString summaryText(const ReplaceSummary &summary, int listLimit)
     };
     list(summary.skippedFiles, skippedFilesHeader(), moreFiles(), false);
     list(summary.passedLines, passedLinesHeader(), moreLines(), true);
+    // Named because a rewrite made them a file of their own: the other
+    // names, elsewhere in the tree, still read the old content.
+    const QStringList &split = summary.linksSplit;
+    if (!split.isEmpty()) {
+        lines << linksSplitHeader().arg(split.size());
+        const int shown = listLimit < 0 ? split.size() : qMin(listLimit, split.size());
+        for (int i = 0; i < shown; ++i)
+            lines << QStringLiteral("  ") + Platform::displayPath(split.at(i));
+        if (shown < split.size())
+            lines << moreFiles().arg(split.size() - shown);
+    }
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -22,10 +22,21 @@ inline QString passedLinesHeader() { return QStringLiteral("置換しなかっ�
 inline QString moreFiles() { return QStringLiteral("  ほか %1 ファイル"); }
 inline QString moreLines() { return QStringLiteral("  ほか %1 行"); }
 
-// %1: the folder the run's journal should have gone to.
+// %1: the folder of the run's journal, %2: files left as they were.
 inline QString journalFailed()
 {
-    return QStringLiteral("置換の記録を %1 に書き込めませんでした（この置換は元に戻せません）");
+    return QStringLiteral("置換の記録を %1 に書き込めないので、置換を途中で止めました（残り %2 ファイルは変更していません）");
+}
+// %1: the journal.
+inline QString journalEndFailed()
+{
+    return QStringLiteral("置換の終わりを記録 %1 に書き込めませんでした（元に戻すことはできます）");
+}
+inline QString waitingForOtherRun() { return QStringLiteral("別の置換が終わるのを待っています"); }
+// %1: how many.
+inline QString linksSplitHeader()
+{
+    return QStringLiteral("別の名前(ハードリンク)が元の内容のまま残ったファイル %1:");
 }
 
 // Reasons an undo gives as well.

@@ -5,7 +5,9 @@
 #include "platform/platform.h"
 #include "replace/linebytes.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QThread>
 #include <QSet>
 
 #include <deque>
@@ -167,12 +169,58 @@ struct ReplaceRun::Outcome {
     QByteArray before;   // digest of the content read, for the journal
 };
 
+namespace {
+
+bool holdsControlCharacter(const QString &path)
+{
+    for (QChar c : path) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+// How long a run waits between two looks at another run's lock.
+constexpr int kLockPollMs = 100;
+
+} // namespace
+
 ReplaceSummary ReplaceRun::run(const QVector<ResultFile> &files, ReplaceProgress *progress)
 {
     ReplaceSummary summary;
     summary.filesToWrite = files.size();
     if (progress)
         progress->started(files.size());
+
+    // One run at a time per journal folder: a run that read a file while
+    // another rewrote it would write back content the other replaced.
+    std::unique_ptr<Platform::FileLock> lock;
+    if (!m_options.journalFolder.isEmpty()) {
+        QDir().mkpath(m_options.journalFolder);
+        lock.reset(new Platform::FileLock(ReplaceJournal::lockPath(m_options.journalFolder)));
+        bool told = false;
+        while (!lock->tryLock()) {
+            if (lock->failed()) {
+                // No lock file, no journal either: nothing may be written.
+                summary.journalFailed = true;
+                summary.journalFolder = m_options.journalFolder;
+                return summary;
+            }
+            if (!told && progress)
+                progress->waitingForOtherRun();
+            told = true;
+            if (progress && progress->stopRequested()) {
+                summary.stopped = true;
+                return summary;
+            }
+            QThread::msleep(kLockPollMs);
+        }
+        const ReplaceJournal header = ReplaceJournal::fromRun(
+            m_options, ReplaceSummary(),
+            m_options.startedAt.isValid() ? m_options.startedAt : QDateTime::currentDateTime());
+        m_journal = std::make_shared<ReplaceJournal::Writer>(m_options.journalFolder, header);
+    }
+
     std::deque<Outcome> outcomes;
     // Files with a write in flight, by their real path: a file named again,
     // or through a link, is read only once its earlier write is done.
@@ -188,16 +236,23 @@ ReplaceSummary ReplaceRun::run(const QVector<ResultFile> &files, ReplaceProgress
             summary.stopped = true;
             break;
         }
-        QString realPath = QFileInfo(files.at(i).path).canonicalFilePath();
-        if (realPath.isEmpty())
-            realPath = files.at(i).path;
+        // A record that could not be written stops the run before the next file.
+        if (m_journal && m_journal->failed())
+            break;
+        const QString &path = files.at(i).path;
+        QString realPath;
+        if (!holdsControlCharacter(path)) {
+            realPath = QFileInfo(path).canonicalFilePath();
+            if (realPath.isEmpty())
+                realPath = path;
+        }
         if (beingWritten.contains(realPath)) {
             while (!outcomes.empty())
                 takeFirst();
         }
         if (progress)
-            progress->fileStarted(i, files.at(i).path);
-        outcomes.push_back(prepare(files.at(i)));
+            progress->fileStarted(i, path);
+        outcomes.push_back(prepare(files.at(i), realPath));
         outcomes.back().realPath = realPath;
         if (outcomes.back().writing)
             beingWritten.insert(realPath);
@@ -207,6 +262,19 @@ ReplaceSummary ReplaceRun::run(const QVector<ResultFile> &files, ReplaceProgress
     }
     while (!outcomes.empty())
         takeFirst();
+    if (m_journal) {
+        if (m_journal->failed()) {
+            summary.journalFailed = true;
+        } else if (!m_journal->finish()) {
+            summary.endNotRecorded = true;
+        }
+        summary.journal = m_journal->path();
+        summary.journalFolder = m_options.journalFolder;
+        if (summary.journalFailed) {
+            // Files looked at but not written for it are counted as not done.
+            summary.filesDone = qMin(summary.filesDone, summary.filesWritten + summary.skippedFiles.size());
+        }
+    }
     return summary;
 }
 
@@ -234,12 +302,19 @@ void ReplaceRun::finish(Outcome &outcome, ReplaceSummary &summary)
     case DocumentFile::WriteStatus::WriteFailed:
     case DocumentFile::WriteStatus::ReplaceFailed:
         return skip(ReplaceProblem::WriteFailed);
+    case DocumentFile::WriteStatus::Changed:
+        return skip(ReplaceProblem::Modified);
+    case DocumentFile::WriteStatus::NotRecorded:
+        return skip(ReplaceProblem::NotRecorded);
     }
     ++summary.filesWritten;
     summary.placesReplaced += outcome.places;
     summary.written << outcome.path;
     if (!written.backup.isEmpty())
         summary.backups << written.backup;
+    if (written.linksSplit)
+        summary.linksSplit << outcome.path;
+    m_backedUp.insert(outcome.realPath);
     summary.writes.append(ReplaceJournal::FileWrite{QFileInfo(written.target).absoluteFilePath(), written.backup,
                                                     outcome.before, done.after});
 
@@ -255,7 +330,7 @@ void ReplaceRun::finish(Outcome &outcome, ReplaceSummary &summary)
     record.size = after.size();
 }
 
-ReplaceRun::Outcome ReplaceRun::prepare(const ResultFile &file)
+ReplaceRun::Outcome ReplaceRun::prepare(const ResultFile &file, const QString &realPath)
 {
     Outcome outcome;
     outcome.path = file.path;
@@ -265,6 +340,9 @@ ReplaceRun::Outcome ReplaceRun::prepare(const ResultFile &file)
         outcome.skip = ReplaceSummary::Entry{path, problem, line, detail};
         return std::move(outcome);
     };
+    // Such a name was shown escaped; taken as it reads it could be another file.
+    if (holdsControlCharacter(path))
+        return skip(ReplaceProblem::ControlInName);
 
     const QFileInfo info(path);
     if (!info.exists())
@@ -278,6 +356,8 @@ ReplaceRun::Outcome ReplaceRun::prepare(const ResultFile &file)
     if (!(info.permissions() & QFile::WriteOwner))
         return skip(ReplaceProblem::ReadOnly);
 
+    // Which file is read: it is written only while it is still that one.
+    const Platform::FileIdentity identity = Platform::fileIdentity(path);
     QByteArray bytes;
     switch (Platform::readWholeFile(path, m_options.read.sizeLimit, bytes)) {
     case Platform::WholeFileStatus::Ok:
@@ -376,15 +456,32 @@ ReplaceRun::Outcome ReplaceRun::prepare(const ResultFile &file)
     auto promise = std::make_shared<std::promise<WriteDone>>();
     outcome.written = promise->get_future();
     outcome.writing = true;
-    const DocumentFile::WriteOptions options = m_options.write;
+    DocumentFile::WriteOptions options = m_options.write;
+    options.expected = identity;
+    // A file written again in this run keeps its first backup, the content
+    // before the run; a second would hold only the first rewrite.
+    if (m_backedUp.contains(realPath))
+        options.backup = false;
+    if (!options.claims)
+        options.claims = m_claims;
     const QByteArray newBytes = assembled.bytes;
     // Taken here: the old content is not kept until its write is done.
     outcome.before = ReplaceJournal::digest(bytes);
-    m_writers.start([promise, path, newBytes, options] {
+    const QByteArray before = outcome.before;
+    const QByteArray after = ReplaceJournal::digest(newBytes);
+    if (m_journal) {
+        // The record is on disk before the file is replaced.
+        std::shared_ptr<ReplaceJournal::Writer> journal = m_journal;
+        options.beforeReplace = [journal, before, after](const DocumentFile::WriteResult &planned) {
+            return journal->append(ReplaceJournal::FileWrite{QFileInfo(planned.target).absoluteFilePath(),
+                                                             planned.backup, before, after});
+        };
+    }
+    m_writers.start([promise, path, newBytes, options, after] {
         WriteDone done;
         done.result = DocumentFile::write(path, newBytes, options);
         if (done.result.status == DocumentFile::WriteStatus::Ok)
-            done.after = ReplaceJournal::digest(newBytes);
+            done.after = after;
         promise->set_value(std::move(done));
     });
     return outcome;

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QRegExp>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,7 @@
 #include <QVector>
 
 #include <future>
+#include <memory>
 
 class QFileInfo;
 
@@ -38,8 +40,11 @@ public:
     virtual void started(int files) = 0;
     // Before file number done (from 0) of the files to write.
     virtual void fileStarted(int done, const QString &path) = 0;
-    // Asked between two files.
+    // Asked between two files, and while waiting for another run.
     virtual bool stopRequested() = 0;
+    // Another run (or undo) of the same journal folder is working; this one
+    // waits for it, asking stopRequested() now and then.
+    virtual void waitingForOtherRun() {}
 };
 
 struct ReplaceOptions {
@@ -51,6 +56,10 @@ struct ReplaceOptions {
     QDateTime notModifiedAfter;
     DocumentFile::ReadOptions read;
     DocumentFile::WriteOptions write;
+    // Where the run's journal goes, written ahead of the changes; empty: no
+    // journal. Runs with the same folder take turns.
+    QString journalFolder;
+    QDateTime startedAt;   // the journal's time; invalid: when run() starts
 };
 
 // Why a file was left as it was, or a hit line passed over.
@@ -72,6 +81,8 @@ enum class ReplaceProblem {
     // Files again:
     Missing,            // deleted since the search
     FileNotFaithful,    // new characters, and the file's bytes do not come back through its encoding
+    NotRecorded,        // the journal could not record the write
+    ControlInName,      // a control character in the name: not a name the results can carry
 };
 
 struct ReplaceSummary {
@@ -91,6 +102,13 @@ struct ReplaceSummary {
     QStringList written;           // files written, in order
     QStringList backups;           // backups made, in order
     QVector<ReplaceJournal::FileWrite> writes;   // what the run's journal records
+    QStringList linksSplit;   // files written whose other names kept the old content
+    QString journal;          // the journal written, or empty
+    QString journalFolder;
+    // A record of the journal could not be written: the run stopped before
+    // the next file (filesDone counts the files looked at until then).
+    bool journalFailed = false;
+    bool endNotRecorded = false;   // every write recorded, but not the run's end
 };
 
 // The replace of a result text: every remaining hit line of every file named
@@ -134,7 +152,7 @@ private:
     // Writes in flight before the oldest is waited for.
     static constexpr int kMaxPendingWrites = 8;
 
-    Outcome prepare(const ResultFile &file);
+    Outcome prepare(const ResultFile &file, const QString &realPath);
     void finish(Outcome &outcome, ReplaceSummary &summary);
     bool changedSinceSearch(const QString &path, const QFileInfo &info) const;
 
@@ -144,5 +162,10 @@ private:
     // later in the results is written again and is not "changed after the
     // search".
     QHash<QString, Written> m_written;
+    // Files (links followed) backed up by this run: one backup each, of
+    // the content before the run.
+    QSet<QString> m_backedUp;
+    std::shared_ptr<DocumentFile::BackupClaims> m_claims = std::make_shared<DocumentFile::BackupClaims>();
+    std::shared_ptr<ReplaceJournal::Writer> m_journal;
     QThreadPool m_writers;
 };

@@ -29,6 +29,8 @@ QString problemText(const UndoSummary::Entry &entry)
         return QStringLiteral("バックアップ %1 が置換の時の内容ではありません").arg(entry.detail);
     case UndoProblem::WriteFailed:
         return DocumentMessages::saveError();
+    case UndoProblem::NotABackup:
+        return QStringLiteral("%1 はこのファイルのバックアップの名前ではありません").arg(entry.detail);
     }
     return QString();
 }
@@ -46,11 +48,15 @@ QString summaryText(const UndoSummary &summary, int listLimit)
         return journalInvalid().arg(summary.journal, summary.error);
     case Status::AlreadyUndone:
         return alreadyUndone().arg(summary.undoneAt.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), summary.journal);
+    case Status::Busy:
+        return busy();
     case Status::Done:
     case Status::MarkFailed:
         break;
     }
     QStringList lines;
+    if (summary.unfinished)
+        lines << unfinished();
     lines << restored().arg(summary.restored.size()).arg(summary.files);
     auto list = [&](const QString &header, const QStringList &items) {
         if (items.isEmpty())
@@ -77,10 +83,11 @@ QString confirmText(const ReplaceJournal &journal)
     QStringList patterns;
     for (int i = 0; i < journal.searchlist.size(); ++i)
         patterns << QStringLiteral("  /%1/%2/").arg(journal.searchlist.at(i), journal.replacelist.value(i));
-    return confirm()
-        .arg(journal.time.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")))
-        .arg(UndoRun::fileCount(journal))
-        .arg(patterns.join(QLatin1Char('\n')));
+    const QString text = confirm()
+                             .arg(journal.time.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")))
+                             .arg(UndoRun::fileCount(journal))
+                             .arg(patterns.join(QLatin1Char('\n')));
+    return journal.finished ? text : unfinished() + QLatin1Char('\n') + text;
 }
 
 } // namespace UndoMessages

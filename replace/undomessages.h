@@ -29,6 +29,19 @@ inline QString confirm()
                           "置換の後で変更されたファイルはそのままにします。\n%3");
 }
 
+// A journal without its end: the run was killed or stopped by a full disk.
+inline QString unfinished()
+{
+    return QStringLiteral("この置換は途中で終わっています（中断されたか、記録を書き込めませんでした）。"
+                          "記録のあるファイルを元に戻します。");
+}
+inline QString busy() { return QStringLiteral("別の置換か、元に戻す処理を実行中です。終わってからもう一度どうぞ"); }
+// %1: the run's time. Said when the window starts.
+inline QString interruptedNotice()
+{
+    return QStringLiteral("%1 の置換は途中で終わっています。ファイル(F)の「置換を元に戻す」で元に戻せます");
+}
+
 // %1: files restored, %2: files the run wrote.
 inline QString restored() { return QStringLiteral("%2 ファイル中 %1 ファイルを元に戻しました"); }
 // %1: how many.

@@ -2,11 +2,13 @@
 
 #include "document/documentfile.h"
 #include "platform/platform.h"
+#include "platform/temporaryfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QThreadPool>
 
 #include <future>
@@ -50,10 +52,29 @@ QVector<QVector<FileWrite>> byFile(const ReplaceJournal &journal)
 // Removes the backups the run made of a file now restored; a backup that no
 // longer holds what the run moved there is someone else's and stays. A
 // backup folder left empty goes too: the run made it.
-void removeBackups(const QVector<FileWrite> &chain, QStringList &left)
+// The journal's backup rule: where and under which names the run's backups
+// of a file can be. A journal of an older version does not say where.
+struct BackupRule {
+    QString folder;
+    bool anyFolder = true;
+    bool allows(const FileWrite &write) const
+    {
+        return DocumentFile::isBackupName(write.backup, write.path, folder, anyFolder);
+    }
+};
+
+// A regular file itself, not a link to one elsewhere.
+bool isPlainFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink();
+}
+
+void removeBackups(const QVector<FileWrite> &chain, const BackupRule &rule, QStringList &left)
 {
     for (const FileWrite &write : chain) {
-        if (write.backup.isEmpty() || !QFileInfo(write.backup).isFile() || !holds(write.backup, write.before))
+        if (write.backup.isEmpty() || !rule.allows(write) || !isPlainFile(write.backup)
+            || !holds(write.backup, write.before))
             continue;
         if (!QFile::remove(write.backup)) {
             left << write.backup;
@@ -72,7 +93,7 @@ struct FileOutcome {
     QStringList backupsLeft;
 };
 
-FileOutcome restoreFile(const QVector<FileWrite> &chain)
+FileOutcome restoreFile(const QVector<FileWrite> &chain, const BackupRule &rule)
 {
     FileOutcome outcome;
     const FileWrite &first = chain.first();
@@ -83,7 +104,14 @@ FileOutcome restoreFile(const QVector<FileWrite> &chain)
     };
     auto restored = [&] {
         outcome.restored = true;
-        removeBackups(chain, outcome.backupsLeft);
+        removeBackups(chain, rule, outcome.backupsLeft);
+        // A backup folder of the run's goes once empty, also when its
+        // backup went back under the file's name.
+        if (!first.backup.isEmpty()) {
+            const QString folder = QFileInfo(first.backup).absolutePath();
+            if (folder != QFileInfo(path).absolutePath())
+                QDir().rmdir(folder);
+        }
         return outcome;
     };
 
@@ -111,12 +139,21 @@ FileOutcome restoreFile(const QVector<FileWrite> &chain)
         if (first.before != ReplaceJournal::digest(QByteArray()))
             return skip(UndoProblem::NoBackup);
     } else {
+        // Never another file in its place, whatever the journal says.
+        if (!rule.allows(first))
+            return skip(UndoProblem::NotABackup, first.backup);
         const QFileInfo backup(first.backup);
         if (!backup.exists() && !backup.isSymLink())
             return skip(UndoProblem::BackupMissing, first.backup);
-        if (!backup.isFile() || !readContent(first.backup, original)
+        const Platform::FileIdentity checked = Platform::fileIdentity(first.backup);
+        if (!isPlainFile(first.backup) || !readContent(first.backup, original)
             || ReplaceJournal::digest(original) != first.before)
             return skip(UndoProblem::BackupChanged, first.backup);
+        // The backup is the old file (a link to it, or a copy with its
+        // owner, mode and times): it goes back under its name in one step.
+        // Across file systems it cannot; its content is written instead.
+        if (Platform::fileIdentity(first.backup) == checked && Platform::replaceFile(first.backup, path))
+            return restored();
     }
     DocumentFile::WriteOptions restore;
     restore.backup = false;
@@ -163,9 +200,29 @@ UndoSummary UndoRun::undo(const QString &journalPath, const Progress &progress)
     UndoSummary summary = open(journalPath, journal);
     if (summary.status != UndoSummary::Status::Done)
         return summary;
+    // Not while a run of the folder is at work, nor beside another undo.
+    Platform::FileLock lock(ReplaceJournal::lockPath(QFileInfo(journalPath).absolutePath()));
+    if (!lock.tryLock() && !lock.failed()) {
+        summary.status = UndoSummary::Status::Busy;
+        return summary;
+    }
+    // Read again under the lock: a run or undo may have changed it meanwhile.
+    summary = open(journalPath, journal);
+    if (summary.status != UndoSummary::Status::Done)
+        return summary;
+    summary.unfinished = !journal.finished;
 
+    BackupRule rule;
+    rule.anyFolder = !journal.backupRuleKnown;
+    rule.folder = journal.backupFolder;
     const QVector<QVector<FileWrite>> chains = byFile(journal);
     summary.files = chains.size();
+    // A run that was killed left temporary files beside the files it wrote.
+    QSet<QString> folders;
+    for (const QVector<FileWrite> &chain : chains)
+        folders.insert(QFileInfo(chain.first().path).absolutePath());
+    for (const QString &folder : qAsConst(folders))
+        TemporaryFiles::removeStale(folder);
     // Most of a restore is waiting for the disk (each file is flushed before
     // it is renamed into place); a few at once overlap those waits, as the
     // replace run's writers do. Outcomes are taken in the journal's order.
@@ -176,7 +233,7 @@ UndoSummary UndoRun::undo(const QString &journalPath, const Progress &progress)
     for (const QVector<FileWrite> &chain : chains) {
         auto promise = std::make_shared<std::promise<FileOutcome>>();
         outcomes.push_back(promise->get_future());
-        restorers.start([promise, chain] { promise->set_value(restoreFile(chain)); });
+        restorers.start([promise, chain, rule] { promise->set_value(restoreFile(chain, rule)); });
     }
     for (int i = 0; i < chains.size(); ++i) {
         if (progress)
@@ -190,11 +247,29 @@ UndoSummary UndoRun::undo(const QString &journalPath, const Progress &progress)
     }
 
     // Nothing restored: the journal stays as it was, so the undo can be
-    // tried again once what stood in the way is cleared.
-    if (summary.restored.isEmpty())
+    // tried again once what stood in the way is cleared. (A run cut short
+    // before its first file is all restored as it stands.)
+    if (summary.restored.isEmpty() && !chains.isEmpty())
         return summary;
     journal.undoneAt = QDateTime::currentDateTime();
     if (!journal.save(journalPath))
         summary.status = UndoSummary::Status::MarkFailed;
     return summary;
+}
+
+QString UndoRun::interruptedRun(const QString &folder, ReplaceJournal *journal)
+{
+    const QString path = ReplaceJournal::latest(folder);
+    if (path.isEmpty())
+        return QString();
+    ReplaceJournal read;
+    if (ReplaceJournal::load(path, read) != ReplaceJournal::LoadStatus::Ok || read.finished || read.undoneAt.isValid())
+        return QString();
+    // Held: the run is still at work, in this process or another.
+    Platform::FileLock lock(ReplaceJournal::lockPath(folder));
+    if (!lock.tryLock())
+        return QString();
+    if (journal)
+        *journal = read;
+    return path;
 }

@@ -20,6 +20,7 @@ enum class UndoProblem {
     BackupMissing,
     BackupChanged,   // the backup no longer holds the old content
     WriteFailed,
+    NotABackup,      // the journal names a backup that is not one of this file's names
 };
 
 struct UndoSummary {
@@ -30,6 +31,7 @@ struct UndoSummary {
         JournalInvalid,
         AlreadyUndone,      // refused: undoneAt says when
         MarkFailed,         // files restored, but the journal could not say so
+        Busy,               // a replace run or undo of the folder is at work
     };
     struct Entry {
         QString path;
@@ -40,6 +42,7 @@ struct UndoSummary {
     QString journal;
     QString error;          // why the journal could not be used
     QDateTime undoneAt;     // AlreadyUndone: the earlier undo
+    bool unfinished = false;   // the run did not reach its end
     int files = 0;          // files the run wrote
     QStringList restored;   // in the order the run first wrote them
     QVector<Entry> skipped;
@@ -48,12 +51,15 @@ struct UndoSummary {
     bool complete() const { return status == Status::Done && skipped.isEmpty() && backupsLeft.isEmpty(); }
 };
 
-// Undoes a replace run from its journal: each file the run wrote gets its
-// old content back from its backup, but only while the file still holds
-// exactly what the run wrote; a file edited since is left alone. A restore
-// is a safe write (a temporary file beside it, then a rename, the file's
-// permissions kept) and makes no backup of its own; the run's backups of a
-// restored file are then removed, so the tree reads as before the run. The
+// Undoes a replace run from its journal, also of a run that was cut short:
+// each file the run wrote gets its old content back from its backup, but
+// only while the file still holds exactly what the run wrote; a file edited
+// since is left alone. The backup is renamed over the file (it is the old
+// file itself, with its times and owner), or where that cannot be, written
+// safely like any other write; either way no backup of its own is made.
+// Only a backup named as one of that file's backups is used or removed.
+// The run's backups of a restored file are then removed, so the tree reads
+// as before the run. Runs and undos of one journal folder take turns. The
 // journal is marked as undone once anything was restored, and an undone
 // journal is refused. Without widgets: the window and torbalo-grep --undo
 // run the same code.
@@ -69,4 +75,7 @@ public:
     static UndoSummary undo(const QString &journalPath, const Progress &progress = {});
     // Files of the journal, each once, in the order the run first wrote them.
     static int fileCount(const ReplaceJournal &journal);
+    // The newest journal of folder when its run did not finish (and was
+    // not undone) and no run is at work now; else an empty string.
+    static QString interruptedRun(const QString &folder, ReplaceJournal *journal = nullptr);
 };

@@ -1,6 +1,8 @@
 #include "document/documentfile.h"
 #include "filesizelimit.h"
 #include "documentfixtures.h"
+#include "platform/platform.h"
+#include "platform/temporaryfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace DocumentFixtures;
@@ -362,6 +365,181 @@ private slots:
         QCOMPARE(w.status, WStatus::WriteFailed);
         QCOMPARE(after, old);
         QCOMPARE(left, QStringList{QStringLiteral("a.txt")});
+    }
+
+    // At the moment the new file takes the name, the name still holds the
+    // whole old file and so does its backup (the same file): no instant
+    // without the old content, or without any file.
+    void nameHoldsAFileAtEveryStep()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.txt"));
+        writeBytes(path, "old\n");
+        const Platform::FileIdentity original = Platform::fileIdentity(path);
+        DocumentFile::WriteOptions o = writeOptions();
+        bool called = false;
+        o.beforeReplace = [&](const DocumentFile::WriteResult &planned) {
+            called = true;
+            return readBytes(path) == "old\n" && planned.backup == path + QStringLiteral(".bak.1")
+                   && Platform::fileIdentity(planned.backup) == original;
+        };
+        const DocumentFile::WriteResult w = DocumentFile::write(path, "new\n", o);
+        QVERIFY(called);
+        QCOMPARE(w.status, WStatus::Ok);
+        QCOMPARE(readBytes(path), QByteArray("new\n"));
+        QCOMPARE(Platform::fileIdentity(w.backup), original);
+        QCOMPARE(entries(dir.path()), (QStringList{QStringLiteral("a.txt"), QStringLiteral("a.txt.bak.1")}));
+    }
+
+    // A write its journal could not record changes nothing: no backup of
+    // it is left, an older backup stays, and no temporary file.
+    void unrecordedWriteChangesNothing_data()
+    {
+        QTest::addColumn<bool>("numbered");
+        QTest::addColumn<QString>("older");
+        QTest::newRow("numbered") << true << "a.txt.bak.1";
+        QTest::newRow("single") << false << "a.txt.bak";
+    }
+    void unrecordedWriteChangesNothing()
+    {
+        QFETCH(bool, numbered);
+        QFETCH(QString, older);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.txt"));
+        writeBytes(path, "old\n");
+        writeBytes(dir.filePath(older), "older\n");
+        DocumentFile::WriteOptions o = writeOptions(numbered);
+        o.beforeReplace = [](const DocumentFile::WriteResult &) { return false; };
+        QCOMPARE(DocumentFile::write(path, "new\n", o).status, WStatus::NotRecorded);
+        QCOMPARE(readBytes(path), QByteArray("old\n"));
+        QCOMPARE(readBytes(dir.filePath(older)), QByteArray("older\n"));
+        QCOMPARE(entries(dir.path()), (QStringList{QStringLiteral("a.txt"), older}));
+    }
+
+    // A file replaced or edited since it was read is not written over.
+    void changedFileIsLeftAlone_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("edited in place") << false;
+        QTest::newRow("replaced by another") << true;
+    }
+    void changedFileIsLeftAlone()
+    {
+        QFETCH(bool, replaced);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.txt"));
+        writeBytes(path, "old\n");
+        DocumentFile::WriteOptions o = writeOptions();
+        o.expected = Platform::fileIdentity(path);
+        if (replaced) {
+            writeBytes(dir.filePath(QStringLiteral("b")), "theirs\n");
+            QVERIFY(Platform::replaceFile(dir.filePath(QStringLiteral("b")), path));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write("theirs\n");
+        }
+        const QByteArray theirs = readBytes(path);
+        QCOMPARE(DocumentFile::write(path, "new\n", o).status, WStatus::Changed);
+        QCOMPARE(readBytes(path), theirs);
+        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("a.txt")});
+    }
+
+    // Run as root on another user's file: the new file is that user's, with
+    // the mode (set-group-id included) and the extended attributes; the
+    // backup is the old file itself.
+    void ownerModeAndAttributesKept()
+    {
+        if (::geteuid() != 0)
+            QSKIP("giving a file to another user needs root");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.txt"));
+        writeBytes(path, "old\n");
+        const QByteArray name = QFile::encodeName(path);
+        QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+        QCOMPARE(::chmod(name.constData(), 02640), 0);
+        if (::setxattr(name.constData(), "user.origin", "mail", 4, 0) != 0)
+            QSKIP("no extended attributes on this file system");
+        const Platform::FileIdentity original = Platform::fileIdentity(path);
+        const DocumentFile::WriteResult w = DocumentFile::write(path, "new\n", writeOptions());
+        QCOMPARE(w.status, WStatus::Ok);
+        struct stat st;
+        QCOMPARE(::stat(name.constData(), &st), 0);
+        QCOMPARE(st.st_uid, uid_t(65534));
+        QCOMPARE(st.st_gid, gid_t(65534));
+        QCOMPARE(modeOf(path), 02640u);
+        char value[16] = {};
+        QCOMPARE(::getxattr(name.constData(), "user.origin", value, sizeof value), ssize_t(4));
+        QCOMPARE(QByteArray(value), QByteArray("mail"));
+        QCOMPARE(Platform::fileIdentity(w.backup), original);
+        QVERIFY(!w.linksSplit);
+    }
+
+    // A file with a second name becomes a file of its own; the other name
+    // keeps the old content, and the write says so.
+    void hardLinkIsSplitAndSaid()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.txt"));
+        const QString other = dir.filePath(QStringLiteral("other.txt"));
+        writeBytes(path, "old\n");
+        QCOMPARE(Platform::linkFile(path, other), Platform::LinkStatus::Ok);
+        const DocumentFile::WriteResult w = DocumentFile::write(path, "new\n", writeOptions());
+        QCOMPARE(w.status, WStatus::Ok);
+        QVERIFY(w.linksSplit);
+        QCOMPARE(readBytes(path), QByteArray("new\n"));
+        QCOMPARE(readBytes(other), QByteArray("old\n"));
+    }
+
+    // Temporary files of processes that are gone go with the next write in
+    // their folder; one of a live process stays.
+    void staleTemporariesRemoved()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.txt"));
+        writeBytes(path, "old\n");
+        const QString stale = QStringLiteral(".a.txt.4999999-abcdef.torbalo-tmp");   // above any pid_max
+        const QString live = TemporaryFiles::nameFor(QStringLiteral("b.txt"), 1);
+        writeBytes(dir.filePath(stale), "half");
+        writeBytes(dir.filePath(live), "half");
+        QCOMPARE(DocumentFile::write(path, "new\n", writeOptions()).status, WStatus::Ok);
+        QCOMPARE(entries(dir.path()), (QStringList{live, QStringLiteral("a.txt"), QStringLiteral("a.txt.bak.1")}));
+    }
+
+    // Where the backup folder is another file system no link can be made:
+    // the backup is a flushed copy with the old file's mode and time.
+    void backupCopiedAcrossFileSystems()
+    {
+        if (::geteuid() != 0)
+            QSKIP("mounting a file system needs root");
+        QTemporaryDir dir;
+        const QString mount = dir.filePath(QStringLiteral("bak"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("bak")));
+        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                        QStringLiteral("-o"), QStringLiteral("size=1m"),
+                                                        QStringLiteral("tmpfs"), mount}) != 0)
+            QSKIP("cannot mount a tmpfs here");
+        const QString path = dir.filePath(QStringLiteral("a.txt"));
+        writeBytes(path, "old\n");
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        const QDateTime modified = QFileInfo(path).lastModified().addSecs(-3600);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(modified, QFileDevice::FileModificationTime));
+        }
+        const DocumentFile::WriteResult w = DocumentFile::write(path, "new\n", writeOptions(true, QStringLiteral("bak")));
+        const QByteArray backup = readBytes(mount + QStringLiteral("/a.txt.bak.1"));
+        const uint mode = modeOf(mount + QStringLiteral("/a.txt.bak.1"));
+        const QDateTime backupTime = QFileInfo(mount + QStringLiteral("/a.txt.bak.1")).lastModified();
+        const QStringList left = entries(mount);
+        QProcess::execute(QStringLiteral("umount"), {mount});
+        QCOMPARE(w.status, WStatus::Ok);
+        QCOMPARE(readBytes(path), QByteArray("new\n"));
+        QCOMPARE(backup, QByteArray("old\n"));
+        QCOMPARE(mode, 0640u);
+        QCOMPARE(backupTime, modified);
+        QCOMPARE(left, QStringList{QStringLiteral("a.txt.bak.1")});
     }
 
     void badInput_data()

@@ -332,8 +332,9 @@ void tst_Engine::exclusions()
     QFETCH(QStringList, excludeDirs);
     QFETCH(QStringList, taken);
     QTemporaryDir tmp;
+    // The temporary file of a rewrite (or one a killed run left) is never taken.
     for (const char *n : {"x.bak", "old.bak.txt", "backup.txt", "BAK.txt", "a.txt", "CVS/f.txt", "s/CVS/f.txt",
-                          "cvs/f.txt", "CVS2/f.txt"})
+                          "cvs/f.txt", "CVS2/f.txt", ".a.txt.4999999-abcdef.torbalo-tmp"})
         writeFile(tmp.filePath(n), "hit\n");
     TextGrepCore engine;
     Collector c(&engine);

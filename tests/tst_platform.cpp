@@ -1,6 +1,7 @@
 #include "grep/textencoding.h"
 #include "platform/filenames.h"
 #include "platform/platform.h"
+#include "platform/temporaryfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,6 +56,10 @@ private slots:
         QTest::newRow("undecodable") << QByteArray() << QByteArray("a\xFF\xFE\x80.txt") << QStringLiteral("a%FF%FE%80.txt");
         QTest::newRow("in a shift-jis folder") << QByteArray("\x8E\x91\x97\xBF") << QByteArray("a.txt") << QStringLiteral("資料/a.txt");
         QTest::newRow("both foreign") << QByteArray("\x8E\x91\x97\xBF") << QByteArray("\xC5\xEC\xB5\xFE.txt") << QStringLiteral("資料/東京.txt");
+        // A line break in a name would split its line of the results.
+        QTest::newRow("line feed") << QByteArray() << QByteArray("x\n      1:    1:victim foo\nz.txt")
+                                   << QStringLiteral("x%0A      1:    1:victim foo%0Az.txt");
+        QTest::newRow("tab and foreign") << QByteArray() << QByteArray("a\t\xFF.txt") << QStringLiteral("a%09%FF.txt");
     }
     void foreignFileNames()
     {
@@ -88,6 +93,31 @@ private slots:
         QVERIFY(QDir::setCurrent(dir.path()));
         QCOMPARE(Platform::pathBytes(Platform::resolvePath(shown)), folder.isEmpty() ? name : folder + '/' + name);
         QVERIFY(QDir::setCurrent(QDir::tempPath()));
+    }
+
+    // The program's temporary files are known by name, whatever the name
+    // of the file they stand in for.
+    void temporaryNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("owner");   // 0: not one
+        QTest::newRow("made") << TemporaryFiles::nameFor(QStringLiteral("a.txt"), 0xABCDEF) << Platform::processId();
+        QTest::newRow("long name") << TemporaryFiles::nameFor(QString(300, QLatin1Char('x')), 1) << Platform::processId();
+        QTest::newRow("name with dots") << ".a.1-2.c.123-00ff00.torbalo-tmp" << qint64(123);
+        QTest::newRow("not hidden") << "a.txt.123-abcdef.torbalo-tmp" << qint64(0);
+        QTest::newRow("no pid") << ".a.txt.-abcdef.torbalo-tmp" << qint64(0);
+        QTest::newRow("short tag") << ".a.txt.123-abcde.torbalo-tmp" << qint64(0);
+        QTest::newRow("upper hex") << ".a.txt.123-ABCDEF.torbalo-tmp" << qint64(0);
+        QTest::newRow("other suffix") << ".a.txt.123-abcdef.tmp" << qint64(0);
+        QTest::newRow("plain") << "a.txt" << qint64(0);
+    }
+    void temporaryNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(qint64, owner);
+        QCOMPARE(TemporaryFiles::owner(name), owner);
+        QCOMPARE(TemporaryFiles::isTemporaryName(name), owner > 0);
+        QVERIFY(Platform::pathBytes(name).size() <= 255);
     }
 
     // Names read in pieces (a decoder fed byte by byte) come out as read whole.

@@ -255,9 +255,10 @@ private slots:
         QVERIFY2(s.passedLines.isEmpty(), qPrintable(ReplaceMessages::summaryText(s, -1)));
         // Line 1 is replaced on both visits, line 2 on the second.
         QCOMPARE(readBytes(a), QByteArray("foofoofoofoo 1\nfoofoo 2\n"));
+        // One backup per file and run: the content before the run.
         QCOMPARE(readBytes(a + ".bak.1"), QByteArray("foo 1\nfoo 2\n"));
-        QCOMPARE(readBytes(a + ".bak.2"), QByteArray("foofoo 1\nfoo 2\n"));
-        QCOMPARE(s.backups, (QStringList{a + ".bak.1", b + ".bak.1", a + ".bak.2"}));
+        QVERIFY(!QFileInfo::exists(a + ".bak.2"));
+        QCOMPARE(s.backups, (QStringList{a + ".bak.1", b + ".bak.1"}));
         QCOMPARE(s.placesReplaced, 4);
     }
 

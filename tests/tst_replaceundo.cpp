@@ -74,13 +74,14 @@ ReplaceOptions fooBar()
     return o;
 }
 
-// Replaces and saves the run's journal in logFolder; returns its name.
+// Replaces with the run's journal in logFolder; returns its name.
 QString replaceAndRecord(const QVector<ResultFile> &results, const QString &logFolder,
                          const ReplaceOptions &options = fooBar())
 {
-    ReplaceRun run(options);
-    const ReplaceSummary summary = run.run(results);
-    return ReplaceJournal::fromRun(options, summary).saveNew(logFolder);
+    ReplaceOptions o = options;
+    o.journalFolder = logFolder;
+    ReplaceRun run(o);
+    return run.run(results).journal;
 }
 
 QStringList problems(const UndoSummary &summary)
@@ -203,7 +204,12 @@ private slots:
         } else if (obstacle == QLatin1String("no backup made")) {
             ReplaceJournal j;
             QCOMPARE(int(ReplaceJournal::load(journal, j)), int(ReplaceJournal::LoadStatus::Ok));
-            j.files[0].backup.clear();
+            // Records are in the order the writes happened, which the
+            // writer threads decide.
+            for (ReplaceJournal::FileWrite &w : j.files) {
+                if (w.path == a)
+                    w.backup.clear();
+            }
             QVERIFY(j.save(journal));
         } else if (obstacle == QLatin1String("restored by hand")) {
             // An undo cut short after this file.
@@ -276,8 +282,8 @@ private slots:
         QCOMPARE(readBytes(a), QByteArray("foo\n"));
     }
 
-    // A file the results name twice is written twice, with two backups; the
-    // undo puts back the content before the first write and removes both.
+    // A file the results name twice is written twice, with one backup (of
+    // the content before the run), which the undo puts back.
     void fileWrittenTwice()
     {
         QTemporaryDir dir;
@@ -288,11 +294,14 @@ private slots:
         const QVector<ResultFile> results{
             {a, {{1, 1, "foo 1", true}}}, {b, {{1, 1, "foo", true}}}, {a, {{2, 1, "foo 2", true}}}};
         const QString journal = replaceAndRecord(results, dir.path() + QStringLiteral("/log"));
-        QVERIFY(QFileInfo::exists(a + QStringLiteral(".bak.2")));
+        QVERIFY(QFileInfo::exists(a + QStringLiteral(".bak.1")));
+        QVERIFY(!QFileInfo::exists(a + QStringLiteral(".bak.2")));
         const UndoSummary s = UndoRun::undo(journal);
         QVERIFY(s.complete());
         QCOMPARE(s.files, 2);
-        QCOMPARE(s.restored, (QStringList{a, b}));
+        QStringList restored = s.restored;
+        restored.sort();
+        QCOMPARE(restored, (QStringList{a, b}));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
         QCOMPARE(readBytes(a), QByteArray("foo 1\nfoo 2\n"));
     }
@@ -324,17 +333,15 @@ private slots:
         QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/bak")));
     }
 
-    // Names a folder can hold but a line-oriented record cannot: each file
-    // is still one record, and is found again.
+    // Names a record must escape: each file is still one record, and is
+    // found again. (Names with control characters never reach a journal:
+    // the replace refuses them.)
     void awkwardNames_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("line feed") << "new\nline.txt";
-        QTest::newRow("carriage return") << "cr\r.txt";
-        QTest::newRow("tab") << "tab\there.txt";
         QTest::newRow("backslash") << "back\\slash\\n.txt";
         QTest::newRow("ideographic space") << QStringLiteral("全角\u3000空白.txt");
-        QTest::newRow("escape") << "esc\x1b[1m.txt";
+        QTest::newRow("percent escape look-alike") << "new%0Aline.txt";
     }
     void awkwardNames()
     {
@@ -347,9 +354,9 @@ private slots:
         QFile f(journal);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QList<QByteArray> records = f.readAll().split('\n');
-        QCOMPARE(records.size(), 7);   // six records and the empty rest after the last line break
-        QVERIFY(records.at(4).startsWith("file\t"));
-        QCOMPARE(records.at(4).count('\t'), 4);
+        QCOMPARE(records.size(), 8);   // seven records and the empty rest after the last line break
+        QVERIFY(records.at(5).startsWith("file\t"));
+        QCOMPARE(records.at(5).count('\t'), 4);
 
         const UndoSummary s = UndoRun::undo(journal);
         QVERIFY(s.complete());
@@ -390,8 +397,9 @@ private slots:
         const QByteArray digest = ReplaceJournal::digest("x");
         const QByteArray file = "file\t/t/a.txt\t/t/a.txt.bak.1\t" + digest + '\t' + digest + '\n';
         QTest::newRow("not a journal") << QByteArray("hello\n") << "1";
-        QTest::newRow("no end") << head + file << "5";
-        QTest::newRow("cut off") << head + file.left(20) << "5";
+        QTest::newRow("cut after end") << head + file + "end\t1\nund" << "7";
+        QTest::newRow("header cut off") << QByteArray("torbalo-replace-journal 1\ntime\t2026-01-02T03") << "1";
+        QTest::newRow("after undone") << head + file + "undone\t2026-01-02T03:04:05.006+09:00\n" + file << "7";
         QTest::newRow("count differs") << head + file + "end\t2\n" << "6";
         QTest::newRow("bad digest") << head + "file\t/t/a\t/t/a.bak\tabc\t" + digest + "\nend\t1\n" << "5";
         QTest::newRow("relative path") << head + "file\ta\t/t/a.bak\t" + digest + '\t' + digest + "\nend\t1\n" << "5";

@@ -62,24 +62,31 @@ const char *const kUsage =
     "--apply RESULTFILE replaces instead of searching: every hit line left in RESULTFILE, a\n"
     "result text such as the output of -R (UTF-8; delete the hit lines you do not want\n"
     "replaced), is replaced in its file by the patterns, as the window's replace does. Give\n"
-    "the patterns and -i, -w of the search. Each changed file is first moved to a backup\n"
-    "(settings backno, backuppath); only the replaced lines change, every other byte stays.\n"
-    "A file changed after RESULTFILE was written, one whose hit lines do not read back to\n"
-    "their bytes in its encoding, and a replacement its encoding cannot hold leave that file\n"
-    "as it was; a hit line that no longer reads as in RESULTFILE is passed over. Prints what\n"
-    "the window's completion box says, every skipped file and passed-over line named.\n"
-    "Each run that writes a file leaves a journal of what it wrote in the log folder beside\n"
-    "the program (log/replace-TIME.journal, TIME in UTC), which --undo reads.\n"
+    "the patterns and -i, -w of the search. Each changed file keeps its old content as a\n"
+    "backup (settings backno, backuppath; a numbered backup never replaces another file) and\n"
+    "is replaced in one step, with its owner, mode and extended attributes: at every moment\n"
+    "the file holds its old content or its new one. Only the replaced lines change, every\n"
+    "other byte stays. A file changed after RESULTFILE was written, one whose hit lines do\n"
+    "not read back to their bytes in its encoding, and a replacement its encoding cannot\n"
+    "hold leave that file as it was; a hit line that no longer reads as in RESULTFILE is\n"
+    "passed over, and so is a file whose name holds a control character. Prints what the\n"
+    "window's completion box says, every skipped file and passed-over line named.\n"
+    "Each run that writes a file keeps a journal in the log folder beside the program\n"
+    "(log/replace-TIME.journal, TIME in UTC), which --undo reads: each file's record is on\n"
+    "disk before the file is replaced, so a run that is killed can be undone as well. When\n"
+    "a record cannot be written (a full disk) the run stops before the next file. Runs\n"
+    "(and undos) of one log folder take turns: a second one waits for the first.\n"
     "Exit status: 0 done, 2 usage error or unreadable RESULTFILE, 3 files skipped or hit\n"
     "lines passed over, or the journal could not be written.\n"
     "\n"
     "--undo [JOURNAL] undoes a replace run: JOURNAL, or the newest journal of the log\n"
-    "folder. Each file the run wrote gets its old content back from its backup (a new\n"
-    "file written beside it and renamed into place, its permissions kept), and the run's\n"
-    "backups of it are removed; a file changed since the run, or whose backup is gone or\n"
-    "changed, is left as it is and named. A run is undone once: the journal records it.\n"
+    "folder, also of a run that did not finish. Each file the run wrote gets its old\n"
+    "content back from its backup (a new file written beside it and renamed into place,\n"
+    "owner, mode and attributes kept), and the run's backups of it are removed; a file\n"
+    "changed since the run, or whose backup is gone or changed or is not named as a backup\n"
+    "of that file, is left as it is and named. A run is undone once: the journal records it.\n"
     "Exit status: 0 every file restored, 2 usage error or no usable journal, 3 files left\n"
-    "as they were, 4 the run was undone before.\n";
+    "as they were, 4 the run was undone before, 5 a replace run or undo is at work.\n";
 
 // Lines the relay holds for us before the search waits: a slow reader of our
 // output slows the search instead of growing memory.
@@ -309,8 +316,10 @@ QString readResultFile(const QString &path, QString &text)
         return QStringLiteral("結果ファイルを読めません: %1 (%2)").arg(path, f.errorString());
     QTextCodec::ConverterState state;
     text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-    // Paths and lines read wrongly would name other files and lines.
-    if (state.invalidChars > 0 || bytes.contains('\0'))
+    // Paths and lines read wrongly would name other files and lines. (A
+    // zero byte is a character of a hit line like any other; in a file line
+    // it makes a name the replace refuses.)
+    if (state.invalidChars > 0)
         return QStringLiteral("結果ファイルが UTF-8 のテキストではありません: %1").arg(path);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
@@ -366,20 +375,27 @@ int runApply(const QStringList &args)
     options.write.numberedBackups = s.backno;
     options.write.backupFolder = s.backuppath;
 
+    options.journalFolder = ReplaceJournal::defaultFolder();
+    options.startedAt = QDateTime::currentDateTime();
+
+    // Told once, on the error output, when another run holds the journal folder.
+    struct WaitNote : ReplaceProgress {
+        void started(int) override {}
+        void fileStarted(int, const QString &) override {}
+        bool stopRequested() override { return false; }
+        void waitingForOtherRun() override
+        {
+            const QByteArray bytes = (QStringLiteral("torbalo-grep: ") + ReplaceMessages::waitingForOtherRun() + QLatin1Char('\n')).toUtf8();
+            fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+        }
+    } note;
     ReplaceRun run(options);
-    const QDateTime started = QDateTime::currentDateTime();
-    const ReplaceSummary summary = run.run(ReplaceRun::parseResults(text));
-    QString out = ReplaceMessages::summaryText(summary, -1) + QLatin1Char('\n');
-    bool journalFailed = false;
-    if (!summary.writes.isEmpty()) {
-        const QString folder = ReplaceJournal::defaultFolder();
-        journalFailed = ReplaceJournal::fromRun(options, summary, started).saveNew(folder).isEmpty();
-        if (journalFailed)
-            out += ReplaceMessages::journalFailed().arg(folder) + QLatin1Char('\n');
-    }
-    writeOut(out);
+    const ReplaceSummary summary = run.run(ReplaceRun::parseResults(text), &note);
+    writeOut(ReplaceMessages::summaryText(summary, -1) + QLatin1Char('\n'));
     fflush(stdout);
-    return (summary.skippedFiles.isEmpty() && summary.passedLines.isEmpty() && !journalFailed) ? 0 : 3;
+    const bool clean = summary.skippedFiles.isEmpty() && summary.passedLines.isEmpty() && !summary.journalFailed
+                       && !summary.endNotRecorded;
+    return clean ? 0 : 3;
 }
 
 int runUndo(const QStringList &args)
@@ -409,6 +425,9 @@ int runUndo(const QStringList &args)
     case UndoSummary::Status::AlreadyUndone:
         writeOut(text);
         return 4;
+    case UndoSummary::Status::Busy:
+        usageError(text.trimmed());
+        return 5;
     case UndoSummary::Status::Done:
     case UndoSummary::Status::MarkFailed:
         break;
