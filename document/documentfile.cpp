@@ -508,17 +508,6 @@ bool DocumentFile::isBackupName(const QString &backup, const QString &path, cons
     return true;
 }
 
-bool DocumentFile::BackupClaims::claim(const QString &base, const QString &file)
-{
-    QMutexLocker locker(&m_lock);
-    const auto it = m_owners.constFind(base);
-    if (it == m_owners.constEnd()) {
-        m_owners.insert(base, file);
-        return true;
-    }
-    return *it == file;
-}
-
 DocumentFile::WriteResult DocumentFile::write(const QString &path, const QByteArray &bytes,
                                               const WriteOptions &options)
 {
@@ -579,9 +568,7 @@ DocumentFile::WriteResult DocumentFile::write(const QString &path, const QByteAr
     QString aside;   // the backup as made, before it takes its name
     if (backupDue) {
         WriteStatus status;
-        const bool numbered = options.numberedBackups
-                              || (options.claims && !options.claims->claim(base, result.target));
-        if (numbered) {
+        if (options.numberedBackups) {
             status = numberedBackup(result.target, base, metadata, options.expected, result.backup);
             aside = result.backup;
         } else {

@@ -4,12 +4,9 @@
 #include "platform/platform.h"
 
 #include <QByteArray>
-#include <QHash>
-#include <QMutex>
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 class QTextDocument;
 
@@ -120,21 +117,6 @@ public:
         bool linksSplit = false;
     };
 
-    // Backup names given out during one run, shared by its writes (which may
-    // run on several threads). With numbered backups off, two files whose
-    // backups would get one name (a backup folder outside their own
-    // folders) must not share it: the second gets a number.
-    class BackupClaims
-    {
-    public:
-        // True when base is free for file, or already file's.
-        bool claim(const QString &base, const QString &file);
-
-    private:
-        QMutex m_lock;
-        QHash<QString, QString> m_owners;   // guarded by m_lock
-    };
-
     struct WriteOptions {
         bool numberedBackups = true;   // backno
         QString backupFolder;          // backuppath, relative to the file's folder
@@ -144,7 +126,6 @@ public:
         // When valid, the file must still be this one (as it was read): a
         // file changed meanwhile is left alone.
         Platform::FileIdentity expected;
-        std::shared_ptr<BackupClaims> claims;
         // Called once the new content is on disk and the backup made, just
         // before the new file takes the name; false leaves the file as it
         // was (and removes the backup). A journal is written here.

@@ -460,10 +460,16 @@ ReplaceRun::Outcome ReplaceRun::prepare(const ResultFile &file, const QString &r
     options.expected = identity;
     // A file written again in this run keeps its first backup, the content
     // before the run; a second would hold only the first rewrite.
-    if (m_backedUp.contains(realPath))
+    if (m_backedUp.contains(realPath)) {
         options.backup = false;
-    if (!options.claims)
-        options.claims = m_claims;
+    } else if (!options.numberedBackups) {
+        const QString base = DocumentFile::backupBase(realPath, options);
+        const QString owner = m_backupOwners.value(base);
+        if (owner.isEmpty())
+            m_backupOwners.insert(base, realPath);
+        else if (owner != realPath)
+            options.numberedBackups = true;
+    }
     const QByteArray newBytes = assembled.bytes;
     // Taken here: the old content is not kept until its write is done.
     outcome.before = ReplaceJournal::digest(bytes);

@@ -165,7 +165,10 @@ private:
     // Files (links followed) backed up by this run: one backup each, of
     // the content before the run.
     QSet<QString> m_backedUp;
-    std::shared_ptr<DocumentFile::BackupClaims> m_claims = std::make_shared<DocumentFile::BackupClaims>();
+    // With numbered backups off: the backup name each file of this run took.
+    // A second file whose backup would get the same name (a backup folder
+    // outside the files' folders) gets a numbered one instead.
+    QHash<QString, QString> m_backupOwners;
     std::shared_ptr<ReplaceJournal::Writer> m_journal;
     QThreadPool m_writers;
 };

@@ -3,6 +3,8 @@
 #include "grep/resulttext.h"
 #include "replace/replacemessages.h"
 #include "replace/replacerun.h"
+#include "replace/undomessages.h"
+#include "replace/undorun.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -260,6 +262,60 @@ private slots:
         QVERIFY(!QFileInfo::exists(a + ".bak.2"));
         QCOMPARE(s.backups, (QStringList{a + ".bak.1", b + ".bak.1"}));
         QCOMPARE(s.placesReplaced, 4);
+    }
+
+    // One backup per file and run, of its content before the run, and no
+    // two files share one: with numbered backups off a file named twice
+    // kept the first rewrite as its backup, and two files of one name in a
+    // shared backup folder lost one original.
+    void backupsOfOneRun_data()
+    {
+        QTest::addColumn<QString>("backupFolder");
+        QTest::addColumn<QStringList>("files");     // relative to the tree
+        QTest::addColumn<QStringList>("backups");   // each file's backup, in order
+        QTest::newRow("named twice") << QString() << QStringList{"t/a.txt", "t/b.txt", "t/a.txt"}
+                                     << QStringList{"t/a.txt.bak", "t/b.txt.bak"};
+        QTest::newRow("shared folder") << QStringLiteral("../bk") << QStringList{"t/d1/x.txt", "t/d2/x.txt"}
+                                       << QStringList{"t/bk/x.txt.bak", "t/bk/x.txt.bak.1"};
+    }
+    void backupsOfOneRun()
+    {
+        QFETCH(QString, backupFolder);
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, backups);
+        QTemporaryDir dir;
+        QString text;
+        QStringList originals;
+        for (const QString &f : files) {
+            const QString path = dir.path() + "/" + f;
+            if (!QFileInfo::exists(path)) {
+                QDir().mkpath(QFileInfo(path).absolutePath());
+                writeBytes(path, ("foo in " + f + "\n").toUtf8());
+                originals << f;
+            }
+            text += results(path, {{1, "foo in " + f}}) + "\n";
+        }
+        ReplaceOptions o = options({"foo"}, {"bar foo"});
+        o.write.numberedBackups = false;
+        o.write.backupFolder = backupFolder;
+        o.journalFolder = dir.path() + "/log";
+        ReplaceRun run(o);
+        const ReplaceSummary s = run.run(ReplaceRun::parseResults(text));
+        QCOMPARE(s.filesWritten, files.size());
+        QStringList made;
+        for (const QString &b : s.backups)
+            made << QDir(dir.path()).relativeFilePath(b);
+        QCOMPARE(made, backups);
+        for (int i = 0; i < originals.size(); ++i)
+            QCOMPARE(readBytes(dir.path() + "/" + backups.at(i)), ("foo in " + originals.at(i) + "\n").toUtf8());
+
+        // And the undo finds each original.
+        const UndoSummary u = UndoRun::undo(s.journal);
+        QVERIFY2(u.complete(), qPrintable(UndoMessages::summaryText(u, -1)));
+        for (const QString &f : originals)
+            QCOMPARE(readBytes(dir.path() + "/" + f), ("foo in " + f + "\n").toUtf8());
+        for (const QString &b : backups)
+            QVERIFY(!QFileInfo::exists(dir.path() + "/" + b));
     }
 
     void fileChangedBetweenTwoVisitsIsNotWrittenAgain()

@@ -1,5 +1,6 @@
 #include "documentfixtures.h"
 #include "grepprocess.h"
+#include "platform/platform.h"
 #include "replace/replacejournal.h"
 #include "replace/replacemessages.h"
 #include "replace/undomessages.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -51,6 +53,20 @@ private:
         if (!QFile::copy(QStringLiteral(TORBALO_GREP), program))
             return QString();
         return program;
+    }
+
+    // Undoes the newest run of program's log folder that is not undone yet.
+    static Run grepUndoNewest(const QString &program)
+    {
+        const QString log = QFileInfo(program).absolutePath() + QStringLiteral("/log");
+        QStringList names = QDir(log).entryList({QStringLiteral("replace-*.journal")}, QDir::Files, QDir::Name);
+        while (!names.isEmpty()) {
+            ReplaceJournal j;
+            const QString path = log + QLatin1Char('/') + names.takeLast();
+            if (ReplaceJournal::load(path, j) == ReplaceJournal::LoadStatus::Ok && !j.undoneAt.isValid())
+                return runGrep({QStringLiteral("--undo"), path}, 120000, program);
+        }
+        return Run();
     }
 
     static void setModified(const QString &path, const QDateTime &when)
@@ -315,6 +331,106 @@ private slots:
             QCOMPARE(get(tree + '/' + f.name), QByteArray("foo 1\nkeep\n"));
             QCOMPARE(get(tree + '/' + f.name + ".bak.1"), QByteArray("<missing>"));
         }
+    }
+
+    // A name with a line break read as two lines of results made the replace
+    // write a file the search never took. It is shown escaped, and the
+    // replace refuses it; zero bytes in the result file refuse only what
+    // they touch.
+    void controlCharactersNameNoOtherFile()
+    {
+        QTemporaryDir dir;
+        const QString program = programCopy(dir.path());
+        QVERIFY(!program.isEmpty());
+        const QString tree = dir.path() + QStringLiteral("/tree");
+        QVERIFY(QDir().mkpath(tree));
+        const QString odd = tree + QStringLiteral("/x\n      1:    1:victim foo\nz.txt");
+        const QString victim = tree + QStringLiteral("/x");
+        const QString plain = tree + QStringLiteral("/plain.txt");
+        writeBytes(odd, "foo\n");
+        writeBytes(victim, "victim foo\n");
+        writeBytes(plain, "foo 1\nfoo 2\n");
+        const QStringList pattern{QStringLiteral("-e"), QStringLiteral("/foo/bar/")};
+        const Run found = runGrep(QStringList{QStringLiteral("-R")} + pattern + QStringList{tree + QStringLiteral("/*.txt")},
+                                  120000, program);
+        QVERIFY2(found.status == 0, qPrintable(found.err));
+        QVERIFY2(found.out.contains("/x%0A      1:    1:victim foo%0Az.txt\n"), found.out.constData());
+
+        // One hit line of plain.txt damaged by a zero byte.
+        QByteArray results = found.out;
+        results.replace(":    1:foo 2\n", QByteArray(":    1:foo\0 2\n", 14));
+        const QString res = dir.path() + QStringLiteral("/results.out");
+        writeBytes(res, results);
+        const Run applied = runGrep(QStringList{QStringLiteral("--apply"), res} + pattern, 120000, program);
+        QCOMPARE(applied.status, 3);
+        const QString out = QString::fromUtf8(applied.out);
+        QVERIFY2(out.contains(QStringLiteral("x%0A      1:    1:victim foo%0Az.txt: ファイル名に制御文字があるので置換しません")),
+                 qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("plain.txt:2: ファイルの行が検索結果と違います")), qPrintable(out));
+        QCOMPARE(readBytes(odd), QByteArray("foo\n"));
+        QCOMPARE(readBytes(victim), QByteArray("victim foo\n"));
+        QCOMPARE(readBytes(plain), QByteArray("bar 1\nfoo 2\n"));
+    }
+
+    // Two runs of one result file at once: the second waits for the first,
+    // then finds its files changed since the search. No original is lost,
+    // and undoing both, newest first, gives back the tree.
+    void concurrentRunsLoseNothing()
+    {
+        QTemporaryDir dir;
+        const QString program = programCopy(dir.path());
+        QVERIFY(!program.isEmpty());
+        const QString tree = dir.path() + QStringLiteral("/tree");
+        QVERIFY(QDir().mkpath(tree));
+        QMap<QString, QByteArray> before;
+        for (int i = 0; i < 300; ++i) {
+            const QString path = tree + QStringLiteral("/f%1.txt").arg(i);
+            const QByteArray bytes = QByteArray("foo ") + QByteArray::number(i) + "\nkeep\nfoo\n";
+            writeBytes(path, bytes);
+            // Older than the results, as files found by a search are.
+            setModified(path, QDateTime::currentDateTime().addSecs(-60));
+            before.insert(path, bytes);
+        }
+        const QString res = dir.path() + QStringLiteral("/results.out");
+        const QStringList pattern{QStringLiteral("-e"), QStringLiteral("/foo/AAA/")};
+        QVERIFY(search(pattern, tree + QStringLiteral("/*.txt"), res));
+
+        QProcess first, second;
+        {
+            // Held here a moment, so that both runs find the folder busy.
+            const QString log = QFileInfo(program).absolutePath() + QStringLiteral("/log");
+            QVERIFY(QDir().mkpath(log));
+            Platform::FileLock held(ReplaceJournal::lockPath(log));
+            QVERIFY(held.tryLock());
+            for (QProcess *p : {&first, &second})
+                p->start(program, QStringList{QStringLiteral("--apply"), res} + pattern);
+            QTest::qWait(500);
+        }
+        for (QProcess *p : {&first, &second}) {
+            QVERIFY(p->waitForFinished(120000));
+            QVERIFY(p->exitStatus() == QProcess::NormalExit);
+        }
+        const QString errors = QString::fromUtf8(first.readAllStandardError() + second.readAllStandardError());
+        QVERIFY2(errors.contains(ReplaceMessages::waitingForOtherRun()), qPrintable(errors));
+        for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+            QStringList holders;
+            for (const QString &name : QDir(tree).entryList({QFileInfo(it.key()).fileName() + QLatin1Char('*')}))
+                if (readBytes(tree + QLatin1Char('/') + name) == it.value())
+                    holders << name;
+            QVERIFY2(!holders.isEmpty(), qPrintable(it.key()));
+        }
+
+        // Each run that wrote a file has a journal (the second may have
+        // found every file changed since the search, and wrote none).
+        int journals = 0;
+        for (Run undone = grepUndoNewest(program); undone.status != -1; undone = grepUndoNewest(program)) {
+            QVERIFY2(undone.status == 0, undone.out.constData());
+            QVERIFY(++journals <= 2);
+        }
+        QVERIFY(journals >= 1);
+        for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+            QCOMPARE(readBytes(it.key()), it.value());
+        QCOMPARE(QDir(tree).entryList(QDir::Files | QDir::Hidden).size(), before.size());
     }
 
     // Every file restored: exit 0 and the count alone.

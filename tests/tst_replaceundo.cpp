@@ -1,5 +1,8 @@
 #include "documentfixtures.h"
 #include "replacefixtures.h"
+#include "filesizelimit.h"
+#include "platform/platform.h"
+#include "replace/replacemessages.h"
 #include "replace/replacejournal.h"
 #include "replace/replacerun.h"
 #include "replace/undomessages.h"
@@ -10,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -363,6 +367,158 @@ private slots:
         QCOMPARE(s.restored, QStringList{path});
         QCOMPARE(readBytes(path), QByteArray("foo\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
+    }
+
+    // A record that cannot be written (a full disk) stops the run before
+    // the next file: every file written has its record, none past the
+    // failure is touched, the run says so, and its undo restores them all.
+    void fullJournalStopsTheRun()
+    {
+        QTemporaryDir dir;
+        QVector<ResultFile> results;
+        QStringList paths;
+        for (int i = 0; i < 40; ++i) {
+            const QString path = dir.path() + QStringLiteral("/f%1.txt").arg(i, 2, 10, QLatin1Char('0'));
+            writeBytes(path, "foo\n");
+            paths << path;
+            results.append({path, {{1, 1, "foo", true}}});
+        }
+        ReplaceOptions o = fooBar();
+        o.journalFolder = dir.path() + QStringLiteral("/log");
+        ReplaceSummary summary;
+        {
+            // Room for the journal's header and a few records; the files
+            // themselves stay far below it.
+            FileSizeLimit limit(1500);
+            QVERIFY(limit.isActive());
+            ReplaceRun run(o);
+            summary = run.run(results);
+        }
+        QVERIFY(summary.journalFailed);
+        QVERIFY(ReplaceMessages::summaryText(summary, -1)
+                    .contains(ReplaceMessages::journalFailed().arg(o.journalFolder).arg(40 - summary.filesDone)));
+        ReplaceJournal journal;
+        QCOMPARE(int(ReplaceJournal::load(summary.journal, journal)), int(ReplaceJournal::LoadStatus::Ok));
+        QVERIFY(!journal.finished);
+        QVERIFY(journal.files.size() > 0);
+        QVERIFY(journal.files.size() < 40);
+        QSet<QString> recorded;
+        for (const ReplaceJournal::FileWrite &w : journal.files)
+            recorded.insert(w.path);
+        QCOMPARE(summary.filesWritten, recorded.size());
+        for (const QString &path : paths)
+            QCOMPARE(readBytes(path), recorded.contains(path) ? QByteArray("bar\n") : QByteArray("foo\n"));
+
+        const UndoSummary undone = UndoRun::undo(summary.journal);
+        QVERIFY2(undone.complete(), qPrintable(UndoMessages::summaryText(undone, -1)));
+        QVERIFY(undone.unfinished);
+        QVERIFY(UndoMessages::summaryText(undone, -1).startsWith(UndoMessages::unfinished()));
+        for (const QString &path : paths)
+            QCOMPARE(readBytes(path), QByteArray("foo\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 40);
+    }
+
+    // A run killed midway left a journal without its end: a file replaced,
+    // one recorded but not yet replaced (its backup made), and a temporary
+    // file. The window is told, and the undo takes that run, not the older
+    // one before it, and leaves the tree as before the run.
+    void killedRunIsUndone()
+    {
+        QTemporaryDir dir;
+        const QString log = dir.path() + QStringLiteral("/log");
+        const QString a = dir.path() + QStringLiteral("/a.txt");
+        const QString b = dir.path() + QStringLiteral("/b.txt");
+        const QString older = dir.path() + QStringLiteral("/older.txt");
+        writeBytes(older, "foo\n");
+        const QString olderJournal = replaceAndRecord({{older, {{1, 1, "foo", true}}}}, log);
+        QVERIFY(!olderJournal.isEmpty());
+        QVERIFY(UndoRun::interruptedRun(log).isEmpty());
+
+        writeBytes(a, "foo a\n");
+        writeBytes(b, "foo b\n");
+        // Newer by name than the older run, as a later run's journal is.
+        QTest::qWait(5);
+        const QString journal =
+            replaceAndRecord({{a, {{1, 1, "foo a", true}}}, {b, {{1, 1, "foo b", true}}}}, log);
+        // As the kill left it: no end, b back as before with its backup.
+        QByteArray text = readBytes(journal);
+        text.truncate(text.lastIndexOf("end\t"));
+        writeBytes(journal, text);
+        QVERIFY(Platform::replaceFile(b + QStringLiteral(".bak.1"), b));
+        QCOMPARE(Platform::linkFile(b, b + QStringLiteral(".bak.1")), Platform::LinkStatus::Ok);
+        const QString temp = dir.path() + QStringLiteral("/.a.txt.4999999-abcdef.torbalo-tmp");
+        writeBytes(temp, "bar");
+        QCOMPARE(ReplaceJournal::latest(log), journal);
+
+        ReplaceJournal interrupted;
+        QCOMPARE(UndoRun::interruptedRun(log, &interrupted), journal);
+        QVERIFY(!interrupted.finished);
+        QVERIFY(UndoMessages::confirmText(interrupted).startsWith(UndoMessages::unfinished()));
+        {
+            // While a run holds the folder, the journal is its own.
+            Platform::FileLock busy(ReplaceJournal::lockPath(log));
+            QVERIFY(busy.tryLock());
+            QVERIFY(UndoRun::interruptedRun(log).isEmpty());
+            QCOMPARE(int(UndoRun::undo(journal).status), int(UndoSummary::Status::Busy));
+        }
+
+        const UndoSummary s = UndoRun::undo(ReplaceJournal::latest(log));
+        QVERIFY2(s.complete(), qPrintable(UndoMessages::summaryText(s, -1)));
+        QVERIFY(s.unfinished);
+        QCOMPARE(readBytes(a), QByteArray("foo a\n"));
+        QCOMPARE(readBytes(b), QByteArray("foo b\n"));
+        QCOMPARE(readBytes(older), QByteArray("bar\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("older.txt"),
+                              QStringLiteral("older.txt.bak.1")}));
+        QVERIFY(UndoRun::interruptedRun(log).isEmpty());
+    }
+
+    // A journal names the backup to restore from; the undo uses only a name
+    // that is one of that file's backups under the run's backup rule, and
+    // never overwrites a file with another's content or removes the other.
+    void foreignBackupRefused_data()
+    {
+        QTest::addColumn<QString>("rule");     // the journal's backup line; empty: an older journal without
+        QTest::addColumn<QString>("backup");   // relative to the test folder
+        QTest::addColumn<bool>("used");
+        QTest::newRow("another file") << "backup\tnumbered\t" << "other.txt" << false;
+        QTest::newRow("another's backup") << "backup\tnumbered\t" << "other.txt.bak.1" << false;
+        QTest::newRow("outside the rule's folder") << "backup\tnumbered\t" << "sub/victim.txt.bak.1" << false;
+        QTest::newRow("in the rule's folder") << "backup\tnumbered\tsub" << "sub/victim.txt.bak.1" << true;
+        QTest::newRow("older journal, any folder") << QString() << "sub/victim.txt.bak.1" << true;
+        QTest::newRow("older journal, another file") << QString() << "other.txt" << false;
+        QTest::newRow("not a number") << "backup\tnumbered\t" << "victim.txt.bak.x" << false;
+    }
+    void foreignBackupRefused()
+    {
+        QFETCH(QString, rule);
+        QFETCH(QString, backup);
+        QFETCH(bool, used);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        const QString victim = dir.path() + QStringLiteral("/victim.txt");
+        const QString source = dir.path() + QLatin1Char('/') + backup;
+        writeBytes(victim, "precious\n");
+        writeBytes(source, "old victim\n");
+        QByteArray text = "torbalo-replace-journal 1\ntime\t2026-01-02T03:04:05.006+09:00\ncase\tsensitive\n"
+                          "pattern\tfoo\tbar\n";
+        if (!rule.isEmpty())
+            text += rule.toUtf8() + '\n';
+        text += "file\t" + victim.toUtf8() + '\t' + source.toUtf8() + '\t' + ReplaceJournal::digest("old victim\n")
+                + '\t' + ReplaceJournal::digest("precious\n") + "\nend\t1\n";
+        const QString journal = dir.path() + QStringLiteral("/replace.journal");
+        writeBytes(journal, text);
+        const UndoSummary s = UndoRun::undo(journal);
+        if (used) {
+            QVERIFY(s.complete());
+            QCOMPARE(readBytes(victim), QByteArray("old victim\n"));
+            QVERIFY(!QFileInfo::exists(source));
+        } else {
+            QCOMPARE(problems(s), QStringList{QStringLiteral("victim.txt %1").arg(int(UndoProblem::NotABackup))});
+            QCOMPARE(readBytes(victim), QByteArray("precious\n"));
+            QCOMPARE(readBytes(source), QByteArray("old victim\n"));
+        }
     }
 
     void escapeRoundTrip_data()
