@@ -226,6 +226,36 @@ private slots:
         QVERIFY2(texts.at(0).contains(QStringLiteral("二度は戻せません")), qPrintable(texts.at(0)));
     }
 
+    // A run that did not reach its end (killed) is told of when the window
+    // starts, and its undo names it as such and takes it back.
+    void interruptedRunToldAtStart()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.path() + QStringLiteral("/a.txt");
+        writeBytes(a, "foo\n");
+        QString journal;
+        {
+            MainWindow w{QString(), QString()};
+            QVERIFY(runSearch(w, QStringLiteral("/foo/baz/"), dir.path() + QStringLiteral("/*.txt")));
+            QCOMPARE(replace(w).text, ReplaceMessages::completed().arg(1).arg(1));
+            journal = ReplaceJournal::latest(appdir + QStringLiteral("log"));
+        }
+        QByteArray text = readBytes(journal);
+        text.truncate(text.lastIndexOf("end\t"));
+        writeBytes(journal, text);
+        ReplaceJournal cut;
+        QCOMPARE(int(ReplaceJournal::load(journal, cut)), int(ReplaceJournal::LoadStatus::Ok));
+
+        MainWindow w{QString(), QString()};
+        const QString notice =
+            UndoMessages::interruptedNotice().arg(cut.time.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+        QVERIFY(QTest::qWaitFor([&] { return w.statusBar()->currentMessage() == notice; }, 5000));
+        const QStringList texts = undoFromMenu(w, {QMessageBox::Yes, QMessageBox::Ok});
+        QCOMPARE(texts.size(), 2);
+        QVERIFY(texts.at(0).startsWith(UndoMessages::unfinished()));
+        QCOMPARE(readBytes(a), QByteArray("foo\n"));
+    }
+
     void replaceFlowAndState()
     {
         QTemporaryDir dir;
