@@ -77,14 +77,16 @@ has_section() { case " $SECTIONS " in *" $1 "*) return 0 ;; *) return 1 ;; esac;
 pass() { echo "PASS $1"; }
 fail() { echo "FAIL $1"; failed=1; }
 now() { date +%s.%N; }
-secs() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+secs() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f\n", b - a }'; }
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
-per_sec() { awk -v n="$1" -v s="$2" 'BEGIN { printf "%.0f", s > 0 ? n / s : 0 }'; }
+per_sec() { awk -v n="$1" -v s="$2" 'BEGIN { printf "%.0f\n", (s > 0 ? n / s : 0) }'; }
 # head that reads its input to the end: no SIGPIPE for the writer (pipefail).
 first() { awk -v n="$1" 'NR <= n'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b > 0 ? a / b : 0 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f\n", (b > 0 ? a / b : 0) }'; }
 
 mkdir -p "$WORK"
+# A tmpfs left mounted by a run that was itself killed.
+if mountpoint -q "$WORK/tmpfs/mnt" 2> /dev/null; then umount "$WORK/tmpfs/mnt"; fi
 rm -rf "$WORK/master" "$WORK/pristine" "$WORK/kill" "$WORK/concurrent" "$WORK/tmpfs" "$WORK/cost"
 
 # The build folder may be relinked while this runs: wait for a binary that
@@ -244,6 +246,7 @@ if has_section kill; then
 
     always_ok=1
     restored_runs=0
+    clean_runs=0
     killed_runs=0
     temps_after_kill=0
     temps_after_undo=0
@@ -297,16 +300,27 @@ if has_section kill; then
         else
             [ "$ustatus" = 0 ] && ustatus_ok=1 || ustatus_ok=0
         fi
+        # Restored: every file has its old content again. Clean: nothing
+        # else is left beside them, no backup, no temporary file.
         if [ "$ustatus_ok" = 1 ] && [ "$a_olds" = "$(grep -c . "$WORK/master/old.sum")" ] && [ "$a_missing" = 0 ] \
-            && [ "$a_backups" = 0 ] && [ "$a_badbackups" = 0 ] && [ "$a_temps" = 0 ] && [ "$a_strays" = 0 ]; then
+            && [ "$a_strays" = 0 ]; then
             restored_runs=$((restored_runs + 1))
+            verdict=ok
         else
             line_ok=0
+            verdict=WRONG
         fi
+        if [ "$a_backups" = 0 ] && [ "$a_badbackups" = 0 ] && [ "$a_temps" = 0 ]; then
+            clean_runs=$((clean_runs + 1))
+        else
+            line_ok=0
+            [ "$verdict" = ok ] && verdict="NOT CLEAN"
+        fi
+        [ "$always_ok" = 1 ] || verdict=WRONG
         printf 'kill %3d/%d at %s of %s s, %s: %d new %d old, %d backups, %d temps, journal %d records %s; undo exit %d %s, left %d backups %d temps %d new  %s\n' \
             "$k" "$KILLS" "$delay" "$duration" "$how" "$news" "$olds" "$backups" "$temps" "$records" "$ended" \
             "$ustatus" "${count:-"($(head -1 "$K/undo.txt"))"}" "$((a_backups + a_badbackups))" "$a_temps" "$a_news" \
-            "$([ "$line_ok" = 1 ] && echo ok || echo WRONG)"
+            "$verdict"
         if [ "$line_ok" = 0 ]; then
             [ -s "$K/details.txt" ] && grep -v '^backup:\|^temporary:' "$K/details.txt" | sed 's/^/    after the kill: /' | first 10 || true
             [ -s "$K/undo-details.txt" ] && sed 's/^/    after the undo: /' "$K/undo-details.txt" | first 10 || true
@@ -315,16 +329,16 @@ if has_section kill; then
             if [ "$(ls -d "$K"/failed-* 2> /dev/null | wc -l)" -lt 3 ]; then
                 mkdir -p "$K/failed-$k"
                 cp -a "$K/tree" "$K/bin/log" "$K/hits.txt" "$K/undo.txt" "$K/details.txt" "$K/failed-$k/" 2> /dev/null || true
-                [ -f "$K/undo-details.txt" ] && cp "$K/undo-details.txt" "$K/failed-$k/"
+                cp "$K/undo-details.txt" "$K/failed-$k/" 2> /dev/null || true
             fi
         fi
     done
-    echo "kills: $KILLS ($killed_runs killed during the run), files always old-or-new: $([ "$always_ok" = 1 ] && echo yes || echo no), undo restored: $restored_runs/$KILLS"
+    echo "kills: $KILLS ($killed_runs killed during the run), files always old-or-new: $([ "$always_ok" = 1 ] && echo yes || echo no), undo restored: $restored_runs/$KILLS, left clean: $clean_runs/$KILLS"
     echo "temporary files         $temps_after_kill left by the killed runs, $temps_after_undo left after the undos; backups left after the undos: $baks_after_undo"
-    if [ "$always_ok" = 1 ] && [ "$restored_runs" = "$KILLS" ]; then
-        pass "kill: $KILLS kills, every file old or new, every undo gave the tree back"
+    if [ "$always_ok" = 1 ] && [ "$restored_runs" = "$KILLS" ] && [ "$clean_runs" = "$KILLS" ]; then
+        pass "kill: $KILLS kills, every file old or new, every undo gave the tree back, nothing left beside it"
     else
-        fail "kill: files old-or-new: $([ "$always_ok" = 1 ] && echo yes || echo no), undo restored $restored_runs/$KILLS (copies of wrong runs in $K/failed-*)"
+        fail "kill: files old-or-new: $([ "$always_ok" = 1 ] && echo yes || echo no), undo restored $restored_runs/$KILLS, left clean $clean_runs/$KILLS ($baks_after_undo backups, $temps_after_undo temps left; copies of the first wrong runs in $K/failed-*)"
         KEEP=1
     fi
 fi
@@ -543,40 +557,46 @@ EOF
     grep '^::' "$S/hits.txt" | sed 's/^:://' | tr '\n' '\0' > "$S/files.lst"
     [ -n "$REF_GREP" ] && { "$S/refbin/torbalo-grep" -r -R -e "/$WORD/$REPL/" "$S/work/*" > "$S/refhits.txt" || true; }
 
-    # time_runs NAME COMMAND...: RUNS runs on fresh copies; the median in
-    # $S/NAME.s, the last run's tree as NAME.sum.
-    time_runs() {
-        local name=$1 run t0 t1 status=0
+    # time_one NAME COMMAND...: one timed run on a fresh copy, the time
+    # added to NAME.times, a failing status kept in NAME.status, the tree
+    # (backups aside) as NAME.sum.
+    time_one() {
+        local name=$1 t0 t1 status=0
         shift
-        : > "$S/$name.times"
-        for run in $(seq "$RUNS"); do
-            reset_work
-            t0=$(now)
-            "$@" > "$S/$name.out" 2>&1 || status=$?
-            t1=$(now)
-            secs "$t0" "$t1" >> "$S/$name.times"
-        done
-        median < "$S/$name.times" > "$S/$name.s"
-        echo "$status" > "$S/$name.status"
+        reset_work
+        t0=$(now)
+        "$@" > "$S/$name.out" 2>&1 || status=$?
+        t1=$(now)
+        secs "$t0" "$t1" >> "$S/$name.times"
+        [ "$status" = 0 ] || echo "$status" > "$S/$name.status"
         (cd "$S/work" && find . -type f ! -name '*.bak' ! -name '*.bak.[0-9]*' -print0 | xargs -0 -r sha256sum) > "$S/$name.sum"
     }
     sed_bak() { LC_ALL=C xargs -0 sed -i.bak "s/$WORD/$REPL/g" < "$S/files.lst"; }
     sed_plain() { LC_ALL=C xargs -0 sed -i "s/$WORD/$REPL/g" < "$S/files.lst"; }
-    time_runs torbalo "$TG" --apply "$S/hits.txt" -e "/$WORD/$REPL/"
+    for name in torbalo ref sedbak sed; do
+        : > "$S/$name.times"
+        echo 0 > "$S/$name.status"
+    done
+    # The tools take turns run by run, so that a slow moment of the disk
+    # does not fall on one tool only.
+    for run in $(seq "$RUNS"); do
+        time_one torbalo "$TG" --apply "$S/hits.txt" -e "/$WORD/$REPL/"
+        [ -z "$REF_GREP" ] || time_one ref "$S/refbin/torbalo-grep" --apply "$S/refhits.txt" -e "/$WORD/$REPL/"
+        time_one sedbak sed_bak
+        time_one sed sed_plain
+    done
+    tb=$(median < "$S/torbalo.times")
+    sb=$(median < "$S/sedbak.times")
+    sp=$(median < "$S/sed.times")
+    all() { tr '\n' ' ' < "$S/$1.times" | sed 's/ $//'; }
     written=$(head -1 "$S/torbalo.out" | cut -d' ' -f1)
-    tb=$(cat "$S/torbalo.s")
-    echo "torbalo-grep --apply    $written files in $tb s (median of $RUNS), $(per_sec "$written" "$tb") files/s (exit $(cat "$S/torbalo.status"))"
+    echo "torbalo-grep --apply    $written files in $tb s (median of $RUNS: $(all torbalo)), $(per_sec "$written" "$tb") files/s (exit $(cat "$S/torbalo.status"))"
     if [ -n "$REF_GREP" ]; then
-        time_runs ref "$S/refbin/torbalo-grep" --apply "$S/refhits.txt" -e "/$WORD/$REPL/"
-        rf=$(cat "$S/ref.s")
-        echo "reference --apply       $(head -1 "$S/ref.out" | cut -d' ' -f1) files in $rf s, $(per_sec "$files" "$rf") files/s (exit $(cat "$S/ref.status")) [$REF_GREP]"
+        rf=$(median < "$S/ref.times")
+        echo "reference --apply       $(head -1 "$S/ref.out" | cut -d' ' -f1) files in $rf s ($(all ref)), $(per_sec "$files" "$rf") files/s (exit $(cat "$S/ref.status")), $(diff <(sort -k2 "$S/ref.sum") <(sort -k2 "$S/sed.sum") | grep -c '^>' || true) files differ from sed [$REF_GREP]"
     fi
-    time_runs sedbak sed_bak
-    sb=$(cat "$S/sedbak.s")
-    echo "sed -i.bak              $files files in $sb s, $(per_sec "$files" "$sb") files/s"
-    time_runs sed sed_plain
-    sp=$(cat "$S/sed.s")
-    echo "sed -i                  $files files in $sp s, $(per_sec "$files" "$sp") files/s"
+    echo "sed -i.bak              $files files in $sb s ($(all sedbak)), $(per_sec "$files" "$sb") files/s"
+    echo "sed -i                  $files files in $sp s ($(all sed)), $(per_sec "$files" "$sp") files/s"
     echo "ratio torbalo / sed -i.bak  $(ratio "$tb" "$sb") (time)"
     echo "ratio torbalo / sed -i      $(ratio "$tb" "$sp") (time)"
     [ -n "$REF_GREP" ] && echo "ratio torbalo / reference   $(ratio "$tb" "$rf") (time)"

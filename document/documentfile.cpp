@@ -245,6 +245,17 @@ WriteStatus keepAside(const QString &target, const QString &name, const Platform
     return WriteStatus::BackupFailed;
 }
 
+// The first name of base + ".1", ".2", ... that nothing has now.
+QString firstFreeNumber(const QString &base)
+{
+    for (int n = 1;; ++n) {
+        const QString name = base + QLatin1Char('.') + QString::number(n);
+        const QFileInfo taken(name);
+        if (!taken.exists() && !taken.isSymLink())
+            return name;
+    }
+}
+
 // The first free name of base + ".1", ".2", ...: taken by making it, so
 // that two processes never get the same one.
 WriteStatus numberedBackup(const QString &target, const QString &base, const Platform::FileMetadata &metadata,
@@ -476,6 +487,11 @@ QString DocumentFile::backupFolder(const QString &path, const WriteOptions &opti
     return QDir::cleanPath(folder + QLatin1Char('/') + options.backupFolder);
 }
 
+void DocumentFile::removeStaleTemporaries(const QString &folder)
+{
+    removeStaleTemporariesOnce(folder);
+}
+
 QString DocumentFile::backupBase(const QString &path, const WriteOptions &options)
 {
     QString base = backupFolder(path, options);
@@ -525,30 +541,29 @@ DocumentFile::WriteResult DocumentFile::write(const QString &path, const QByteAr
     auto changed = [&] {
         return options.expected.valid && Platform::fileIdentity(result.target) != options.expected;
     };
-    if (changed()) {
+    const QString folder = info.absolutePath();
+    const Platform::FileMetadata metadata = existed ? Platform::fileMetadata(result.target) : Platform::FileMetadata();
+    if (options.expected.valid && metadata.identity != options.expected) {
         result.status = WriteStatus::Changed;
         return result;
     }
-    const QString folder = info.absolutePath();
-    const Platform::FileMetadata metadata = existed ? Platform::fileMetadata(result.target) : Platform::FileMetadata();
     removeStaleTemporariesOnce(folder);
 
     const bool backupDue = options.backup && existed && info.size() > 0;
     QString base;
     if (backupDue) {
         const QString backupDir = backupFolder(result.target, options);
-        QDir().mkpath(backupDir);
+        if (backupDir != folder)
+            QDir().mkpath(backupDir);
         base = backupBase(result.target, options);
         result.backup = base;
-        if (!QFileInfo(backupDir).isDir() || !QFileInfo(backupDir).isWritable()
+        // The folders are written in: find out before anything is written.
+        const QFileInfo backupInfo(backupDir);
+        if ((backupDir != folder && (!backupInfo.isDir() || !backupInfo.isWritable()))
             || !QFileInfo(folder).isWritable()) {
             // The message names the backup the write would have made.
-            for (int n = 1; options.numberedBackups; ++n) {
-                result.backup = base + QLatin1Char('.') + QString::number(n);
-                const QFileInfo taken(result.backup);
-                if (!taken.exists() && !taken.isSymLink())
-                    break;
-            }
+            if (options.numberedBackups)
+                result.backup = firstFreeNumber(base);
             result.status = WriteStatus::BackupFailed;
             return result;
         }
@@ -565,24 +580,43 @@ DocumentFile::WriteResult DocumentFile::write(const QString &path, const QByteAr
     if (!writeWhole(temp, bytes, existed ? &metadata : nullptr))
         return result;   // WriteFailed
 
+    if (backupDue) {
+        // With a record to write the name is chosen first (the first free
+        // one) and then made; without, made by trying each number in turn.
+        result.backup = options.numberedBackups ? firstFreeNumber(base) : base;
+    }
+    if (changed()) {
+        temp.remove();
+        result.status = WriteStatus::Changed;
+        return result;
+    }
+    // The record names the backup before it is made: a kill in between
+    // leaves a record of a file that was not written (which an undo passes
+    // over), never a backup that no record names.
+    if (options.beforeReplace && !options.beforeReplace(result)) {
+        temp.remove();
+        result.status = WriteStatus::NotRecorded;
+        return result;
+    }
     QString aside;   // the backup as made, before it takes its name
     if (backupDue) {
         WriteStatus status;
-        if (options.numberedBackups) {
-            status = numberedBackup(result.target, base, metadata, options.expected, result.backup);
+        if (!options.numberedBackups) {
+            status = sideBackup(result.target, base, metadata, options.expected, aside);
+        } else if (options.beforeReplace) {
+            // The recorded name or none: someone took it in between.
+            bool taken = false;
+            status = keepAside(result.target, result.backup, metadata, options.expected, taken);
             aside = result.backup;
         } else {
-            status = sideBackup(result.target, base, metadata, options.expected, aside);
+            status = numberedBackup(result.target, base, metadata, options.expected, result.backup);
+            aside = result.backup;
         }
         if (status != WriteStatus::Ok) {
             temp.remove();
             result.status = status;
             return result;
         }
-    } else if (changed()) {
-        temp.remove();
-        result.status = WriteStatus::Changed;
-        return result;
     }
     auto giveUp = [&](WriteStatus status) {
         // A name made for this write holds nothing the file does not hold.
@@ -592,8 +626,6 @@ DocumentFile::WriteResult DocumentFile::write(const QString &path, const QByteAr
         result.status = status;
         return result;
     };
-    if (options.beforeReplace && !options.beforeReplace(result))
-        return giveUp(WriteStatus::NotRecorded);
     // The older backup of that name goes only now, replaced in one step.
     if (aside != result.backup) {
         if (!Platform::replaceFile(aside, result.backup))

@@ -144,6 +144,10 @@ public:
     static WriteResult write(const QString &path, const QByteArray &bytes,
                              const WriteOptions &options);
 
+    // Removes the temporary files a killed process left in folder, once per
+    // folder and process (every write does it for its folders).
+    static void removeStaleTemporaries(const QString &folder);
+
     // Folder the file at path is backed up to, and the backup name before
     // any number.
     static QString backupFolder(const QString &path, const WriteOptions &options);

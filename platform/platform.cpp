@@ -262,7 +262,14 @@ bool setFileAttributes(const QString &path, const FileAttributes &attrs)
 
 bool syncToDisk(QFile &file)
 {
-    return file.flush() && ::fsync(file.handle()) == 0;
+    // The data and the size are what a rename must not overtake; the
+    // times are not.
+    return file.flush() && ::fdatasync(file.handle()) == 0;
+}
+
+bool syncData(int handle)
+{
+    return ::fdatasync(handle) == 0;
 }
 
 bool syncFolder(const QString &folder)
@@ -322,6 +329,8 @@ FileIdentity fileIdentity(const QString &path)
     id.inode = quint64(st.st_ino);
     id.size = qint64(st.st_size);
     id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.regular = S_ISREG(st.st_mode);
+    id.ownerWritable = st.st_mode & S_IWUSR;
     return id;
 }
 
@@ -338,6 +347,13 @@ FileMetadata fileMetadata(const QString &path)
     m.mode = st.st_mode & 07777;
     m.links = qint64(st.st_nlink);
     m.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    m.identity.valid = true;
+    m.identity.device = quint64(st.st_dev);
+    m.identity.inode = quint64(st.st_ino);
+    m.identity.size = qint64(st.st_size);
+    m.identity.modifiedNs = m.modifiedNs;
+    m.identity.regular = S_ISREG(st.st_mode);
+    m.identity.ownerWritable = st.st_mode & S_IWUSR;
     QByteArray names(4096, Qt::Uninitialized);
     ssize_t size = ::listxattr(name.constData(), names.data(), size_t(names.size()));
     if (size < 0 && errno == ERANGE) {

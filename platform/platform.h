@@ -83,6 +83,9 @@ bool setFileAttributes(const QString &path, const FileAttributes &attrs);
 // Flushes an open file and waits until its data is on the disk, so that a
 // rename done next cannot reach the disk before the data it points to.
 bool syncToDisk(QFile &file);
+// The same for an open file's data (and its size), by descriptor: callable
+// from several threads at once, which then share the wait.
+bool syncData(int handle);
 // Waits until the names in a folder (a file just made or renamed) are on disk.
 bool syncFolder(const QString &folder);
 // Makes a file deletable (old backups may be read-only).
@@ -99,6 +102,8 @@ struct FileIdentity {
     quint64 inode = 0;
     qint64 size = 0;
     qint64 modifiedNs = 0;
+    bool regular = false;         // a regular file (not compared)
+    bool ownerWritable = false;   // (not compared)
     bool operator==(const FileIdentity &o) const
     {
         return valid && o.valid && device == o.device && inode == o.inode && size == o.size
@@ -117,6 +122,7 @@ struct FileMetadata {
     uint mode = 0;           // the low twelve bits
     qint64 links = 1;        // names of the same file
     qint64 modifiedNs = 0;
+    FileIdentity identity;
     QVector<QPair<QByteArray, QByteArray>> attributes;   // extended, name and value
 };
 FileMetadata fileMetadata(const QString &path);

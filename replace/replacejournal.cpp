@@ -316,11 +316,11 @@ ReplaceJournal::Writer::Writer(const QString &folder, const ReplaceJournal &head
 
 ReplaceJournal::Writer::~Writer() = default;
 
-bool ReplaceJournal::Writer::writeDurably(const QByteArray &text)
+bool ReplaceJournal::Writer::writeRecord(const QByteArray &text)
 {
     // One write per record; a record cut off by a full disk is taken back,
     // so that the journal ends on a whole line.
-    if (m_file.write(text) != text.size() || !Platform::syncToDisk(m_file)) {
+    if (m_file.write(text) != text.size()) {
         m_failed = true;
         // A journal of no file tells nothing, and would hide the one before.
         if (m_records == 0)
@@ -333,50 +333,72 @@ bool ReplaceJournal::Writer::writeDurably(const QByteArray &text)
     return true;
 }
 
+bool ReplaceJournal::Writer::flush()
+{
+    if (Platform::syncData(m_file.handle()))
+        return true;
+    QMutexLocker locker(&m_lock);
+    m_failed = true;
+    return false;
+}
+
 bool ReplaceJournal::Writer::append(const FileWrite &write)
 {
-    QMutexLocker locker(&m_lock);
-    if (m_failed)
-        return false;
-    if (!m_file.isOpen()) {
-        if (!QDir().mkpath(m_folder)) {
-            m_failed = true;
+    const QByteArray record = recordText(write);
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_failed)
             return false;
-        }
-        // Named after the run's time; a name is taken by making the file.
-        const QString stem = QLatin1String(kNamePrefix)
-                             + m_time.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-        for (int n = 1; n < 100 && !m_file.isOpen(); ++n) {
-            m_file.setFileName(QDir(m_folder).filePath(stem + QStringLiteral("-%1").arg(n, 2, 10, QLatin1Char('0'))
-                                                       + QLatin1String(kNameSuffix)));
-            if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-                break;
-            if (!QFileInfo::exists(m_file.fileName()))
-                break;
-        }
         if (!m_file.isOpen()) {
-            m_failed = true;
-            return false;
+            if (!QDir().mkpath(m_folder)) {
+                m_failed = true;
+                return false;
+            }
+            // Named after the run's time; a name is taken by making the file.
+            const QString stem = QLatin1String(kNamePrefix)
+                                 + m_time.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+            for (int n = 1; n < 100 && !m_file.isOpen(); ++n) {
+                m_file.setFileName(QDir(m_folder).filePath(stem + QStringLiteral("-%1").arg(n, 2, 10, QLatin1Char('0'))
+                                                           + QLatin1String(kNameSuffix)));
+                if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+                    break;
+                if (!QFileInfo::exists(m_file.fileName()))
+                    break;
+            }
+            if (!m_file.isOpen()) {
+                m_failed = true;
+                return false;
+            }
+            if (!writeRecord(m_headerText))
+                return false;
         }
-        if (!writeDurably(m_headerText))
+        if (!writeRecord(record))
             return false;
-        // The journal's name must last as long as the changes it records.
-        Platform::syncFolder(m_folder);
+        ++m_records;
+        if (m_records == 1) {
+            // The journal's name must last as long as the changes it records.
+            locker.unlock();
+            if (!flush())
+                return false;
+            Platform::syncFolder(m_folder);
+            return true;
+        }
     }
-    if (!writeDurably(recordText(write)))
-        return false;
-    ++m_records;
-    return true;
+    // Flushed outside the lock: writers that wait on the disk at once share
+    // one flush instead of queueing for one each.
+    return flush();
 }
 
 bool ReplaceJournal::Writer::finish()
 {
-    QMutexLocker locker(&m_lock);
-    if (!m_file.isOpen())
-        return !m_failed;
-    if (m_failed)
-        return false;
-    const bool ok = writeDurably(fieldsLine({QStringLiteral("end"), QString::number(m_records)}).toUtf8());
+    {
+        QMutexLocker locker(&m_lock);
+        if (!m_file.isOpen())
+            return !m_failed;
+        if (m_failed || !writeRecord(fieldsLine({QStringLiteral("end"), QString::number(m_records)}).toUtf8()))
+            return false;
+    }
+    const bool ok = flush();
     m_file.close();
     return ok;
 }

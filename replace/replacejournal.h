@@ -80,7 +80,8 @@ public:
         int records() const;
 
     private:
-        bool writeDurably(const QByteArray &text);   // under m_lock
+        bool writeRecord(const QByteArray &text);    // under m_lock
+        bool flush();                                // not under m_lock
 
         mutable QMutex m_lock;
         QString m_folder;

@@ -106,9 +106,10 @@ ReplaceRun::ReplaceRun(const ReplaceOptions &options)
     const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (const QString &pattern : options.searchlist)
         m_patterns.append(QRegExp(pattern, cs, QRegExp::RegExp));
-    // Most of a write is waiting for the disk; four overlap those waits well
-    // on two cores and more gained nothing.
-    m_writers.setMaxThreadCount(4);
+    // Most of a write is waiting for the disk (the new file and the journal
+    // record are each flushed); many at once share those waits. On two
+    // cores sixteen did best, more gained nothing.
+    m_writers.setMaxThreadCount(kWriters);
 }
 
 ReplaceRun::~ReplaceRun()
@@ -134,15 +135,16 @@ int ReplaceRun::applyPatterns(QString &text, bool *insertsNonAscii) const
     return matched;
 }
 
-bool ReplaceRun::changedSinceSearch(const QString &path, const QFileInfo &info) const
+bool ReplaceRun::changedSinceSearch(const QString &path, const Platform::FileIdentity &file) const
 {
     if (!m_options.notModifiedAfter.isValid())
         return false;
-    const QDateTime modified = info.lastModified();
     const auto own = m_written.constFind(path);
-    if (own != m_written.constEnd() && own->modified == modified && own->size == info.size())
+    if (own != m_written.constEnd() && own->identity == file)
         return false;   // as this run left it
-    return modified > m_options.notModifiedAfter;
+    // In the search's precision (milliseconds), without a time zone to
+    // look up for every file.
+    return file.modifiedNs / 1000000 > m_options.notModifiedAfter.toMSecsSinceEpoch();
 }
 
 // A write and the digest of what it wrote, taken on the writer's thread.
@@ -167,6 +169,7 @@ struct ReplaceRun::Outcome {
     int places = 0;
     QHash<int, QString> originalLines;   // each rewritten line as the search read it
     QByteArray before;   // digest of the content read, for the journal
+    qint64 size = 0;     // of the new content, while it is being written
 };
 
 namespace {
@@ -221,7 +224,24 @@ ReplaceSummary ReplaceRun::run(const QVector<ResultFile> &files, ReplaceProgress
         m_journal = std::make_shared<ReplaceJournal::Writer>(m_options.journalFolder, header);
     }
 
+    // What a killed run left in the folders this one works in goes first.
+    if (m_journal) {
+        QSet<QString> folders;
+        for (const ResultFile &file : files) {
+            if (holdsControlCharacter(file.path))
+                continue;
+            const QString folder = QFileInfo(file.path).absolutePath();
+            if (folders.contains(folder))
+                continue;
+            folders.insert(folder);
+            DocumentFile::removeStaleTemporaries(folder);
+            if (!m_options.write.backupFolder.isEmpty())
+                DocumentFile::removeStaleTemporaries(DocumentFile::backupFolder(file.path, m_options.write));
+        }
+    }
+
     std::deque<Outcome> outcomes;
+    qint64 pendingBytes = 0;   // new content held by the writes in flight
     // Files with a write in flight, by their real path: a file named again,
     // or through a link, is read only once its earlier write is done.
     QSet<QString> beingWritten;
@@ -256,8 +276,13 @@ ReplaceSummary ReplaceRun::run(const QVector<ResultFile> &files, ReplaceProgress
         outcomes.back().realPath = realPath;
         if (outcomes.back().writing)
             beingWritten.insert(realPath);
-        while (!outcomes.empty() && (!outcomes.front().writing || int(outcomes.size()) > kMaxPendingWrites))
+        pendingBytes += outcomes.back().size;
+        while (!outcomes.empty()
+               && (!outcomes.front().writing || int(outcomes.size()) > kMaxPendingWrites
+                   || pendingBytes > kMaxPendingBytes)) {
+            pendingBytes -= outcomes.front().size;
             takeFirst();
+        }
         summary.filesDone = i + 1;
     }
     while (!outcomes.empty())
@@ -325,9 +350,7 @@ void ReplaceRun::finish(Outcome &outcome, ReplaceSummary &summary)
         if (!record.originalLines.contains(it.key()))
             record.originalLines.insert(it.key(), it.value());
     }
-    const QFileInfo after(outcome.path);
-    record.modified = after.lastModified();
-    record.size = after.size();
+    record.identity = Platform::fileIdentity(outcome.path);
 }
 
 ReplaceRun::Outcome ReplaceRun::prepare(const ResultFile &file, const QString &realPath)
@@ -344,20 +367,19 @@ ReplaceRun::Outcome ReplaceRun::prepare(const ResultFile &file, const QString &r
     if (holdsControlCharacter(path))
         return skip(ReplaceProblem::ControlInName);
 
-    const QFileInfo info(path);
-    if (!info.exists())
-        return skip(info.isSymLink() ? ReplaceProblem::NotAFile : ReplaceProblem::Missing);
-    if (!info.isFile())
+    // Which file is read: it is written only while it is still that one.
+    const Platform::FileIdentity identity = Platform::fileIdentity(path);
+    if (!identity.valid)
+        return skip(Platform::entryKind(path) == Platform::EntryKind::Missing ? ReplaceProblem::Missing
+                                                                              : ReplaceProblem::NotAFile);
+    if (!identity.regular)
         return skip(ReplaceProblem::NotAFile);
-    if (changedSinceSearch(path, info))
+    if (changedSinceSearch(path, identity))
         return skip(ReplaceProblem::Modified);
     // A file its owner made read-only is left alone, although it could be
     // replaced by a new one.
-    if (!(info.permissions() & QFile::WriteOwner))
+    if (!identity.ownerWritable)
         return skip(ReplaceProblem::ReadOnly);
-
-    // Which file is read: it is written only while it is still that one.
-    const Platform::FileIdentity identity = Platform::fileIdentity(path);
     QByteArray bytes;
     switch (Platform::readWholeFile(path, m_options.read.sizeLimit, bytes)) {
     case Platform::WholeFileStatus::Ok:
@@ -471,6 +493,7 @@ ReplaceRun::Outcome ReplaceRun::prepare(const ResultFile &file, const QString &r
             options.numberedBackups = true;
     }
     const QByteArray newBytes = assembled.bytes;
+    outcome.size = newBytes.size();
     // Taken here: the old content is not kept until its write is done.
     outcome.before = ReplaceJournal::digest(bytes);
     const QByteArray before = outcome.before;

@@ -143,18 +143,20 @@ public:
 
 private:
     struct Written {
-        QDateTime modified;
-        qint64 size = 0;
+        Platform::FileIdentity identity;   // as the write left it
         QHash<int, QString> originalLines;   // the search's text of lines rewritten so far
     };
     struct WriteDone;
     struct Outcome;
-    // Writes in flight before the oldest is waited for.
-    static constexpr int kMaxPendingWrites = 8;
+    static constexpr int kWriters = 16;
+    // Writes in flight before the oldest is waited for, and the new content
+    // they may hold (large files wait sooner).
+    static constexpr int kMaxPendingWrites = 32;
+    static constexpr qint64 kMaxPendingBytes = 64 * 1024 * 1024;
 
     Outcome prepare(const ResultFile &file, const QString &realPath);
     void finish(Outcome &outcome, ReplaceSummary &summary);
-    bool changedSinceSearch(const QString &path, const QFileInfo &info) const;
+    bool changedSinceSearch(const QString &path, const Platform::FileIdentity &file) const;
 
     ReplaceOptions m_options;
     QVector<QRegExp> m_patterns;

@@ -121,7 +121,7 @@ FileOutcome restoreFile(const QVector<FileWrite> &chain, const BackupRule &rule)
     if (!info.isFile())
         return skip(UndoProblem::NotAFile);
     // As the replace run does: a file its owner made read-only stays.
-    if (!(info.permissions() & QFile::WriteOwner))
+    if (!info.permission(QFile::WriteOwner))
         return skip(UndoProblem::ReadOnly);
     QByteArray current;
     if (!readContent(path, current))

@@ -367,9 +367,10 @@ private slots:
         QCOMPARE(left, QStringList{QStringLiteral("a.txt")});
     }
 
-    // At the moment the new file takes the name, the name still holds the
-    // whole old file and so does its backup (the same file): no instant
-    // without the old content, or without any file.
+    // When the write is recorded, the name still holds the whole old file
+    // and the backup the record names is not made yet (a kill then leaves
+    // no backup that no record names); afterwards the backup is the old
+    // file itself. No instant without the old content, or without a file.
     void nameHoldsAFileAtEveryStep()
     {
         QTemporaryDir dir;
@@ -381,7 +382,7 @@ private slots:
         o.beforeReplace = [&](const DocumentFile::WriteResult &planned) {
             called = true;
             return readBytes(path) == "old\n" && planned.backup == path + QStringLiteral(".bak.1")
-                   && Platform::fileIdentity(planned.backup) == original;
+                   && !QFileInfo::exists(planned.backup);
         };
         const DocumentFile::WriteResult w = DocumentFile::write(path, "new\n", o);
         QVERIFY(called);

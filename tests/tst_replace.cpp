@@ -264,6 +264,24 @@ private slots:
         QCOMPARE(s.placesReplaced, 4);
     }
 
+    // A run starts by removing the temporary files a killed run left in its
+    // folders, also where it then writes nothing.
+    void staleTemporariesGoAtRunStart()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.path() + "/a.txt";
+        writeBytes(a, "foo\n");
+        const QString stale = dir.path() + "/.a.txt.4999999-abcdef.torbalo-tmp";
+        writeBytes(stale, "half written");
+        ReplaceOptions o = options({"foo"}, {"bar"});
+        o.journalFolder = dir.path() + "/log";
+        ReplaceRun run(o);
+        const ReplaceSummary s = run.run(ReplaceRun::parseResults(results(a, {{1, "not the line"}})));
+        QCOMPARE(s.filesWritten, 0);
+        QVERIFY(!QFileInfo::exists(stale));
+        QCOMPARE(readBytes(a), QByteArray("foo\n"));
+    }
+
     // One backup per file and run, of its content before the run, and no
     // two files share one: with numbered backups off a file named twice
     // kept the first rewrite as its backup, and two files of one name in a
