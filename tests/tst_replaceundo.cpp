@@ -17,6 +17,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
 using namespace DocumentFixtures;
 
 namespace {
@@ -367,6 +371,38 @@ private slots:
         QCOMPARE(s.restored, QStringList{path});
         QCOMPARE(readBytes(path), QByteArray("foo\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
+    }
+
+    // Run as root on another user's file: the replaced file stays that
+    // user's, with its attribute, and the undo gives back the old file
+    // itself (owner, attribute and time).
+    void ownerKeptThroughReplaceAndUndo()
+    {
+        if (::geteuid() != 0)
+            QSKIP("giving a file to another user needs root");
+        QTemporaryDir dir;
+        const QString a = dir.path() + QStringLiteral("/a.txt");
+        writeBytes(a, "foo\n");
+        const QByteArray name = QFile::encodeName(a);
+        QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+        QCOMPARE(::chmod(name.constData(), 0640), 0);
+        if (::setxattr(name.constData(), "user.origin", "mail", 4, 0) != 0)
+            QSKIP("no extended attributes on this file system");
+        const Platform::FileIdentity original = Platform::fileIdentity(a);
+        const QString journal = replaceAndRecord({{a, {{1, 1, "foo", true}}}}, dir.path() + QStringLiteral("/log"));
+        QCOMPARE(readBytes(a), QByteArray("bar\n"));
+        const Platform::FileMetadata replaced = Platform::fileMetadata(a);
+        QCOMPARE(replaced.owner, 65534u);
+        QCOMPARE(replaced.group, 65534u);
+        QCOMPARE(replaced.mode, 0640u);
+        QVERIFY(replaced.attributes.contains({QByteArray("user.origin"), QByteArray("mail")}));
+
+        QVERIFY(UndoRun::undo(journal).complete());
+        QCOMPARE(readBytes(a), QByteArray("foo\n"));
+        QCOMPARE(Platform::fileIdentity(a), original);
+        const Platform::FileMetadata restored = Platform::fileMetadata(a);
+        QCOMPARE(restored.owner, 65534u);
+        QVERIFY(restored.attributes.contains({QByteArray("user.origin"), QByteArray("mail")}));
     }
 
     // A record that cannot be written (a full disk) stops the run before
