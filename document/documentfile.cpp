@@ -571,6 +571,20 @@ DocumentFile::WriteResult DocumentFile::write(const QString &path, const QByteAr
             removeStaleTemporariesOnce(backupDir);
     }
 
+    if (backupDue) {
+        // With a record to write the name is chosen first (the first free
+        // one) and then made; without, made by trying each number in turn.
+        result.backup = options.numberedBackups ? firstFreeNumber(base) : base;
+    }
+    // The record comes before anything is made: a kill after it leaves a
+    // record of a file that may not be written (an undo finds it as it
+    // was), and whatever the write made beside it in a folder the record
+    // names; never a backup or temporary file that no record leads to.
+    if (options.beforeReplace && !options.beforeReplace(result)) {
+        result.status = WriteStatus::NotRecorded;
+        return result;
+    }
+
     QFile temp;
     if (!createTemporary(folder, info.fileName(), temp))
         return result;   // WriteFailed
@@ -579,23 +593,9 @@ DocumentFile::WriteResult DocumentFile::write(const QString &path, const QByteAr
     // visible.
     if (!writeWhole(temp, bytes, existed ? &metadata : nullptr))
         return result;   // WriteFailed
-
-    if (backupDue) {
-        // With a record to write the name is chosen first (the first free
-        // one) and then made; without, made by trying each number in turn.
-        result.backup = options.numberedBackups ? firstFreeNumber(base) : base;
-    }
     if (changed()) {
         temp.remove();
         result.status = WriteStatus::Changed;
-        return result;
-    }
-    // The record names the backup before it is made: a kill in between
-    // leaves a record of a file that was not written (which an undo passes
-    // over), never a backup that no record names.
-    if (options.beforeReplace && !options.beforeReplace(result)) {
-        temp.remove();
-        result.status = WriteStatus::NotRecorded;
         return result;
     }
     QString aside;   // the backup as made, before it takes its name

@@ -217,10 +217,14 @@ UndoSummary UndoRun::undo(const QString &journalPath, const Progress &progress)
     rule.folder = journal.backupFolder;
     const QVector<QVector<FileWrite>> chains = byFile(journal);
     summary.files = chains.size();
-    // A run that was killed left temporary files beside the files it wrote.
+    // A run that was killed left temporary files beside the files it wrote
+    // (and beside their backups).
     QSet<QString> folders;
-    for (const QVector<FileWrite> &chain : chains)
+    for (const QVector<FileWrite> &chain : chains) {
         folders.insert(QFileInfo(chain.first().path).absolutePath());
+        if (!chain.first().backup.isEmpty())
+            folders.insert(QFileInfo(chain.first().backup).absolutePath());
+    }
     for (const QString &folder : qAsConst(folders))
         TemporaryFiles::removeStale(folder);
     // Most of a restore is waiting for the disk (each file is flushed before
