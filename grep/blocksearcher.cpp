@@ -105,8 +105,10 @@ void BlockSearcher::searchLinesFromBytes(const QString &path, const QByteArray &
         while (!line.isEmpty() && isLineBreak(line.at(line.size() - 1).unicode()))
             line.chop(1);
         int hitPos = -1;
-        if (!line.isEmpty() && m_matcher.match(line, hitPos, m_replaced)
-            && !reporter.report(k, line, hitPos, m_replaced))
+        const bool matched = !line.isEmpty() && m_matcher.match(line, hitPos, m_replaced);
+        if (!line.isEmpty() && m_matcher.lineTooComplex())
+            m_sink.lineTooComplex(path, k);
+        if (matched && !reporter.report(k, line, hitPos, m_replaced))
             return;
         from = next;
     }
@@ -164,7 +166,10 @@ void BlockSearcher::searchDecoded(const QString &path, const QByteArray &raw, Te
         const QString line(data + start, end - start);
         int hitPos = -1;
         // Counted, but an empty line is never reported.
-        if (!m_matcher.match(line, hitPos, m_replaced) || line.isEmpty())
+        const bool hit = m_matcher.match(line, hitPos, m_replaced);
+        if (m_matcher.lineTooComplex())
+            m_sink.lineTooComplex(path, k);
+        if (!hit || line.isEmpty())
             continue;
         if (!m_request.multiLine()) {
             if (!reporter.report(k, line, hitPos, m_replaced))

@@ -16,6 +16,9 @@ public:
     virtual void fileHit(const QString &path) = 0;
     virtual void lineReported(ReportKind kind, const QString &path, int lineno, int column,
                               const QString &text) = 0;
+    // A pattern gave up on line lineno of path (its step limit): the line
+    // was not searched whole.
+    virtual void lineTooComplex(const QString &path, int lineno) = 0;
 };
 
 // Reports the hit lines of one file: the file once before its first line,

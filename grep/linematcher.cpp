@@ -219,6 +219,7 @@ LineMatcher::LineMatcher(const SearchRequest &request)
         const QString &p = request.searchlist.at(i);
         Pattern pat;
         pat.rx = QRegExp(p, cs, QRegExp::RegExp);
+        pat.fast = BoundedRegex(p, request.caseflg);
         pat.replacement = request.replacelist.value(i);
         // An invalid pattern matches nothing; it must not rule lines out either.
         const QString lit = pat.rx.isValid() ? requiredLiteral(p, request.caseflg) : QString();
@@ -246,6 +247,7 @@ bool LineMatcher::match(const QString &line, int &hitPos, QString &replaced)
 {
     bool hit = false;
     bool copied = false;
+    m_tooComplex = false;
     for (int p = 0; p < m_patterns.size(); ++p) {
         Pattern &pat = m_patterns[p];
         int pos = -1;
@@ -256,8 +258,26 @@ bool LineMatcher::match(const QString &line, int &hitPos, QString &replaced)
         }
         // Plain text matches first where its literal is: QRegExp would only
         // find the same place again. Replacing still needs the expression.
-        if (!pat.plain || m_replace)
+        if (pat.plain && !m_replace) {
+            // pos is the literal's
+        } else if (pat.fast.isUsable()) {
+            switch (pat.fast.indexIn(line, 0, &pos)) {
+            case BoundedRegex::Result::Match:
+                break;
+            case BoundedRegex::Result::NoMatch:
+                pos = -1;
+                break;
+            case BoundedRegex::Result::TooComplex:
+                m_tooComplex = true;
+                pos = -1;
+                break;
+            }
+            // Replacing runs the expression itself, only on lines it holds.
+            if (pos >= 0 && m_replace)
+                pos = pat.rx.indexIn(line, 0);
+        } else {
             pos = pat.rx.indexIn(line, 0);
+        }
         if (pos < 0)
             continue;
         ++m_hitCounts[p];

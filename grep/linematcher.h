@@ -1,5 +1,7 @@
 #pragma once
 
+#include "grep/boundedregex.h"
+
 #include <QRegExp>
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,10 @@ public:
     // replacement made, each pattern matched against the unchanged line.
     // Each matching pattern's counter grows by one.
     bool match(const QString &line, int &hitPos, QString &replaced);
+
+    // A pattern gave up on the last line matched (its step limit): the
+    // line may hold a hit that was not found.
+    bool lineTooComplex() const { return m_tooComplex; }
 
     int patternCount() const { return m_patterns.size(); }
     const QVector<int> &hitCounts() const { return m_hitCounts; }
@@ -45,6 +51,7 @@ public:
 private:
     struct Pattern {
         QRegExp rx;
+        BoundedRegex fast;   // finds the hits where it can; rx then only replaces
         QString replacement;
         bool hasLiteral = false;   // a line without the literal cannot match
         bool plain = false;        // the whole pattern is its case-sensitive literal
@@ -55,4 +62,5 @@ private:
     QStringList m_literals;
     bool m_caseless = false;
     bool m_replace = false;
+    bool m_tooComplex = false;
 };

@@ -118,6 +118,7 @@ QStringList skipLines(const QVector<int> &skipCounts)
         "読めなかったファイル数 %1",
         "読めなかったフォルダ数 %1",
         "通常のファイルでないため検索しなかったもの %1",
+        "正規表現が複雑すぎるため検索できなかった行数 %1",
     };
     QStringList lines;
     for (int i = 0; i < SkipReasonCount && i < skipCounts.size(); ++i) {
@@ -134,6 +135,7 @@ QString skipReasonText(SkipReason reason)
     case SkipReason::Unreadable: return QStringLiteral("読めません");
     case SkipReason::FolderUnreadable: return QStringLiteral("フォルダを読めません");
     case SkipReason::NotRegular: return QStringLiteral("通常のファイルではありません");
+    case SkipReason::TooComplex: return QStringLiteral("この行は正規表現が複雑すぎるため検索できませんでした");
     }
     return QString();
 }

@@ -43,8 +43,9 @@ enum class SkipReason : int {
     Unreadable = 1,        // a file that could not be opened or read
     FolderUnreadable = 2,  // a folder that could not be listed
     NotRegular = 3,        // a FIFO, socket, device or dangling link the masks name
+    TooComplex = 4,        // a line on which a pattern would backtrack without end ("path:line")
 };
-constexpr int SkipReasonCount = 4;
+constexpr int SkipReasonCount = 5;
 
 // The kinds of line the engine reports (the first argument of foundAt).
 enum class ReportKind : int {

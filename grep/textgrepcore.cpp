@@ -211,6 +211,11 @@ void TextGrepCore::entrySkipped(const QString &path, SkipReason reason)
     emit fileSkipped(path, int(reason));
 }
 
+void TextGrepCore::lineTooComplex(const QString &path, int lineno)
+{
+    emit fileSkipped(QStringLiteral("%1:%2").arg(path).arg(lineno), int(SkipReason::TooComplex));
+}
+
 void TextGrepCore::reportUnloaded(const QString &path, FileLoader::Result result, bool notRegular)
 {
     switch (result) {

@@ -128,6 +128,7 @@ private:
     void fileHit(const QString &path) override;
     void lineReported(ReportKind kind, const QString &path, int lineno, int column,
                       const QString &text) override;
+    void lineTooComplex(const QString &path, int lineno) override;
 
     void folderDone();
     void runMonitor(bool searcherLoop);

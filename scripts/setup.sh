@@ -5,7 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${TORBALO_BUILD:-$here/build}
 
-packages=(cmake ninja-build g++ qtbase5-dev qtbase5-dev-tools libqt5svg5-dev
+packages=(cmake ninja-build g++ pkg-config libpcre2-dev qtbase5-dev qtbase5-dev-tools libqt5svg5-dev
           qt5-image-formats-plugins xvfb xauth fonts-ipafont-gothic qttranslations5-l10n)
 missing=()
 for p in "${packages[@]}"; do
