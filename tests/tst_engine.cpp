@@ -226,6 +226,7 @@ private slots:
     void sizeLimit_data();
     void sizeLimit();
     void symlinkCycle();
+    void runawayPatternIsNamedNotHeld();
     void vanishingFolders();
     void needleFindsFirstPlace_data();
     void needleFindsFirstPlace();
@@ -953,6 +954,28 @@ void tst_Engine::symlinkCycle()
     QVERIFY(runScan(engine, none, root + "/nothere/*.txt"));
     QCOMPARE(none.hits.size(), 0);
     QCOMPARE(none.finishedCount, 1);
+}
+
+// A pattern that backtracks without end on one line (minutes under the old
+// matcher) gives that line up: it is named, every other line is searched.
+void tst_Engine::runawayPatternIsNamedNotHeld()
+{
+    QTemporaryDir tmp;
+    writeFile(tmp.filePath("a.txt"), QByteArray(100000, 'a') + "\naab\n");
+    writeFile(tmp.filePath("b.txt"), "xab\n");
+    TextGrepCore engine;
+    Collector c(&engine);
+    QStringList skipped;
+    connect(&engine, &TextGrepCore::fileSkipped, &c, [&](const QString &path, int reason) {
+        skipped << QStringLiteral("%1 %2").arg(QDir(tmp.path()).relativeFilePath(path)).arg(reason);
+    });
+    Options o;
+    o.search = QStringList{QStringLiteral("(a*)*[bc]")};
+    QVERIFY(runScan(engine, c, tmp.path() + "/*.txt", o));
+    QStringList lines = c.lines(tmp.path());
+    lines.sort();
+    QCOMPARE(lines, (QStringList{"a.txt:2:0:0:aab", "b.txt:1:1:0:xab"}));
+    QCOMPARE(skipped, QStringList{QStringLiteral("a.txt:1 %1").arg(int(SkipReason::TooComplex))});
 }
 
 void tst_Engine::vanishingFolders()
