@@ -27,7 +27,11 @@
 namespace {
 
 const int kTickMs = 150;
-const int kLinesPerTick = 50;
+// Lines found meanwhile are added in chunks for as long as one frame
+// allows, then the events run: a fixed few per tick made a large result
+// take many times the search's own time.
+const int kLinesPerChunk = 50;
+const int kFrameMs = 16;
 const int kPathHistoryLimit = 50;
 
 } // namespace
@@ -193,8 +197,14 @@ void MainWindow::onTimerProgressReport()
     statusBar()->showMessage(spool->currentFile());
 
     const bool blocked = resultsEdit->blockSignals(true);
-    spool->takeResults(resultbuf, kLinesPerTick);
-    appendResultLines(resultbuf);
+    QElapsedTimer frame;
+    frame.start();
+    do {
+        resultbuf.clear();
+        if (spool->takeResults(resultbuf, kLinesPerChunk) == 0)
+            break;
+        appendResultLines(resultbuf);
+    } while (!frame.hasExpired(kFrameMs) && !abortflg);
     resultbuf.clear();
     resultsEdit->blockSignals(blocked);
 }
