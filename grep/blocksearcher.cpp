@@ -126,10 +126,10 @@ void BlockSearcher::searchDecoded(const QString &path, const QByteArray &raw, Te
 
     // With a literal for every pattern, a line in which none of them occurs
     // cannot match: such lines are only counted, and the walk ends after the
-    // last place one occurs. nextAt[p] is where pattern p's literal next
+    // last place one occurs. nextAt[p] is where literal p next
     // occurs at or after the current line's start (INT_MAX: nowhere).
     const bool jump = !m_matcher.literals().isEmpty();
-    const int patterns = m_matcher.patternCount();
+    const int patterns = m_matcher.literals().size();
     QVarLengthArray<int, 8> nextAt(jump ? patterns : 0);
     for (int &at : nextAt)
         at = -1;   // looked up at the first line

@@ -181,6 +181,73 @@ QString LineMatcher::requiredLiteral(const QString &p, bool caseInsensitive)
     return best;
 }
 
+QStringList LineMatcher::requiredLiterals(const QString &pattern, bool caseInsensitive)
+{
+    const QString one = requiredLiteral(pattern, caseInsensitive);
+    if (!one.isEmpty())
+        return {one};
+    // Anchors and word boundaries around the alternatives require nothing.
+    QString p = pattern;
+    for (bool stripped = true; stripped;) {
+        stripped = false;
+        for (const QLatin1String edge : {QLatin1String("\\b"), QLatin1String("^")}) {
+            if (p.startsWith(edge)) {
+                p.remove(0, edge.size());
+                stripped = true;
+            }
+        }
+        for (const QLatin1String edge : {QLatin1String("\\b"), QLatin1String("$")}) {
+            // Not an escaped "$" or "\b" that is itself escaped.
+            if (p.endsWith(edge) && !p.endsWith(QLatin1String("\\") + edge)) {
+                p.chop(edge.size());
+                stripped = true;
+            }
+        }
+    }
+    // One group around it all.
+    if (p.startsWith(QLatin1Char('(')) && skipGroup(p, 0) == p.size()) {
+        const int open = p.startsWith(QLatin1String("(?:")) ? 3 : p.startsWith(QLatin1String("(?")) ? -1 : 1;
+        if (open < 0)
+            return {};
+        p = p.mid(open, p.size() - open - 1);
+    }
+    // The alternatives at the top level.
+    QStringList branches;
+    int from = 0;
+    for (int i = 0; i <= p.size(); ++i) {
+        if (i == p.size() || p.at(i) == QLatin1Char('|')) {
+            branches << p.mid(from, i - from);
+            from = i + 1;
+            continue;
+        }
+        const QChar c = p.at(i);
+        if (c == QLatin1Char('\\')) {
+            ++i;
+        } else if (c == QLatin1Char('[')) {
+            const int j = skipClass(p, i);
+            if (j < 0)
+                return {};
+            i = j - 1;
+        } else if (c == QLatin1Char('(')) {
+            const int j = skipGroup(p, i);
+            if (j < 0)
+                return {};
+            i = j - 1;
+        }
+    }
+    if (branches.size() < 2)
+        return {};
+    QStringList literals;
+    for (const QString &b : qAsConst(branches)) {
+        const QString l = requiredLiteral(b, caseInsensitive);
+        if (l.isEmpty())
+            return {};
+        literals << l;
+    }
+    literals.removeDuplicates();
+    return literals;
+}
+
 bool LineMatcher::isPlainText(const QString &pattern)
 {
     if (pattern.isEmpty())
@@ -222,25 +289,31 @@ LineMatcher::LineMatcher(const SearchRequest &request)
         pat.fast = BoundedRegex(p, request.caseflg);
         pat.replacement = request.replacelist.value(i);
         // An invalid pattern matches nothing; it must not rule lines out either.
-        const QString lit = pat.rx.isValid() ? requiredLiteral(p, request.caseflg) : QString();
-        pat.hasLiteral = !lit.isEmpty();
-        pat.plain = pat.hasLiteral && !request.caseflg && isPlainText(p) && lit == p;
-        if (pat.hasLiteral) {
-            pat.literal = QStringMatcher(lit, cs);
-            m_literals << lit;
-        } else {
+        const QStringList lits = pat.rx.isValid() ? requiredLiterals(p, request.caseflg) : QStringList();
+        // A single literal is also looked for in each line before the
+        // expression runs; alternatives are only screened for.
+        pat.hasLiteral = lits.size() == 1;
+        pat.plain = pat.hasLiteral && !request.caseflg && isPlainText(p) && lits.first() == p;
+        if (pat.hasLiteral)
+            pat.literal = QStringMatcher(lits.first(), cs);
+        if (lits.isEmpty())
             allHaveLiteral = false;
+        for (const QString &lit : lits) {
+            m_literals << lit;
+            m_literalMatchers.append(QStringMatcher(lit, cs));
         }
         m_patterns.append(pat);
     }
-    if (!allHaveLiteral)
+    if (!allHaveLiteral) {
         m_literals.clear();
+        m_literalMatchers.clear();
+    }
     m_hitCounts = QVector<int>(m_patterns.size(), 0);
 }
 
-int LineMatcher::literalIndexIn(int p, const QChar *data, int size, int from) const
+int LineMatcher::literalIndexIn(int k, const QChar *data, int size, int from) const
 {
-    return m_patterns.at(p).literal.indexIn(data, size, from);
+    return m_literalMatchers.at(k).indexIn(data, size, from);
 }
 
 bool LineMatcher::match(const QString &line, int &hitPos, QString &replaced)

@@ -31,12 +31,18 @@ public:
     int patternCount() const { return m_patterns.size(); }
     const QVector<int> &hitCounts() const { return m_hitCounts; }
 
-    // A text every line a pattern matches must hold, one per pattern, when
-    // every pattern has one (else empty). Caseless literals are ASCII.
+    // Texts one of which every line a pattern matches must hold: one per
+    // pattern, or several for a pattern of alternatives ("error|warning"),
+    // when every pattern has them (else empty). Caseless literals are ASCII.
     const QStringList &literals() const { return m_literals; }
     bool literalsCaseless() const { return m_caseless; }
-    // Where pattern p's literal next occurs in data at or after from, or -1.
-    int literalIndexIn(int p, const QChar *data, int size, int from) const;
+    // Where literal k next occurs in data at or after from, or -1.
+    int literalIndexIn(int k, const QChar *data, int size, int from) const;
+
+    // requiredLiteral(), or for a pattern of alternatives (also inside one
+    // group, between word boundaries or anchors) one for each alternative
+    // when each has one; else nothing.
+    static QStringList requiredLiterals(const QString &pattern, bool caseInsensitive);
 
     // The longest run of characters every match of pattern must contain, or
     // an empty string when none can be told from the pattern. With
@@ -60,6 +66,7 @@ private:
     QVector<Pattern> m_patterns;
     QVector<int> m_hitCounts;
     QStringList m_literals;
+    QVector<QStringMatcher> m_literalMatchers;   // one per literal
     bool m_caseless = false;
     bool m_replace = false;
     bool m_tooComplex = false;

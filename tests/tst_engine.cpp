@@ -232,6 +232,8 @@ private slots:
     void needleFindsFirstPlace();
     void requiredLiteral_data();
     void requiredLiteral();
+    void requiredLiterals_data();
+    void requiredLiterals();
     void hugeFileSkipped();
     void largeFilesInPieces_data();
     void largeFilesInPieces();
@@ -1195,6 +1197,32 @@ void tst_Engine::requiredLiteral()
     QFETCH(bool, caseless);
     QFETCH(QString, literal);
     QCOMPARE(LineMatcher::requiredLiteral(pattern, caseless), literal);
+}
+
+// Alternatives are screened for by one literal each, when each has one.
+void tst_Engine::requiredLiterals_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("literals");
+    QTest::newRow("single") << "PM_RESUME" << QStringList{"PM_RESUME"};
+    QTest::newRow("alternation") << "error|warning|fail" << QStringList{"error", "warning", "fail"};
+    QTest::newRow("word-wrapped") << "\\b(?:foo|bar)\\b" << QStringList{"foo", "bar"};
+    QTest::newRow("anchored group") << "^(foo|ba+r)$" << QStringList{"foo", "ba"};
+    QTest::newRow("branch without literal") << "foo|[0-9]+" << QStringList{};
+    QTest::newRow("empty branch") << "foo|" << QStringList{};
+    QTest::newRow("quantified group") << "(foo|bar)*" << QStringList{};
+    QTest::newRow("group and more") << "(foo|bar)x|y" << QStringList{"x", "y"};
+    QTest::newRow("bar in a class") << "[|]x|y" << QStringList{"x", "y"};
+    QTest::newRow("escaped bar") << "a\\|b" << QStringList{"a|b"};
+    QTest::newRow("lookahead group") << "(?=foo|bar)" << QStringList{};
+    QTest::newRow("duplicates") << "foo|foo" << QStringList{"foo"};
+}
+
+void tst_Engine::requiredLiterals()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, literals);
+    QCOMPARE(LineMatcher::requiredLiterals(pattern, false), literals);
 }
 
 // A file of 2^31 bytes or more, with the size limit raised, aborted the
