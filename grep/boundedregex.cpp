@@ -5,6 +5,7 @@
 
 #include <QBitArray>
 #include <QRegExp>
+#include <QVector>
 
 namespace {
 
@@ -194,6 +195,8 @@ bool BoundedRegex::translate(const QString &p, QString &out, bool *caselessToo)
     bool caseless = true;
     bool canQuantify = false;   // the last thing written is an atom
     int depth = 0;
+    QVector<bool> lookahead;    // per open group
+    auto inLookahead = [&] { return lookahead.contains(true); };
     for (int i = 0; i < p.size();) {
         const QChar c = p.at(i);
         const ushort u = c.unicode();
@@ -210,6 +213,9 @@ bool BoundedRegex::translate(const QString &p, QString &out, bool *caselessToo)
         switch (u) {
         case '\\': {
             const bool assertion = i + 1 < p.size() && (p.at(i + 1) == QLatin1Char('b') || p.at(i + 1) == QLatin1Char('B'));
+            // QRegExp reads a word boundary inside a lookahead its own way.
+            if (assertion && inLookahead())
+                return false;
             if (!translateEscape(p, i, false, out, caseless))
                 return false;
             ++i;
@@ -256,9 +262,11 @@ bool BoundedRegex::translate(const QString &p, QString &out, bool *caselessToo)
                 if (kind != QLatin1Char(':') && kind != QLatin1Char('=') && kind != QLatin1Char('!'))
                     return false;
                 out += p.midRef(i, 3);
+                lookahead.append(kind != QLatin1Char(':'));
                 i += 3;
             } else {
                 out += c;
+                lookahead.append(false);
                 ++i;
             }
             ++depth;
@@ -267,6 +275,7 @@ bool BoundedRegex::translate(const QString &p, QString &out, bool *caselessToo)
         case ')':
             if (--depth < 0)
                 return false;
+            lookahead.removeLast();
             out += c;
             ++i;
             canQuantify = true;
@@ -340,7 +349,7 @@ BoundedRegex::BoundedRegex(const QString &pattern, bool caseInsensitive)
     // Code units, not UTF: QRegExp sees a surrogate pair as two characters.
     // DOTALL and DOLLAR_ENDONLY: "." is any character and "$" the end, as
     // in QRegExp; UCP: classes and case by Unicode properties.
-    uint32_t options = PCRE2_DOTALL | PCRE2_DOLLAR_ENDONLY | PCRE2_UCP;
+    uint32_t options = PCRE2_DOTALL | PCRE2_DOLLAR_ENDONLY | PCRE2_UCP | PCRE2_MATCH_UNSET_BACKREF;
     if (caseInsensitive)
         options |= PCRE2_CASELESS;
     c->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.utf16()), PCRE2_SIZE(translated.size()), options,

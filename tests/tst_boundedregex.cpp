@@ -31,6 +31,7 @@ private:
             QStringLiteral("[a\\]]+"), QStringLiteral("[\\w-]+"), QStringLiteral("\\u0041"), QStringLiteral("\\e"),
             QStringLiteral("[\\s\\S]"), QStringLiteral(".*"), QStringLiteral("(?i)x"), QStringLiteral("x{2,1}"),
             QStringLiteral("\\b"), QStringLiteral("\\w\\b"), QStringLiteral("\\d+\\.\\d+"), QStringLiteral("𠀋"),
+            QStringLiteral("\\1(a)"), QStringLiteral("[^ ]\\1(\\w)"), QStringLiteral("b(?!\\B)"),
         };
     }
     static QStringList texts()
@@ -92,7 +93,8 @@ private slots:
         const QStringList atoms{"a", "b", "é", "É", ".", "\\w", "\\W", "\\d", "\\s", "\\b", "\\B", "[ab]", "[^a]",
                                 "[a-cé]", "^", "$", "(", ")", "(?:", "(?=", "(?!", "|", "*", "+", "?", "{1,2}",
                                 "{2}", "\\1", "\\.", "x", " ", "1", "_", "\\x41", "[\\d]", "[\\w-]", "{,2}",
-                                "\\0", "[]a]", "ß", "k", "σ", "Σ", "[σ-ω]", "\\t", "[A-Z]", "[k-s]", "s", "\\xE9"};
+                                "\\0", "[]a]", "ß", "k", "σ", "Σ", "[σ-ω]", "\\t", "[A-Z]", "[k-s]", "s", "\\xE9",
+                                "\\2", "(a)", "(\\w)", "[^ ]", "i", "I"};
         const QStringList letters{"a", "b", "é", "É", "x", " ", "1", "_", ".", "\u00A0", "A", "ẞ", "ß", "K",
                                   "\u212A", "ς", "σ", "Σ", "\t", "\u0301", "٣", "\u017F", "\u0130", "\u0131", "S"};
         QRandomGenerator random(2026);
