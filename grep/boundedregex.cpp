@@ -4,6 +4,9 @@
 #include <pcre2.h>
 
 #include <QBitArray>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegExp>
 #include <QVector>
 
@@ -34,6 +37,47 @@ bool caseDiffers(uint u)
         return bits;
     }();
     return u < 0x10000 && cased.testBit(int(u));
+}
+
+// The characters a class matches caselessly in QRegExp, as a class PCRE2
+// matches exactly: the two caseless readings of a class differ (QRegExp
+// does not take the long s for [k-s]). Worked out once per class and kept.
+QString exactCaselessClass(const QString &cls)
+{
+    static QMutex lock;
+    static QHash<QString, QString> known;   // guarded by lock
+    {
+        QMutexLocker locker(&lock);
+        const auto it = known.constFind(cls);
+        if (it != known.constEnd())
+            return *it;
+    }
+    QRegExp rx(cls, Qt::CaseInsensitive);
+    QString set = QStringLiteral("(?-i:[");
+    bool any = false;
+    QString one(1, QChar());
+    for (uint u = 0; u < 0x10000;) {
+        one[0] = QChar(ushort(u));
+        if (!rx.exactMatch(one)) {
+            ++u;
+            continue;
+        }
+        uint last = u;
+        for (; last + 1 < 0x10000; ++last) {
+            one[0] = QChar(ushort(last + 1));
+            if (!rx.exactMatch(one))
+                break;
+        }
+        set += QStringLiteral("\\x{%1}").arg(u, 0, 16);
+        if (last > u)
+            set += QStringLiteral("-\\x{%1}").arg(last, 0, 16);
+        any = true;
+        u = last + 1;
+    }
+    set = any ? set + QStringLiteral("])") : QStringLiteral("(?!)");
+    QMutexLocker locker(&lock);
+    known.insert(cls, set);
+    return set;
 }
 
 bool isHex(QChar c)
@@ -146,6 +190,22 @@ bool translateEscape(const QString &p, int &i, bool inClass, QString &out, bool 
     return false;
 }
 
+// Index just past the class starting at p[i] == '[', read as QRegExp
+// reads it (a "]" first is a member), or -1.
+int classEnd(const QString &p, int i)
+{
+    int j = i + 1;
+    if (j < p.size() && p.at(j) == QLatin1Char('^'))
+        ++j;
+    if (j < p.size() && p.at(j) == QLatin1Char(']'))
+        ++j;
+    for (; j < p.size() && p.at(j) != QLatin1Char(']'); ++j) {
+        if (p.at(j) == QLatin1Char('\\'))
+            ++j;
+    }
+    return j < p.size() ? j + 1 : -1;
+}
+
 // A quantifier at p[i] ('*', '+', '?' or '{'): appended, with i past it.
 bool translateQuantifier(const QString &p, int &i, QString &out)
 {
@@ -192,6 +252,8 @@ bool BoundedRegex::translate(const QString &p, QString &out, bool *caselessToo)
     if (!QRegExp(p).isValid())
         return false;
     out.clear();
+    // With caselessToo asked for, the translation is for caseless matching.
+    const bool wantCaseless = caselessToo != nullptr;
     bool caseless = true;
     bool canQuantify = false;   // the last thing written is an atom
     int depth = 0;
@@ -223,6 +285,16 @@ bool BoundedRegex::translate(const QString &p, QString &out, bool *caselessToo)
             continue;
         }
         case '[': {
+            if (wantCaseless) {
+                // Caseless, the class as QRegExp reads it, matched exactly.
+                const int end = classEnd(p, i);
+                if (end < 0)
+                    return false;
+                out += exactCaselessClass(p.mid(i, end - i));
+                i = end;
+                canQuantify = true;
+                continue;
+            }
             out += QLatin1Char('[');
             int j = i + 1;
             if (j < p.size() && p.at(j) == QLatin1Char('^'))
@@ -233,10 +305,6 @@ bool BoundedRegex::translate(const QString &p, QString &out, bool *caselessToo)
             }
             for (; j < p.size() && p.at(j) != QLatin1Char(']'); ++j) {
                 const QChar d = p.at(j);
-                // Caseless, a class reads letters apart from plain ones
-                // (QRegExp does not take the long s for [k-s]).
-                if (d.isLetter() || d.unicode() >= 0x80)
-                    caseless = false;
                 if (d == QLatin1Char('\\')) {
                     if (!translateEscape(p, j, true, out, caseless))
                         return false;
@@ -341,7 +409,7 @@ BoundedRegex::BoundedRegex(const QString &pattern, bool caseInsensitive)
 {
     QString translated;
     bool caselessToo = false;
-    if (!translate(pattern, translated, &caselessToo) || (caseInsensitive && !caselessToo))
+    if (!translate(pattern, translated, caseInsensitive ? &caselessToo : nullptr) || (caseInsensitive && !caselessToo))
         return;
     auto c = std::make_shared<Compiled>();
     int error = 0;

@@ -27,7 +27,9 @@ public:
 
     // pattern in PCRE2's language, or false when the translation could
     // differ from what QRegExp matches (or QRegExp finds it invalid).
-    // caselessToo: whether it also holds for caseless matching.
+    // With caselessToo, the translation is for caseless matching (classes
+    // become the exact sets QRegExp reads caselessly) and caselessToo tells
+    // whether it holds.
     static bool translate(const QString &pattern, QString &out, bool *caselessToo = nullptr);
 
     // Steps a match may take before the line is given up: about 30 ms.

@@ -82,7 +82,7 @@ private slots:
                 }
             }
         }
-        // Caseless, classes with letters and letters outside ASCII stay with QRegExp.
+        // Caseless, letters outside ASCII and back-references stay with QRegExp.
         QVERIFY(taken > patterns().size() * (caseless ? 1 : 3) / (caseless ? 2 : 4));
     }
 
@@ -139,7 +139,8 @@ private slots:
         QTest::newRow("lookahead") << "foo(?!bar)" << true;
         QTest::newRow("counted") << "\\d{4}-\\d{2}" << true;
         QTest::newRow("japanese") << QStringLiteral("日本語") << true;
-        QTest::newRow("class of letters") << "[A-Z][a-z]+" << false;
+        QTest::newRow("class of letters") << "[A-Z][a-z]+" << true;
+        QTest::newRow("letter outside ASCII") << QStringLiteral("σ") << false;
         QTest::newRow("back-reference") << "(\\w)\\1" << false;
     }
     void commonFormsTaken()
@@ -151,12 +152,20 @@ private slots:
     }
 
     // A pattern that backtracks without end is given up on the line, at once.
+    void runawayPatternGivesUp_data()
+    {
+        QTest::addColumn<bool>("caseless");
+        QTest::newRow("case-sensitive") << false;
+        QTest::newRow("caseless") << true;
+    }
     void runawayPatternGivesUp()
     {
-        const BoundedRegex rx(QStringLiteral("(a*)*[bc]"), false);
+        QFETCH(bool, caseless);
+        const BoundedRegex rx(QStringLiteral("(a*)*[bc]"), caseless);
         QVERIFY(rx.isUsable());
         int pos = -1;
         QCOMPARE(rx.indexIn(QString(100000, QLatin1Char('a')), 0, &pos), BoundedRegex::Result::TooComplex);
+        QCOMPARE(rx.indexIn(QStringLiteral("xaaB"), 0, &pos), caseless ? BoundedRegex::Result::Match : BoundedRegex::Result::NoMatch);
         QCOMPARE(rx.indexIn(QStringLiteral("aab"), 0, &pos), BoundedRegex::Result::Match);
         QCOMPARE(pos, 0);
     }
