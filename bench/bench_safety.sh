@@ -29,7 +29,8 @@
 # default 5000, generated files); WORD (default mutex_lock) becomes REPL
 # (default mutex_grab) there; RUNS (default 3) timed runs per tool, the
 # median reported; REF_GREP, an older torbalo-grep timed beside it (before
-# and after a change); KEEP=1 keeps the scratch folders (also kept when a
+# and after a change); BACKNO=false runs with numbered backups off (one
+# ".bak" per file); KEEP=1 keeps the scratch folders (also kept when a
 # check fails).
 #
 # torbalo-grep is copied once into a scratch bin/ folder per section with
@@ -57,6 +58,7 @@ REPL=${REPL:-mutex_grab}
 RUNS=${RUNS:-3}
 REF_GREP=${REF_GREP:-}
 KEEP=${KEEP:-0}
+BACKNO=${BACKNO:-true}
 export LC_ALL=C.UTF-8
 RANDOM=$SEED
 
@@ -163,7 +165,7 @@ classify() {
             for (p in cur) {
                 if (p in old)
                     continue
-                if (match(p, /\.bak\.[0-9]+$/) && (substr(p, 1, RSTART - 1) in old)) {
+                if (match(p, /\.bak(\.[0-9]+)?$/) && (substr(p, 1, RSTART - 1) in old)) {
                     b = substr(p, 1, RSTART - 1)
                     if (cur[p] == old[b]) { backups++; saved[b] = 1; print "backup: " p > details }
                     else { badbackups++; print "backup without the old content: " p > details }
@@ -192,7 +194,7 @@ lost_count() {
          { cur[$2] = $1 }
          END {
              for (p in cur)
-                 if (match(p, /\.bak\.[0-9]+$/) && cur[p] == old[substr(p, 1, RSTART - 1)])
+                 if (match(p, /\.bak(\.[0-9]+)?$/) && cur[p] == old[substr(p, 1, RSTART - 1)])
                      saved[substr(p, 1, RSTART - 1)] = 1
              for (p in old)
                  if (cur[p] != old[p] && !(p in saved)) n++
