@@ -253,13 +253,6 @@ FileAttributes fileAttributes(const QString &path)
     return a;
 }
 
-bool setFileAttributes(const QString &path, const FileAttributes &attrs)
-{
-    if (!attrs.valid)
-        return false;
-    return QFile::setPermissions(path, attrs.permissions);
-}
-
 bool syncToDisk(QFile &file)
 {
     // The data and the size are what a rename must not overtake; the
@@ -290,14 +283,6 @@ bool replaceFile(const QString &from, const QString &to)
 QString updateFolder()
 {
     return QStringLiteral("linux64/");
-}
-
-bool clearReadOnly(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return false;
-    return QFile::setPermissions(path, info.permissions() | QFile::WriteOwner | QFile::ReadOwner);
 }
 
 void limitHeapRetention()

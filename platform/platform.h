@@ -79,7 +79,6 @@ struct FileAttributes {
     bool readOnly() const { return valid && !(permissions & QFile::WriteOwner); }
 };
 FileAttributes fileAttributes(const QString &path);
-bool setFileAttributes(const QString &path, const FileAttributes &attrs);
 // Flushes an open file and waits until its data is on the disk, so that a
 // rename done next cannot reach the disk before the data it points to.
 bool syncToDisk(QFile &file);
@@ -88,8 +87,6 @@ bool syncToDisk(QFile &file);
 bool syncData(int handle);
 // Waits until the names in a folder (a file just made or renamed) are on disk.
 bool syncFolder(const QString &folder);
-// Makes a file deletable (old backups may be read-only).
-bool clearReadOnly(const QString &path);
 // Renames from over to in one step: to is the old file or the new one, never
 // missing in between. False (and both files as they were) on failure.
 bool replaceFile(const QString &from, const QString &to);
