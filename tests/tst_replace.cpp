@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 #include <functional>
 
 using namespace DocumentFixtures;
@@ -262,6 +264,24 @@ private slots:
         QVERIFY(!QFileInfo::exists(a + ".bak.2"));
         QCOMPARE(s.backups, (QStringList{a + ".bak.1", b + ".bak.1"}));
         QCOMPARE(s.placesReplaced, 4);
+    }
+
+    // A file with a second name becomes a file of its own when replaced; the
+    // completion text names it, since its other name keeps the old content.
+    void hardLinkedFileIsNamed()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.path() + "/a.txt";
+        const QString other = dir.path() + "/other.txt";
+        writeBytes(a, "foo\n");
+        QCOMPARE(::link(QFile::encodeName(a).constData(), QFile::encodeName(other).constData()), 0);
+        ReplaceRun run(options({"foo"}, {"bar"}));
+        const ReplaceSummary s = run.run(ReplaceRun::parseResults(results(a, {{1, "foo"}})));
+        QCOMPARE(s.filesWritten, 1);
+        QCOMPARE(s.linksSplit, QStringList{a});
+        QVERIFY(ReplaceMessages::summaryText(s, -1).contains(ReplaceMessages::linksSplitHeader().arg(1) + "\n  " + a));
+        QCOMPARE(readBytes(a), QByteArray("bar\n"));
+        QCOMPARE(readBytes(other), QByteArray("foo\n"));
     }
 
     // A run starts by removing the temporary files a killed run left in its
