@@ -8,6 +8,7 @@
 #include "grep/searchcheck.h"
 #include "grep/signalspool.h"
 #include "highlight/highlighter.h"
+#include "platform/filenames.h"
 #include "settings/appsettings.h"
 #include "settings/history.h"
 #include "settings/searchsettings.h"
@@ -255,8 +256,16 @@ void MainWindow::searchFinished(bool abort, QVector<int> vFindcnt)
     }
 
     QStringList notes = searchNotes;
-    if (spool)
+    if (spool) {
         notes += ResultText::skipLines(spool->skipCounts());
+        // The lines a pattern gave up on are named: they may hold hits.
+        QVector<SignalSpool::Skipped> skipped;
+        spool->takeSkipped(skipped);
+        for (const SignalSpool::Skipped &s : qAsConst(skipped)) {
+            if (s.reason == SkipReason::TooComplex)
+                notes << QStringLiteral("  %1: %2").arg(Platform::displayPath(s.path), ResultText::skipReasonText(s.reason));
+        }
+    }
     if (unshownLines > 0)
         notes << ResultText::unshownLinesText(unshownLines);
     const QStringList summary = ResultText::summaryLines(abort, searchlist, vFindcnt, filecnt, linecnt,

@@ -176,8 +176,11 @@ void SignalSpool::onFileSkipped(QString path, int reason)
 {
     if (reason < 0 || reason >= SkipReasonCount)
         return;
-    m_skipCounts[reason].fetch_add(1, std::memory_order_relaxed);
-    if (!m_keepSkipped)
+    const int before = m_skipCounts[reason].fetch_add(1, std::memory_order_relaxed);
+    // Lines a pattern gave up on are few and worth naming: the first of
+    // them are kept also when other left-out paths are only counted.
+    const bool named = reason == int(SkipReason::TooComplex) && before < NamedTooComplex;
+    if (!m_keepSkipped && !named)
         return;
     Locker lock(&m_skipLock);
     m_skipped.append(Skipped{std::move(path), SkipReason(reason)});

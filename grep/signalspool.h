@@ -62,6 +62,8 @@ public:
 
     // Files and folders left out, one count per SkipReason.
     QVector<int> skipCounts() const;
+    // Lines given up on that are kept for takeSkipped in any case.
+    static constexpr int NamedTooComplex = 10;
     // Keep each left-out path for takeSkipped (set before scan).
     void setKeepSkipped(bool keep) { m_keepSkipped = keep; }
     struct Skipped {

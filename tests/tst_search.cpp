@@ -287,6 +287,23 @@ private slots:
         w.resultsEditor()->document()->setModified(false);
     }
 
+    // A line a pattern gave up on is counted and named in the summary, and
+    // the search ends at once instead of backtracking for minutes.
+    void runawayPatternNamed()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("a.txt")), QByteArray(100000, 'a') + "\naab\n");
+        MainWindow w{QString(), QString()};
+        child<QGroupBox>(w, "chkSearch")->setChecked(true);
+        QVERIFY(runSearch(w, QStringLiteral("/(a*)*[bc]/"), dir.path() + QStringLiteral("/*.txt")));
+        const QStringList lines = resultLines(w);
+        QVERIFY(lines.contains(QStringLiteral("該当行数 1")));
+        QVERIFY(lines.contains(QStringLiteral("正規表現が複雑すぎるため検索できなかった行数 1")));
+        QVERIFY(lines.contains(QStringLiteral("  %1:1: この行は正規表現が複雑すぎるため検索できませんでした")
+                                   .arg(dir.filePath(QStringLiteral("a.txt")))));
+        w.resultsEditor()->document()->setModified(false);
+    }
+
     void noPatternShowsMessageOnly()
     {
         MainWindow w{QString(), QString()};
