@@ -203,6 +203,18 @@ lost_count() {
 }
 
 # "M/N" from an undo's "N ファイル中 M ファイルを元に戻しました".
+# Whether the manifest $2 matches the pristine one $1; says so after the
+# label $3, with the first differences when it does not.
+same_as_pristine() {
+    if cmp -s <(sort -k2 "$1") <(sort -k2 "$2"); then
+        echo "$3identical to the pristine copy"
+        return 0
+    fi
+    echo "$3DIFFERS from the pristine copy:"
+    diff <(sort -k2 "$1") <(sort -k2 "$2") | first 10
+    return 1
+}
+
 undo_count() {
     sed -n 's/^\([0-9]*\) ファイル中 \([0-9]*\) ファイルを元に戻しました.*/\2\/\1/p' "$1" | first 1
 }
@@ -384,14 +396,8 @@ if has_section concurrent; then
         [ "$us" = 0 ] || undo_ok=0
     done
     manifest "$C/tree" > "$C/after.sum"
-    if cmp -s <(sort -k2 "$WORK/master/old.sum") <(sort -k2 "$C/after.sum"); then
-        same=1
-        echo "after the undos         identical to the pristine copy"
-    else
-        same=0
-        echo "after the undos         DIFFERS from the pristine copy:"
-        diff <(sort -k2 "$WORK/master/old.sum") <(sort -k2 "$C/after.sum") | first 10
-    fi
+    same=1
+    same_as_pristine "$WORK/master/old.sum" "$C/after.sum" "after the undos         " || same=0
     if [ "$missing" = 0 ] && [ "$lost" = 0 ] && [ "$strays" = 0 ] && [ "$badbackups" = 0 ] && [ -n "$waiter" ] \
         && [ "$same" = 1 ] && [ "$undo_ok" = 1 ] && [ "$sa" != 2 ] && [ "$sb" != 2 ]; then
         pass "concurrent: run $waiter waited, exits $sa and $sb, no original lost, the undos gave the tree back"
@@ -443,14 +449,8 @@ full_case() {
     echo "  undo (still full)     exit $us: $(undo_count "$T/undo.txt")"
     grep -v 'ファイルを元に戻しました' "$T/undo.txt" | sed 's/^/      /' | first 6 || true
     manifest "$tree" > "$T/after.sum"
-    if cmp -s <(sort -k2 "$T/old.sum") <(sort -k2 "$T/after.sum"); then
-        back=1
-        echo "  after the undo        identical to the pristine copy"
-    else
-        back=0
-        echo "  after the undo        DIFFERS from the pristine copy:"
-        diff <(sort -k2 "$T/old.sum") <(sort -k2 "$T/after.sum") | first 10
-    fi
+    back=1
+    same_as_pristine "$T/old.sum" "$T/after.sum" "  after the undo        " || back=0
     if [ "$news" = 0 ] && [ "$status" != 0 ]; then
         echo "  note                  the run wrote nothing: leave more room free"
     fi

@@ -113,24 +113,23 @@ bool translateEscape(const QString &p, int &i, bool inClass, QString &out, bool 
         return true;
     }
     switch (u) {
-    case 'd': out += inClass ? QString(kDigit) : QLatin1String("[") + kDigit + QLatin1String("]"); return true;
+    case 'd':
     case 'D':
-        if (inClass)
-            return false;
-        out += QLatin1String("[^") + kDigit + QLatin1String("]");
-        return true;
-    case 'w': out += inClass ? QString(kWord) : QLatin1String("[") + kWord + QLatin1String("]"); return true;
+    case 'w':
     case 'W':
-        if (inClass)
+    case 's':
+    case 'S': {
+        const QLatin1String set = (u == 'd' || u == 'D') ? kDigit : (u == 'w' || u == 'W') ? kWord : kSpace;
+        const bool negated = c.isUpper();
+        // Inside a class a negated set has no spelling.
+        if (inClass && negated)
             return false;
-        out += QLatin1String("[^") + kWord + QLatin1String("]");
-        return true;
-    case 's': out += inClass ? QString(kSpace) : QLatin1String("[") + kSpace + QLatin1String("]"); return true;
-    case 'S':
         if (inClass)
-            return false;
-        out += QLatin1String("[^") + kSpace + QLatin1String("]");
+            out += set;
+        else
+            out += (negated ? QLatin1String("[^") : QLatin1String("[")) + set + QLatin1Char(']');
         return true;
+    }
     case 'b':
     case 'B': {
         if (inClass)
