@@ -59,26 +59,80 @@ int BlockSearcher::literalBytes() const
 
 void BlockSearcher::search(const QString &path, const QByteArray &raw, TextEncoding::Encoding encoding)
 {
-    // Multi-line reports need the lines after a hit and are made from the whole text.
-    if (!m_request.multiLine() && ByteLiterals::linesFromBytes(encoding, raw, m_literals))
-        searchLinesFromBytes(path, raw, encoding);
-    else
-        searchDecoded(path, raw, encoding);
+    FileSearch file(*this, path, encoding);
+    searchPiece(file, raw.constData(), raw.constData() + raw.size(), true);
 }
 
-void BlockSearcher::searchLinesFromBytes(const QString &path, const QByteArray &raw, TextEncoding::Encoding encoding)
+bool BlockSearcher::searchesInPieces(TextEncoding::Encoding encoding, int &unitBytes, bool &bigEndian) const
+{
+    using TextEncoding::Encoding;
+    if (m_request.multiLine())
+        return false;
+    bigEndian = encoding == Encoding::Utf16Be || encoding == Encoding::Utf32Be;
+    switch (encoding) {
+    case Encoding::ShiftJis:
+    case Encoding::EucJp:
+    case Encoding::Utf8:
+        unitBytes = 1;
+        return true;
+    case Encoding::Utf16Be:
+    case Encoding::Utf16Le:
+        unitBytes = 2;
+        return true;
+    case Encoding::Utf32Be:
+    case Encoding::Utf32Le:
+        unitBytes = 4;
+        return true;
+    case Encoding::Default:     // the locale's codec may keep a state between lines
+    case Encoding::Iso2022Jp:   // shift state from line to line
+        break;
+    }
+    return false;
+}
+
+bool BlockSearcher::pieceMayHold(TextEncoding::Encoding encoding, const char *begin, const char *end) const
+{
+    using TextEncoding::Encoding;
+    if (encoding != Encoding::Utf8 && encoding != Encoding::ShiftJis && encoding != Encoding::EucJp)
+        return true;
+    if (encoding == Encoding::Utf8 && ByteLiterals::holdsUtf8LineSeparator(begin, end))
+        return true;   // its lines are counted by decoding it
+    if (m_literals.isEmpty() || m_matcher.literals().isEmpty())
+        return true;
+    const QByteArray piece = QByteArray::fromRawData(begin, int(end - begin));
+    return ByteLiterals::mayHold(encoding, piece, m_literals);
+}
+
+void BlockSearcher::countPiece(FileSearch &file, const char *begin, const char *end) const
+{
+    file.m_linesBefore += LineFinder::countLineBreaks(begin, end);
+}
+
+void BlockSearcher::searchPiece(FileSearch &file, const char *begin, const char *end, bool atFileStart)
+{
+    if (file.m_ended)
+        return;
+    const QByteArray piece = QByteArray::fromRawData(begin, int(end - begin));
+    // Multi-line reports need the lines after a hit and are made from the whole text.
+    const int lines = !m_request.multiLine() && ByteLiterals::linesFromBytes(file.m_encoding, piece, m_literals)
+        ? searchLinesFromBytes(file, begin, end, atFileStart)
+        : searchDecoded(file, begin, end, atFileStart);
+    file.m_linesBefore += lines;
+}
+
+int BlockSearcher::searchLinesFromBytes(FileSearch &file, const char *base, const char *end, bool atFileStart)
 {
     using namespace LineFinder;
-    QTextCodec *codec = TextEncoding::codecFor(encoding);
-    HitReporter reporter(m_sink, path, m_request);
-    const char *base = raw.constData();
-    const char *end = base + raw.size();
+    QTextCodec *codec = TextEncoding::codecFor(file.m_encoding);
+    const QString &path = file.m_path;
     const char *from = base;       // a line start; nothing before it is left to match
-    const char *counted = base;    // line k starts here
+    const char *counted = base;    // line k of the piece starts here
     int k = 1;
     while (from < end) {
-        if (m_sink.searchAborted())
-            return;
+        if (m_sink.searchAborted()) {
+            file.m_ended = true;
+            return 0;
+        }
         // The first place any literal starts. One that starts before the
         // best so far but ends after it is still found: it holds no break,
         // so it lies on the same line, which is matched whole.
@@ -89,7 +143,7 @@ void BlockSearcher::searchLinesFromBytes(const QString &path, const QByteArray &
                 hit = h;
         }
         if (!hit)
-            return;
+            break;
         const char *lineStart = lineStartByte(from, hit);
         const char *next = nextLineByte(findLineBreakByte(hit, end), end);
         k += countLineBreaks(counted, lineStart);
@@ -97,32 +151,45 @@ void BlockSearcher::searchLinesFromBytes(const QString &path, const QByteArray &
         // Decoded as in the whole text: with its break, so that a broken
         // sequence before it turns out the same, and after the break before
         // it, so that only the file's own start is read as a byte order
-        // mark. Both breaks are dropped again.
-        const char *decodeFrom = lineStart == base ? base : lineStart - 1;
+        // mark. Both breaks are dropped again. A piece that does not start
+        // the file has the break before it in the bytes before base.
+        const char *decodeFrom = lineStart == base && atFileStart ? base : lineStart - 1;
         QString line = codec->toUnicode(decodeFrom, int(next - decodeFrom));
         if (decodeFrom != lineStart)
             line.remove(0, 1);
         while (!line.isEmpty() && isLineBreak(line.at(line.size() - 1).unicode()))
             line.chop(1);
         int hitPos = -1;
+        const int lineno = file.m_linesBefore + k;
         const bool matched = !line.isEmpty() && m_matcher.match(line, hitPos, m_replaced);
         if (!line.isEmpty() && m_matcher.lineTooComplex())
-            m_sink.lineTooComplex(path, k);
-        if (matched && !reporter.report(k, line, hitPos, m_replaced))
-            return;
+            m_sink.lineTooComplex(path, lineno);
+        if (matched && !file.m_reporter.report(lineno, line, hitPos, m_replaced)) {
+            file.m_ended = true;
+            return 0;
+        }
         from = next;
     }
+    return k - 1 + countLineBreaks(counted, end);
 }
 
-void BlockSearcher::searchDecoded(const QString &path, const QByteArray &raw, TextEncoding::Encoding encoding)
+int BlockSearcher::searchDecoded(FileSearch &file, const char *begin, const char *end, bool atFileStart)
 {
     // Decoded in one piece: line breaks are found afterwards in the text, so
-    // CR-only files and wide encodings split correctly. A BOM is dropped.
-    QTextCodec *codec = TextEncoding::codecFor(encoding);
-    const QString text = codec->toUnicode(raw.constData(), raw.size());
+    // CR-only files and wide encodings split correctly. A BOM is dropped. A
+    // piece that does not start the file is decoded from the line feed
+    // before it, which is then skipped, so that a U+FEFF at its start stays.
+    QTextCodec *codec = TextEncoding::codecFor(file.m_encoding);
+    int unit = 1;
+    bool bigEndian = false;
+    if (!atFileStart && !searchesInPieces(file.m_encoding, unit, bigEndian))
+        unit = 1;
+    const char *from = atFileStart ? begin : begin - unit;
+    const QString text = codec->toUnicode(from, int(end - from));
     const QChar *data = text.constData();
     const int size = text.size();
-    HitReporter reporter(m_sink, path, m_request);
+    const QString &path = file.m_path;
+    HitReporter &reporter = file.m_reporter;
 
     // With a literal for every pattern, a line in which none of them occurs
     // cannot match: such lines are only counted, and the walk ends after the
@@ -136,17 +203,27 @@ void BlockSearcher::searchDecoded(const QString &path, const QByteArray &raw, Te
     int nextHit = -1;
 
     LineFinder::LineCursor cursor(data, size);
+    if (!atFileStart && size > 0)
+        cursor.pos = 1;
     int start = 0;
-    int end = 0;
+    int stop = 0;
     int k = 0;
-    while (cursor.next(start, end)) {
+    // The rest of the piece is only counted.
+    auto countRest = [&]() {
+        while (cursor.next(start, stop))
+            ++k;
+        return k - 1;
+    };
+    while (cursor.next(start, stop)) {
         ++k;
         // Yielding per line costs a system call each; every 1024 lines keeps
         // other threads responsive just as well.
         if ((k & 1023) == 0)
             Platform::yieldThread();
-        if (m_sink.searchAborted())
-            return;
+        if (m_sink.searchAborted()) {
+            file.m_ended = true;
+            return 0;
+        }
         if (jump) {
             if (nextHit < start) {
                 nextHit = INT_MAX;
@@ -159,21 +236,24 @@ void BlockSearcher::searchDecoded(const QString &path, const QByteArray &raw, Te
                 }
             }
             if (nextHit == INT_MAX)
-                return;
-            if (nextHit >= end)
+                return countRest();
+            if (nextHit >= stop)
                 continue;
         }
-        const QString line(data + start, end - start);
+        const QString line(data + start, stop - start);
         int hitPos = -1;
+        const int lineno = file.m_linesBefore + k;
         // Counted, but an empty line is never reported.
         const bool hit = m_matcher.match(line, hitPos, m_replaced);
         if (m_matcher.lineTooComplex())
-            m_sink.lineTooComplex(path, k);
+            m_sink.lineTooComplex(path, lineno);
         if (!hit || line.isEmpty())
             continue;
         if (!m_request.multiLine()) {
-            if (!reporter.report(k, line, hitPos, m_replaced))
-                return;
+            if (!reporter.report(lineno, line, hitPos, m_replaced)) {
+                file.m_ended = true;
+                return 0;
+            }
             continue;
         }
         LineFinder::LineCursor ahead = cursor;
@@ -185,7 +265,10 @@ void BlockSearcher::searchDecoded(const QString &path, const QByteArray &raw, Te
             out = QString(data + s, e - s);
             return true;
         };
-        if (!reporter.reportWithFollowing(k, line, hitPos, nextLine))
-            return;
+        if (!reporter.reportWithFollowing(lineno, line, hitPos, nextLine)) {
+            file.m_ended = true;
+            return 0;
+        }
     }
+    return k - 1;
 }

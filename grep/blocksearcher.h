@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grep/byteliteral.h"
+#include "grep/hitreporter.h"
 #include "grep/linematcher.h"
 #include "grep/textencoding.h"
 
@@ -43,11 +44,42 @@ public:
     // Searches a file screen() has let through, in the encoding it gave.
     void search(const QString &path, const QByteArray &raw, TextEncoding::Encoding encoding);
 
+    // One file searched in pieces: its line count and report state.
+    class FileSearch
+    {
+    public:
+        FileSearch(const BlockSearcher &searcher, const QString &path, TextEncoding::Encoding encoding)
+            : m_path(path), m_encoding(encoding), m_reporter(searcher.m_sink, path, searcher.m_request)
+        {
+        }
+        bool ended() const { return m_ended; }
+
+    private:
+        friend class BlockSearcher;
+        const QString &m_path;
+        TextEncoding::Encoding m_encoding;
+        HitReporter m_reporter;
+        int m_linesBefore = 0;   // lines of the pieces before
+        bool m_ended = false;    // stopped or one hit per file reported
+    };
+    // Whether a file in this encoding can be searched in pieces that end
+    // after a line feed of unitBytes (multi-line reports need the whole text).
+    bool searchesInPieces(TextEncoding::Encoding encoding, int &unitBytes, bool &bigEndian) const;
+    // Searches [begin, end): the start of the file, or a piece that begins
+    // after the line feed held in the bytes before begin. Pieces come in
+    // order; every piece but the last ends after a line feed.
+    void searchPiece(FileSearch &file, const char *begin, const char *end, bool atFileStart);
+    // Whether a piece may hold a hit at all (ASCII-compatible encodings
+    // whose line breaks the bytes show); when not, countPiece() counts it.
+    bool pieceMayHold(TextEncoding::Encoding encoding, const char *begin, const char *end) const;
+    void countPiece(FileSearch &file, const char *begin, const char *end) const;
+
     const QVector<int> &hitCounts() const { return m_matcher.hitCounts(); }
 
 private:
-    void searchLinesFromBytes(const QString &path, const QByteArray &raw, TextEncoding::Encoding encoding);
-    void searchDecoded(const QString &path, const QByteArray &raw, TextEncoding::Encoding encoding);
+    // Each returns the lines the piece ends (its line breaks).
+    int searchLinesFromBytes(FileSearch &file, const char *begin, const char *end, bool atFileStart);
+    int searchDecoded(FileSearch &file, const char *begin, const char *end, bool atFileStart);
 
     const SearchRequest &m_request;
     HitSink &m_sink;

@@ -98,6 +98,116 @@ Result read(Platform::ReadOnlyFile &file, QByteArray &buffer, int &sampleBytes,
     return Result::Ok;
 }
 
+PieceReader::PieceReader(Platform::ReadOnlyFile &file, QByteArray &buffer, qint64 pieceBytes)
+    : m_file(file), m_buffer(buffer), m_pieceBytes(pieceBytes), m_left(file.size())
+{
+}
+
+bool PieceReader::readStart(const char *&begin, const char *&end)
+{
+    // Room for the longest line feed before the carried bytes (see next()).
+    if (m_buffer.capacity() < m_pieceBytes + 4)
+        reserveFresh(m_buffer, m_pieceBytes + 4);
+    m_buffer.resize(int(m_pieceBytes + 4));
+    m_from = m_have = 4;
+    if (!fill())
+        return false;
+    begin = m_buffer.constData() + m_from;
+    end = m_buffer.constData() + m_have;
+    return true;
+}
+
+void PieceReader::setUnit(int unitBytes, bool bigEndian)
+{
+    m_unit = unitBytes;
+    m_bigEndian = bigEndian;
+}
+
+bool PieceReader::fill()
+{
+    while (m_left > 0 && m_have < m_buffer.size()) {
+        const qint64 n = m_file.read(m_buffer.data() + m_have, qMin(m_left, qint64(m_buffer.size() - m_have)));
+        if (n < 0) {
+            m_failed = true;
+            return false;
+        }
+        if (n == 0) {
+            m_left = 0;   // the file shrank since it was opened
+            break;
+        }
+        m_have += int(n);
+        m_left -= n;
+    }
+    return true;
+}
+
+// The offset just past the last line feed of [begin, begin + size) that
+// starts on a unit boundary, or 0.
+qint64 PieceReader::lastLineFeedEnd(const char *begin, qint64 size) const
+{
+    if (m_unit == 1) {
+        const void *lf = memrchr(begin, '\n', size_t(size));
+        return lf ? static_cast<const char *>(lf) - begin + 1 : 0;
+    }
+    const int low = m_bigEndian ? m_unit - 1 : 0;
+    for (qint64 at = (size / m_unit - 1) * m_unit; at >= 0; at -= m_unit) {
+        if (begin[at + low] != '\n')
+            continue;
+        bool zero = true;
+        for (int i = 0; i < m_unit; ++i)
+            zero = zero && (i == low || begin[at + i] == 0);
+        if (zero)
+            return at + m_unit;
+    }
+    return 0;
+}
+
+bool PieceReader::next(const char *&begin, const char *&end)
+{
+    if (m_failed)
+        return false;
+    if (m_pieces > 0) {
+        if (m_from >= m_have && m_left == 0)
+            return false;
+        // The rest of the last piece moves to the front, with the line feed
+        // before it, so that its first line decodes as it does in the whole file.
+        const int keep = m_have - m_from + m_unit;
+        const int at = 4 - m_unit;
+        std::memmove(m_buffer.data() + at, m_buffer.constData() + m_from - m_unit, size_t(keep));
+        m_from = 4;
+        m_have = at + keep;
+    }
+    for (;;) {
+        if (!fill())
+            return false;
+        const char *base = m_buffer.constData() + m_from;
+        const qint64 size = m_have - m_from;
+        if (m_left == 0) {
+            if (size == 0 && m_pieces > 0)
+                return false;
+            begin = base;
+            end = base + size;
+            m_from = m_have;
+            ++m_pieces;
+            return true;
+        }
+        const qint64 cut = lastLineFeedEnd(base, size);
+        if (cut > 0) {
+            begin = base;
+            end = base + cut;
+            m_from += int(cut);
+            ++m_pieces;
+            return true;
+        }
+        // One line longer than the buffer: the piece grows to hold it.
+        if (m_buffer.size() >= MaxFileBytes) {
+            m_failed = true;
+            return false;
+        }
+        m_buffer.resize(int(qMin(qint64(m_buffer.size()) * 2, MaxFileBytes)));
+    }
+}
+
 } // namespace FileLoader
 
 void BufferPool::take(QByteArray &buffer)

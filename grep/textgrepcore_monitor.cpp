@@ -1,4 +1,4 @@
-// Ending a run of TextGrepCore: the monitor loops and the wake-all.
+// Ending a run of TextGrepCore: the monitor loops.
 
 #include "grep/textgrepcore.h"
 
@@ -25,21 +25,12 @@ TextGrepCore::Snapshot TextGrepCore::snapshot()
 {
     Locker monitorLocker(&m_monitorLock);
     Snapshot s{};
-    s.folderPermits = m_folderCount.available();
-    s.filePermits = m_fileCount.available();
-    s.dataPermits = m_dataCount.available();
-    {
-        Locker locker(&m_folderLock);
-        s.folderQueue = m_folderQueue.size();
-    }
-    {
-        Locker locker(&m_fileLock);
-        s.fileQueue = m_fileQueue.size();
-    }
-    {
-        Locker locker(&m_dataLock);
-        s.dataQueue = int(m_dataQueue.size());
-    }
+    s.folderPermits = m_folders.permits();
+    s.filePermits = m_files.permits();
+    s.dataPermits = m_data.permits();
+    s.folderQueue = m_folders.size();
+    s.fileQueue = m_files.size();
+    s.dataQueue = m_data.size();
     s.activeThreads = m_pool->activeThreadCount();
     s.maxThreads = m_idealThreads + 1;
     return s;
@@ -59,8 +50,8 @@ void TextGrepCore::wakeMonitor()
 }
 
 // The top-level walker watches the run until the pool is idle (searcherLoop
-// false); the searcher waits until the walkers and the loader have left their
-// loops (searcherLoop true). Neither has to decide when the queues are drained:
+// false); the last searcher waits until the walkers and the loader have left
+// their loops (searcherLoop true). Neither has to decide when the queues are drained:
 // the stages do that themselves (see the top of this file). The snapshot line
 // is written when it changes.
 //
@@ -105,24 +96,6 @@ void TextGrepCore::runMonitor(bool searcherLoop)
                                   << "load_semCount=" << s.dataPermits << "data=" << s.dataQueue
                                   << "thread=" << s.activeThreads << s.maxThreads;
             last = s;
-        }
-    }
-}
-
-// Safety net after an abort: gives every thread still waiting on a count a
-// permit, while more than the monitor and the searcher are active. Bounded,
-// so a thread busy in a slow listing cannot keep the caller here.
-void TextGrepCore::wakeAll()
-{
-    QSemaphore *counts[] = {&m_folderCount, &m_fileCount, &m_dataCount};
-    for (QSemaphore *sem : counts) {
-        for (int round = 0; round < 20; ++round) {
-            const int active = m_pool->activeThreadCount();
-            if (active <= 2)
-                break;
-            post(*sem, active);
-            for (int ms = 0; ms < 10 && m_pool->activeThreadCount() >= active; ++ms)
-                Platform::sleepOneMs();
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "grep/textencoding.h"
+#include "grep/blocksearcher.h"
 #include "grep/byteliteral.h"
+#include "grep/hitreporter.h"
 #include "grep/filefilter.h"
 #include "grep/linematcher.h"
 #include "grep/textgrepcore.h"
@@ -211,7 +213,7 @@ private slots:
     void patterns();
     void utf16Literals_data();
     void utf16Literals();
-    void searchOrderFollowsQueue();
+    void everyQueuedFileSearchedOnce();
     void multiLine_data();
     void multiLine();
     void lineBreaksMatchEditor_data();
@@ -237,6 +239,8 @@ private slots:
     void hugeFileSkipped();
     void largeFilesInPieces_data();
     void largeFilesInPieces();
+    void piecesMatchWholeFile_data();
+    void piecesMatchWholeFile();
     void listFileAnyLineBreak();
     void deepTreeWalkedWhole();
     void sizeZeroFilesReadToEnd();
@@ -557,8 +561,9 @@ void tst_Engine::utf16Literals()
     QCOMPARE(c.counts, QVector<int>{int(expected.size())});
 }
 
-// Files reach the searcher in the order they were queued, skipped files left out.
-void tst_Engine::searchOrderFollowsQueue()
+// Every queued file is searched once, after the walker announced it; skipped
+// files are left out. Two searchers may take them in either order.
+void tst_Engine::everyQueuedFileSearchedOnce()
 {
     QTemporaryDir tmp;
     QRandomGenerator rng(99);
@@ -591,6 +596,8 @@ void tst_Engine::searchOrderFollowsQueue()
         }
     }
     QCOMPARE(queued.size(), 300 - skipped.size());
+    std::sort(searched.begin(), searched.end());
+    std::sort(queued.begin(), queued.end());
     QCOMPARE(searched, queued);
     QCOMPARE(c.srchCount, searched.size());
     QCOMPARE(c.counts, QVector<int>{int(searched.size())});
@@ -1274,7 +1281,7 @@ void tst_Engine::largeFilesInPieces_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<bool>("caseless");
     QTest::addColumn<int>("hitLine");   // 0: no hit
-    const qint64 piece = TextGrepCore::PieceBytes;
+    const qint64 piece = FileLoader::PieceBytes;
     const qint64 size = 3 * piece;   // larger than a whole read
     const qint64 carry = 5;          // "needle" can start this far before a piece's end
     const int lineBytes = 22;
@@ -1322,6 +1329,111 @@ void tst_Engine::largeFilesInPieces()
         for (const auto &h : c.hits)
             QCOMPARE(h.line, hitLine);
     }
+}
+
+namespace {
+
+// Every reported line of a whole-file search, for comparison.
+class LineSink : public HitSink
+{
+public:
+    QStringList lines;
+    bool searchAborted() const override { return false; }
+    void fileHit(const QString &) override {}
+    void lineReported(ReportKind kind, const QString &, int lineno, int column, const QString &text) override
+    {
+        lines << QStringLiteral("%1:%2:%3:%4").arg(lineno).arg(column).arg(int(kind)).arg(text);
+    }
+    void lineTooComplex(const QString &, int) override {}
+};
+
+} // namespace
+
+// A large file searched in pieces gives the lines a search of the whole text
+// gives: lines across pieces, a line longer than a piece, CR LF and CR-only
+// breaks, a U+FEFF that starts a piece, line separators, wide encodings.
+// Several such files at once keep each file's lines together and in order.
+void tst_Engine::piecesMatchWholeFile_data()
+{
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("replace");
+    using TextEncoding::Encoding;
+    const struct { const char *name; Encoding encoding; } encodings[] = {
+        {"utf8", Encoding::Utf8},       {"sjis", Encoding::ShiftJis},  {"eucjp", Encoding::EucJp},
+        {"utf16le", Encoding::Utf16Le}, {"utf16be", Encoding::Utf16Be}, {"utf32le", Encoding::Utf32Le},
+    };
+    for (const auto &e : encodings) {
+        QTest::newRow(qPrintable(QStringLiteral("%1-literal").arg(e.name))) << int(e.encoding) << "hit" << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1-regex").arg(e.name))) << int(e.encoding) << "h.t|検." << false;
+    }
+    QTest::newRow("utf8-replace") << int(Encoding::Utf8) << "hit" << true;
+}
+
+void tst_Engine::piecesMatchWholeFile()
+{
+    QFETCH(int, encoding);
+    QFETCH(QString, pattern);
+    QFETCH(bool, replace);
+    const auto enc = TextEncoding::Encoding(encoding);
+    const bool utf8 = enc == TextEncoding::Encoding::Utf8;
+    QRandomGenerator rng(encoding * 7 + 1);
+    const QStringList words{"hit", "hat", "検索", "filler", "text", "ｶﾅ", "~"};
+    const QString breaks[] = {"\n", "\r\n", "\r"};
+    QString text;
+    while (text.size() < int(FileLoader::PieceBytes) * 5 / 2) {
+        QString line;
+        if (rng.bounded(40) == 0)
+            line += QChar(0xFEFF);
+        const int n = rng.bounded(200) == 0 ? int(FileLoader::PieceBytes) / 2 + 100 : int(rng.bounded(12));
+        for (int i = 0; i < n; ++i)
+            line += words.at(int(rng.bounded(words.size()))) + QLatin1Char(' ');
+        if (utf8 && rng.bounded(300) == 0)
+            line += QChar(0x2029);
+        text += line + breaks[rng.bounded(3)];
+    }
+    QTextCodec *codec = TextEncoding::codecFor(enc);
+    QByteArray bytes;
+    if (enc == TextEncoding::Encoding::Utf16Le)
+        bytes = "\xff\xfe";
+    else if (enc == TextEncoding::Encoding::Utf16Be)
+        bytes = "\xfe\xff";
+    else if (enc == TextEncoding::Encoding::Utf32Le)
+        bytes = QByteArray("\xff\xfe\0\0", 4);
+    bytes += codec->fromUnicode(QStringLiteral("日本語のテキスト\n") + text);
+
+    Options o;
+    o.search = QStringList{pattern};
+    o.replace = QStringList{QStringLiteral("HIT")};
+    o.searchOnly = !replace;
+    o.engine.sizeLimitBytes = 64 * 1048576;
+    const SearchRequest request = toRequest(QString(), o);
+    LineSink sink;
+    BlockSearcher whole(request, sink);
+    const auto detected = whole.screen(bytes, qMin(bytes.size(), o.engine.sampleBytes), TextEncoding::DetectOptions{});
+    QVERIFY(detected);
+    QCOMPARE(int(*detected), encoding);
+    whole.search(QStringLiteral("big"), bytes, *detected);
+    QVERIFY(sink.lines.size() > 20);
+
+    QTemporaryDir tmp;
+    for (int i = 0; i < 3; ++i)
+        writeFile(tmp.filePath(QStringLiteral("big%1.txt").arg(i)), bytes);
+    TextGrepCore engine;
+    Collector c(&engine);
+    QVERIFY(runScan(engine, c, tmp.path() + "/*.txt", o));
+    QCOMPARE(c.hitFiles.size(), 3);
+    QMap<QString, QStringList> perFile;
+    QString current;
+    for (const auto &h : c.hits) {
+        if (h.file != current) {
+            QVERIFY2(!perFile.contains(h.file), "a file's lines were split");
+            current = h.file;
+        }
+        perFile[h.file] << QStringLiteral("%1:%2:%3:%4").arg(h.line).arg(h.column).arg(h.index).arg(h.text);
+    }
+    for (const QStringList &got : qAsConst(perFile))
+        QCOMPARE(got, sink.lines);
 }
 
 // A list file is read as text whatever its line breaks: a file written on
