@@ -44,12 +44,22 @@ CodeEdit::CodeEdit(EditorHost *host, QWidget *parent)
 
     lineNumberArea = new LineNumberArea(this);
 
-    connect(this, SIGNAL(blockCountChanged(int)), this, SLOT(updateLineNumberAreaWidth(int)));
+    // The document's own signal: the results view appends with the editor's
+    // signals blocked, and the gutter must still widen at the tenth line.
+    connect(document(), &QTextDocument::blockCountChanged, this, &CodeEdit::updateLineNumberAreaWidth);
+    // Likewise updateRequest(), which repaints and scrolls the gutter, is
+    // lost while they are blocked: the gutter is then repainted whole.
+    connect(document(), &QTextDocument::contentsChange, this, [this] {
+        if (signalsBlocked())
+            lineNumberArea->update();
+    });
     connect(this, SIGNAL(updateRequest(QRect,int)), this, SLOT(updateLineNumberArea(QRect,int)));
     connect(this, SIGNAL(cursorPositionChanged()), this, SLOT(slotCursorPositionChanged()));
     connect(this, SIGNAL(textChanged()), this, SLOT(slotTextChanged()));
     // The box and group highlights cover the lines on screen only.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (signalsBlocked())
+            lineNumberArea->update();
         if (groupEditMode)
             applyGroupHighlight();
         else if (boxSelectMode)
