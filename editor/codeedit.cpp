@@ -2,6 +2,7 @@
 
 #include "editor/editorhost.h"
 #include "editor/linenumberarea.h"
+#include "find/textfinder.h"
 #include "highlight/highlighter.h"
 #include "settings/appsettings.h"
 #include "settings/fontnames.h"
@@ -128,14 +129,14 @@ QPair<int, int> CodeEdit::caretLineColumn() const
 
 QRegExp CodeEdit::buildFindRegExp(const QString &text)
 {
-    if (text.isEmpty())
-        return QRegExp();
+    // The rule of the find step, so that the line filter and the keyword
+    // mark take a text as the find dialog's options say.
     const AppSettings &s = AppSettings::instance();
-    QString pattern = text;
-    pattern.replace(QLatin1String("|"), QLatin1String("\\|"));
-    if (s.find_word)
-        pattern = QLatin1String("\\b") + pattern + QLatin1String("\\b");
-    return QRegExp(pattern, s.find_case ? Qt::CaseInsensitive : Qt::CaseSensitive, QRegExp::RegExp);
+    TextFinder::Options options;
+    options.ignoreCase = s.find_case;
+    options.wholeWord = s.find_word;
+    options.regexp = s.find_regexp;
+    return TextFinder::buildPattern(text, options);
 }
 
 int CodeEdit::indexAtColumn(const QString &text, int column, int tab, int *reached)

@@ -2,6 +2,7 @@
 #include "dialogs/finddialog.h"
 #include "document/documentmessages.h"
 #include "editor/codeedit.h"
+#include "find/findmessages.h"
 #include "grep/resulttext.h"
 #include "highlight/highlighter.h"
 #include "navigation/filehistory.h"
@@ -66,6 +67,8 @@ public:
                     prompt->findChild<QComboBox *>(QStringLiteral("le_keyword"))->setEditText(m_text);
                     if (wholeWord)
                         prompt->findChild<QCheckBox *>(QStringLiteral("chk_fword"))->setChecked(true);
+                    if (regexp >= 0)
+                        prompt->findChild<QCheckBox *>(QStringLiteral("chk_fregexp"))->setChecked(regexp == 1);
                     prompt->accept();
                 }
             }
@@ -79,6 +82,7 @@ public:
     int prompts = 0;
     QString promptTitle;
     bool wholeWord = false;   // ticked in the find dialog before OK
+    int regexp = -1;          // 0 or 1: the find dialog's regexp box before OK
 
 private:
     QMessageBox::StandardButton m_button;
@@ -755,6 +759,67 @@ private slots:
             visible << b.isVisible();
         QCOMPARE(visible, (QVector<bool>{true, false, false, false}));
         act("actUngrep")->trigger();
+        doc->document()->setModified(false);
+    }
+
+    // Ctrl+G (and the F5 mark) took a text as a pattern where Ctrl+F, with
+    // the regexp box off, took it literally: "A.C" filtered lines that the
+    // find step never found.
+    void lineFilterAndFindShareOneRule_data()
+    {
+        QTest::addColumn<int>("regexp");
+        QTest::addColumn<QVector<bool>>("shown");
+        QTest::addColumn<int>("found");
+        QTest::newRow("literal") << 0 << QVector<bool>{false, true, false} << 1;
+        QTest::newRow("regexp") << 1 << QVector<bool>{true, true, false} << 0;
+    }
+    void lineFilterAndFindShareOneRule()
+    {
+        QFETCH(int, regexp);
+        QFETCH(QVector<bool>, shown);
+        QFETCH(int, found);
+        CodeEdit *doc = w->patternEditor();
+        doc->setPlainText(QStringLiteral("ABC\nx A.C\ngamma"));
+        doc->setFocus();
+        QTRY_VERIFY(doc->hasFocus());
+        AppSettings::instance().find_regexp = !regexp;
+        {
+            DialogAnswer answer(QMessageBox::Ok, QString(), QStringLiteral("A.C"));
+            answer.regexp = regexp;
+            act("actGrep")->trigger();
+            QCOMPARE(answer.prompts, 1);
+        }
+        QCOMPARE(AppSettings::instance().find_regexp, bool(regexp));
+        QVector<bool> visible;
+        for (QTextBlock b = doc->document()->begin(); b.isValid(); b = b.next())
+            visible << b.isVisible();
+        QCOMPARE(visible, shown);
+        act("actUngrep")->trigger();
+
+        doc->moveCursor(1);
+        QCOMPARE(w->findBox()->currentText(), QStringLiteral("A.C"));
+        QMetaObject::invokeMethod(w.get(), "findnext");
+        QCOMPARE(doc->textCursor().blockNumber(), found);
+        QCOMPARE(doc->textCursor().selectedText().size(), 3);
+        doc->document()->setModified(false);
+    }
+
+    // A pattern that does not compile hid every line.
+    void lineFilterRefusesABrokenPattern()
+    {
+        CodeEdit *doc = w->patternEditor();
+        doc->setPlainText(QStringLiteral("f(x)\ny"));
+        doc->setFocus();
+        QTRY_VERIFY(doc->hasFocus());
+        {
+            DialogAnswer answer(QMessageBox::Ok, QString(), QStringLiteral("f("));
+            answer.regexp = 1;
+            act("actGrep")->trigger();
+        }
+        QVERIFY(!doc->isGrepView());
+        QCOMPARE(status(), FindMessages::badPattern());
+        for (QTextBlock b = doc->document()->begin(); b.isValid(); b = b.next())
+            QVERIFY(b.isVisible());
         doc->document()->setModified(false);
     }
 
