@@ -601,7 +601,8 @@ void CodeEdit::endBusy()
 
 bool CodeEdit::eventFilter(QObject *obj, QEvent *event)
 {
-    if (obj == this) {
+    // A change of state is no input: it must reach changeEvent() in any mode.
+    if (obj == this && event->type() != QEvent::ReadOnlyChange) {
         if (busy)
             return true;
         if (groupEditMode) {
@@ -635,6 +636,16 @@ void CodeEdit::wheelEvent(QWheelEvent *e)
     if (QApplication::keyboardModifiers() & Qt::ShiftModifier)
         return;
     QPlainTextEdit::wheelEvent(e);
+}
+
+void CodeEdit::changeEvent(QEvent *e)
+{
+    QPlainTextEdit::changeEvent(e);
+    // setReadOnly(true) leaves mouse selection only: the keys would scroll
+    // the view and leave the caret behind. A read-only document is still read
+    // with the keys; edits are refused by the edit paths themselves.
+    if (e->type() == QEvent::ReadOnlyChange && isReadOnly())
+        setTextInteractionFlags(textInteractionFlags() | Qt::TextSelectableByKeyboard);
 }
 
 void CodeEdit::focusInEvent(QFocusEvent *e)
