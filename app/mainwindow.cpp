@@ -92,6 +92,9 @@ MainWindow::MainWindow(const QString &file, const QString &pathmaskArg, QWidget 
     resultsEdit->getHighlighter()->setLanguage(QString(), QString());
     connect(resultsEdit, SIGNAL(cursorPositionChanged()), this, SLOT(previewFile()));
     connect(resultsEdit, SIGNAL(mouseDoubleClicked(QMouseEvent*)), this, SLOT(onMouseDoubleClick(QMouseEvent*)));
+    // Users delete result lines, never type new ones: Enter opens the hit.
+    resultsEdit->setEntryView(true);
+    connect(resultsEdit, &CodeEdit::lineActivated, this, &MainWindow::openResultInEditor);
     previewEdit = new CodeEdit(this, this);
     previewEdit->applyEditorStyle();
     lowerSplitter->addWidget(resultsEdit);

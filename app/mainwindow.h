@@ -92,6 +92,8 @@ private slots:
     // Status text and action check state for the mode an editor entered.
     void showEditMode(CodeEdit::EditMode mode, CodeEdit::EditMode previous);
     void onMouseDoubleClick(QMouseEvent *e);
+    // The hit of the results line under the caret, in the external editor.
+    void openResultInEditor();
     void onTimerProgressReport();
     void searchFinished(bool abort, QVector<int> vFindcnt);
     void slotInsertWord();

@@ -97,7 +97,12 @@ void MainWindow::onMouseDoubleClick(QMouseEvent *e)
 {
     if (e && e->button() != Qt::LeftButton)
         return;
-    // The clicked line itself, even where its preview was refused or failed.
+    openResultInEditor();
+}
+
+void MainWindow::openResultInEditor()
+{
+    // The caret's line itself, even where its preview was refused or failed.
     const ResultNavigation::Target target = targetAtCaret(resultsEdit);
     if (!target.isValid())
         return;

@@ -469,6 +469,36 @@ private slots:
         QVERIFY(!e.document()->isModified());
     }
 
+    // Return on a results line split it instead of opening its hit.
+    void entryViewEnterOpensLine_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("return") << "Return" << "normal" << 1;
+        QTest::newRow("enter") << "Enter" << "normal" << 1;
+        QTest::newRow("with modifiers") << "Shift+Return Ctrl+Return Alt+Enter" << "normal" << 3;
+        QTest::newRow("with selection") << "Shift+End Return" << "normal" << 1;
+        QTest::newRow("group") << "Return" << "group" << 0;
+        QTest::newRow("box") << "Return" << "box" << 0;
+    }
+    void entryViewEnterOpensLine()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, mode);
+        QFETCH(int, opened);
+        CodeEdit e(nullptr);
+        e.setEntryView(true);
+        setMarkedText(e, QStringLiteral("::/a.txt\n      3:    2:ab|cd\n"));
+        const QString before = e.document()->toRawText();
+        enterMode(e, mode);
+        QSignalSpy spy(&e, &CodeEdit::lineActivated);
+        pressKeys(&e, keys);
+        QCOMPARE(spy.size(), opened);
+        QCOMPARE(e.document()->toRawText(), before);
+        QCOMPARE(e.textCursor().blockNumber(), 1);
+    }
+
     // A read-only document could not be moved through: the keys scrolled
     // the view and left the caret where it was.
     void readOnlyKeysMoveAndSelect_data()

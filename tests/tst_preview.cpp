@@ -823,6 +823,44 @@ private slots:
         doc->document()->setModified(false);
     }
 
+    // Enter on a results line split it (an edit of the results) although the
+    // option dialog says Enter opens the file in the editor.
+    void enterOpensTheHitLikeADoubleClick_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("return") << int(Qt::Key_Return);
+        QTest::newRow("enter") << int(Qt::Key_Enter);
+    }
+    void enterOpensTheHitLikeADoubleClick()
+    {
+        QFETCH(int, key);
+        QTemporaryDir bin;
+        const QString recorder = bin.path() + QStringLiteral("/my editor");
+        writeRecorder(recorder);
+        AppSettings &s = AppSettings::instance();
+        s.editor_editor = recorder;
+        s.editor_para = QStringLiteral("+%l %f");
+
+        runSearch(QStringLiteral("/foo/"));
+        const int hit = lineOf(ResultText::hitLine(3, 4, QStringLiteral("bar foo")));
+        clickLine(hit, 8);
+        const QString before = results()->toPlainText();
+        QTest::keyClick(results(), Qt::Key(key));
+        QCOMPARE(recordedArguments(recorder), (QStringList{QStringLiteral("+3"), oddPath}));
+        QCOMPARE(results()->toPlainText(), before);
+        QCOMPARE(results()->textCursor().blockNumber(), hit);
+
+        // On the summary it starts nothing and still edits nothing.
+        QFile::remove(recorder + QStringLiteral(".args"));
+        const int summary = lineOf(QStringLiteral("該当行数 4"));
+        QVERIFY(summary > 0);
+        clickLine(summary, 2);
+        QTest::keyClick(results(), Qt::Key(key));
+        QTest::qWait(200);
+        QVERIFY(!QFileInfo::exists(recorder + QStringLiteral(".args")));
+        QCOMPARE(results()->toPlainText(), before);
+    }
+
     void helpOpensThePageOrSaysItIsMissing()
     {
         const QString page = appdir + QStringLiteral("doc/torbalo.html");
