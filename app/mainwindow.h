@@ -155,6 +155,10 @@ private:
     // Before the editor gets another document: ask to save, note the position
     // left in the file history. False when the user keeps the document.
     bool leaveDocument(CodeEdit *editor);
+    // The file history's side of a document: the caret left in the editor's
+    // file is noted, and a file read again gets its caret back.
+    void rememberPosition(const CodeEdit *editor);
+    void restorePosition(CodeEdit *editor, const QString &path);
     // The conversion commands' worker; mode as TextOps::Conversion.
     void convertCharacters(int mode);
     bool takeDocument(CodeEdit *editor, const QString &path, const DocumentFile::ReadResult &read);

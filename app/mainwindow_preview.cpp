@@ -84,13 +84,29 @@ bool MainWindow::leaveDocument(CodeEdit *editor)
 {
     if (!askToSave(editor))
         return false;
+    rememberPosition(editor);
+    refreshActionStates(false);
+    return true;
+}
+
+void MainWindow::rememberPosition(const CodeEdit *editor)
+{
     AppSettings &s = AppSettings::instance();
     if (s.chk_filehistory && !editor->getFileName().isEmpty()) {
         FileHistory::record(s.filehistory, editor->getFileName(), editor->textCursor().blockNumber() + 1,
                             editor->columnOfCaret(), s.maxfhist);
     }
-    refreshActionStates(false);
-    return true;
+}
+
+void MainWindow::restorePosition(CodeEdit *editor, const QString &path)
+{
+    const AppSettings &s = AppSettings::instance();
+    if (!s.chk_filehistory)
+        return;
+    const FileHistory::Position at = FileHistory::position(s.filehistory, path);
+    // A file that got shorter since keeps the caret on its last line.
+    if (at.isValid())
+        editor->setCursor(qMin(at.line, editor->document()->blockCount()), at.column);
 }
 
 void MainWindow::onMouseDoubleClick(QMouseEvent *e)

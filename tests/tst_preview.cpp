@@ -861,6 +861,43 @@ private slots:
         QCOMPARE(results()->toPlainText(), before);
     }
 
+    // The file-position history was written and never read: a file opened
+    // again started at its top.
+    void reopenedFileReturnsToItsPosition()
+    {
+        CodeEdit *doc = w->patternEditor();
+        QVERIFY(w->loadFile(aPath));
+        QCOMPARE(doc->caretLineColumn(), qMakePair(1, 1));
+        doc->setCursor(4, 5);
+        QVERIFY(w->loadFile(cPath));
+        QCOMPARE(doc->caretLineColumn(), qMakePair(1, 1));
+        QVERIFY(w->loadFile(aPath));
+        QCOMPARE(doc->caretLineColumn(), qMakePair(4, 5));
+
+        // Also in the next session: closing notes where the caret is.
+        doc->setCursor(2, 5);
+        QVERIFY(w->close());
+        w.reset();
+        freshWindow();
+        doc = w->patternEditor();
+        QVERIFY(w->loadFile(aPath));
+        QCOMPARE(doc->caretLineColumn(), qMakePair(2, 5));
+
+        // A file that got shorter keeps the caret on its last line.
+        doc->setCursor(4, 1);
+        QVERIFY(w->loadFile(cPath));
+        writeBytes(aPath, "one\ntwo");
+        QVERIFY(w->loadFile(aPath));
+        QCOMPARE(doc->caretLineColumn().first, 2);
+
+        // Switched off, every file starts at its top.
+        AppSettings::instance().chk_filehistory = false;
+        doc->setCursor(2, 3);
+        QVERIFY(w->loadFile(cPath));
+        QVERIFY(w->loadFile(aPath));
+        QCOMPARE(doc->caretLineColumn(), qMakePair(1, 1));
+    }
+
     void helpOpensThePageOrSaysItIsMissing()
     {
         const QString page = appdir + QStringLiteral("doc/torbalo.html");
