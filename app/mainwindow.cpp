@@ -92,6 +92,9 @@ MainWindow::MainWindow(const QString &file, const QString &pathmaskArg, QWidget 
     resultsEdit->getHighlighter()->setLanguage(QString(), QString());
     connect(resultsEdit, SIGNAL(cursorPositionChanged()), this, SLOT(previewFile()));
     connect(resultsEdit, SIGNAL(mouseDoubleClicked(QMouseEvent*)), this, SLOT(onMouseDoubleClick(QMouseEvent*)));
+    // Users delete result lines, never type new ones: Enter opens the hit.
+    resultsEdit->setEntryView(true);
+    connect(resultsEdit, &CodeEdit::lineActivated, this, &MainWindow::openResultInEditor);
     previewEdit = new CodeEdit(this, this);
     previewEdit->applyEditorStyle();
     lowerSplitter->addWidget(resultsEdit);
@@ -327,10 +330,14 @@ void MainWindow::closeEvent(QCloseEvent *event)
             out << helpEdit->toHtml();
         }
     }
-    if (askToSave(previewEdit) && askToSave(patternEdit))
+    if (askToSave(previewEdit) && askToSave(patternEdit)) {
+        // Reopened in the next session, the files show where they were left.
+        rememberPosition(patternEdit);
+        rememberPosition(previewEdit);
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 bool MainWindow::askToSave(CodeEdit *editor)
@@ -443,6 +450,8 @@ bool MainWindow::takeDocument(CodeEdit *editor, const QString &path, const Docum
         return false;
     }
 
+    // Also a reload of the same file keeps its caret that way.
+    rememberPosition(editor);
     editor->setUpdatesEnabled(false);
     editor->setUndoRedoEnabled(false);
     // Cleared before the language is set, which highlights the whole document again.
@@ -464,6 +473,7 @@ bool MainWindow::takeDocument(CodeEdit *editor, const QString &path, const Docum
 
     if (!resultsEdit->hasFocus()) {
         editor->moveCursor(1);
+        restorePosition(editor, path);
         editor->setFocus();
         editor->ensureCursorVisible();
     }

@@ -92,6 +92,8 @@ private slots:
     // Status text and action check state for the mode an editor entered.
     void showEditMode(CodeEdit::EditMode mode, CodeEdit::EditMode previous);
     void onMouseDoubleClick(QMouseEvent *e);
+    // The hit of the results line under the caret, in the external editor.
+    void openResultInEditor();
     void onTimerProgressReport();
     void searchFinished(bool abort, QVector<int> vFindcnt);
     void slotInsertWord();
@@ -153,6 +155,10 @@ private:
     // Before the editor gets another document: ask to save, note the position
     // left in the file history. False when the user keeps the document.
     bool leaveDocument(CodeEdit *editor);
+    // The file history's side of a document: the caret left in the editor's
+    // file is noted, and a file read again gets its caret back.
+    void rememberPosition(const CodeEdit *editor);
+    void restorePosition(CodeEdit *editor, const QString &path);
     // The conversion commands' worker; mode as TextOps::Conversion.
     void convertCharacters(int mode);
     bool takeDocument(CodeEdit *editor, const QString &path, const DocumentFile::ReadResult &read);

@@ -200,5 +200,8 @@ void MainWindow::takeKeyword(CodeEdit *editor)
     if (word.isEmpty() || !findCombo)
         return;
     findCombo->setEditText(word);
-    documentEditor()->getHighlighter()->setFindPattern(CodeEdit::buildFindRegExp(word));
+    // Marked by the rule the find step will search it with.
+    const QRegExp re = CodeEdit::buildFindRegExp(word);
+    if (re.isValid())
+        documentEditor()->getHighlighter()->setFindPattern(re);
 }

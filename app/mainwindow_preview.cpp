@@ -2,6 +2,7 @@
 
 #include "dialogs/finddialog.h"
 #include "editor/codeedit.h"
+#include "find/findmessages.h"
 #include "highlight/highlighter.h"
 #include "navigation/externalcommand.h"
 #include "navigation/filehistory.h"
@@ -12,6 +13,7 @@
 #include "settings/history.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -28,40 +30,6 @@ ResultNavigation::Target targetAtCaret(const CodeEdit *results)
     const QTextDocument *doc = results->document();
     return ResultNavigation::locate([doc](int i) { return doc->findBlockByNumber(i).text(); },
                                     results->textCursor().blockNumber());
-}
-
-// Shows only the lines with a match of re. Hidden blocks keep their text, so
-// saving, undo and showing them again lose nothing.
-void showMatchingLinesOnly(CodeEdit *editor, QRegExp re)
-{
-    editor->setGroupEditMode(false);
-    editor->beginBusy();
-    QTextDocument *doc = editor->document();
-    int first = -1;
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        const bool match = re.indexIn(block.text()) >= 0;
-        block.setVisible(match);
-        if (match && first < 0)
-            first = block.position();
-    }
-    doc->markContentsDirty(0, doc->characterCount());
-    editor->setGrepView(true);
-    QTextCursor cursor(doc);
-    cursor.setPosition(qMax(first, 0));
-    editor->setTextCursor(cursor);
-    editor->endBusy();
-    editor->ensureCursorVisible();
-}
-
-void showAllLines(CodeEdit *editor)
-{
-    QTextDocument *doc = editor->document();
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
-        block.setVisible(true);
-    doc->markContentsDirty(0, doc->characterCount());
-    editor->setGrepView(false);
-    editor->viewport()->update();
-    editor->ensureCursorVisible();
 }
 
 } // namespace
@@ -116,20 +84,41 @@ bool MainWindow::leaveDocument(CodeEdit *editor)
 {
     if (!askToSave(editor))
         return false;
+    rememberPosition(editor);
+    refreshActionStates(false);
+    return true;
+}
+
+void MainWindow::rememberPosition(const CodeEdit *editor)
+{
     AppSettings &s = AppSettings::instance();
     if (s.chk_filehistory && !editor->getFileName().isEmpty()) {
         FileHistory::record(s.filehistory, editor->getFileName(), editor->textCursor().blockNumber() + 1,
                             editor->columnOfCaret(), s.maxfhist);
     }
-    refreshActionStates(false);
-    return true;
+}
+
+void MainWindow::restorePosition(CodeEdit *editor, const QString &path)
+{
+    const AppSettings &s = AppSettings::instance();
+    if (!s.chk_filehistory)
+        return;
+    const FileHistory::Position at = FileHistory::position(s.filehistory, path);
+    // A file that got shorter since keeps the caret on its last line.
+    if (at.isValid())
+        editor->setCursor(qMin(at.line, editor->document()->blockCount()), at.column);
 }
 
 void MainWindow::onMouseDoubleClick(QMouseEvent *e)
 {
     if (e && e->button() != Qt::LeftButton)
         return;
-    // The clicked line itself, even where its preview was refused or failed.
+    openResultInEditor();
+}
+
+void MainWindow::openResultInEditor()
+{
+    // The caret's line itself, even where its preview was refused or failed.
     const ResultNavigation::Target target = targetAtCaret(resultsEdit);
     if (!target.isValid())
         return;
@@ -168,8 +157,14 @@ void MainWindow::grepDialogPopup()
         if (findCombo)
             fillCombo(findCombo, AppSettings::instance().keyhistory);
         const QRegExp re = CodeEdit::buildFindRegExp(keyword);
-        doc->getHighlighter()->setFindPattern(re);
-        showMatchingLinesOnly(doc, re);
+        if (!re.isValid()) {
+            // Every line would be hidden: nothing matches a broken pattern.
+            statusBar()->showMessage(FindMessages::badPattern(), 5000);
+            QApplication::beep();
+        } else {
+            doc->getHighlighter()->setFindPattern(re);
+            doc->showGrepView(keyword);
+        }
     }
     refreshActionStates(true);
 }
@@ -178,7 +173,7 @@ void MainWindow::ungrep()
 {
     CodeEdit *doc = documentEditor();
     if (doc->isGrepView())
-        showAllLines(doc);
+        doc->ungrep();
     refreshActionStates(true);
 }
 

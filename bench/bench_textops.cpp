@@ -57,6 +57,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     AppSettings::instance().load(Platform::programFolder());
+    // The line filter below is timed with a regular expression.
+    AppSettings::instance().find_regexp = true;
     const int lines = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
     const QString text = generateText(lines);
     std::printf("%d lines, %d characters\n", lines, int(text.size()));

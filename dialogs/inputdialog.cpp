@@ -183,10 +183,24 @@ void InputDialog::setInitialText(const QString &text)
     // No filtering: every entry stays listed.
     const QSignalBlocker block(lineEdit);
     lineEdit->setText(text);
+    placeCaret();
+}
+
+void InputDialog::placeCaret()
+{
     if (cursorLast)
         lineEdit->end(false);
     else
         lineEdit->home(false);
+}
+
+void InputDialog::setVisible(bool visible)
+{
+    QDialog::setVisible(visible);
+    // Shown, the dialog hands the line edit the focus as if by Tab, which
+    // selects all its text: the first key would replace the text given.
+    if (visible)
+        placeCaret();
 }
 
 QString InputDialog::finish()

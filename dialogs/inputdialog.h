@@ -35,6 +35,8 @@ public:
     // The accepted text; learns it and saves the history file.
     QString finish();
 
+    void setVisible(bool visible) override;
+
 protected:
     bool eventFilter(QObject *obj, QEvent *event) override;
 
@@ -54,6 +56,8 @@ private slots:
 
 private:
     void buildForm();
+    // The caret at the text's end or start, as chkCursorLast said at opening.
+    void placeCaret();
     void filter();
     void showAll();
     void deleteCurrent();

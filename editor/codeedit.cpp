@@ -2,6 +2,7 @@
 
 #include "editor/editorhost.h"
 #include "editor/linenumberarea.h"
+#include "find/textfinder.h"
 #include "highlight/highlighter.h"
 #include "settings/appsettings.h"
 #include "settings/fontnames.h"
@@ -44,12 +45,22 @@ CodeEdit::CodeEdit(EditorHost *host, QWidget *parent)
 
     lineNumberArea = new LineNumberArea(this);
 
-    connect(this, SIGNAL(blockCountChanged(int)), this, SLOT(updateLineNumberAreaWidth(int)));
+    // The document's own signal: the results view appends with the editor's
+    // signals blocked, and the gutter must still widen at the tenth line.
+    connect(document(), &QTextDocument::blockCountChanged, this, &CodeEdit::updateLineNumberAreaWidth);
+    // Likewise updateRequest(), which repaints and scrolls the gutter, is
+    // lost while they are blocked: the gutter is then repainted whole.
+    connect(document(), &QTextDocument::contentsChange, this, [this] {
+        if (signalsBlocked())
+            lineNumberArea->update();
+    });
     connect(this, SIGNAL(updateRequest(QRect,int)), this, SLOT(updateLineNumberArea(QRect,int)));
     connect(this, SIGNAL(cursorPositionChanged()), this, SLOT(slotCursorPositionChanged()));
     connect(this, SIGNAL(textChanged()), this, SLOT(slotTextChanged()));
     // The box and group highlights cover the lines on screen only.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (signalsBlocked())
+            lineNumberArea->update();
         if (groupEditMode)
             applyGroupHighlight();
         else if (boxSelectMode)
@@ -118,14 +129,14 @@ QPair<int, int> CodeEdit::caretLineColumn() const
 
 QRegExp CodeEdit::buildFindRegExp(const QString &text)
 {
-    if (text.isEmpty())
-        return QRegExp();
+    // The rule of the find step, so that the line filter and the keyword
+    // mark take a text as the find dialog's options say.
     const AppSettings &s = AppSettings::instance();
-    QString pattern = text;
-    pattern.replace(QLatin1String("|"), QLatin1String("\\|"));
-    if (s.find_word)
-        pattern = QLatin1String("\\b") + pattern + QLatin1String("\\b");
-    return QRegExp(pattern, s.find_case ? Qt::CaseInsensitive : Qt::CaseSensitive, QRegExp::RegExp);
+    TextFinder::Options options;
+    options.ignoreCase = s.find_case;
+    options.wholeWord = s.find_word;
+    options.regexp = s.find_regexp;
+    return TextFinder::buildPattern(text, options);
 }
 
 int CodeEdit::indexAtColumn(const QString &text, int column, int tab, int *reached)
@@ -590,7 +601,8 @@ void CodeEdit::endBusy()
 
 bool CodeEdit::eventFilter(QObject *obj, QEvent *event)
 {
-    if (obj == this) {
+    // A change of state is no input: it must reach changeEvent() in any mode.
+    if (obj == this && event->type() != QEvent::ReadOnlyChange) {
         if (busy)
             return true;
         if (groupEditMode) {
@@ -624,6 +636,16 @@ void CodeEdit::wheelEvent(QWheelEvent *e)
     if (QApplication::keyboardModifiers() & Qt::ShiftModifier)
         return;
     QPlainTextEdit::wheelEvent(e);
+}
+
+void CodeEdit::changeEvent(QEvent *e)
+{
+    QPlainTextEdit::changeEvent(e);
+    // setReadOnly(true) leaves mouse selection only: the keys would scroll
+    // the view and leave the caret behind. A read-only document is still read
+    // with the keys; edits are refused by the edit paths themselves.
+    if (e->type() == QEvent::ReadOnlyChange && isReadOnly())
+        setTextInteractionFlags(textInteractionFlags() | Qt::TextSelectableByKeyboard);
 }
 
 void CodeEdit::focusInEvent(QFocusEvent *e)

@@ -106,6 +106,11 @@ public:
     void indentLines(const QString &text);
     void unindentLines(QChar ch);
     bool isGrepView() const { return grepView; }
+    // A view of entries (the search results) rather than a text to write:
+    // Return and Enter open the caret line's entry (lineActivated) and never
+    // break the line.
+    void setEntryView(bool on) { entryView = on; }
+    bool isEntryView() const { return entryView; }
     void setGrepView(bool on) { grepView = on; }
     bool isBusy() const { return busy; }
 
@@ -152,6 +157,8 @@ signals:
     void CurrentPositionChanged(int line, int column, QTextCursor cursor);
     void ScrollBarChanged(int value);
     void mouseDoubleClicked(QMouseEvent *e);
+    // Return or Enter on a line of a view of entries (setEntryView).
+    void lineActivated();
 
 public slots:
     void SetCursorPosition(int pos);
@@ -195,6 +202,7 @@ protected:
     void wheelEvent(QWheelEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
+    void changeEvent(QEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
@@ -247,6 +255,7 @@ private:
     QStringList ownBoxClipboard;   // used only without a host
     bool abortRequested = false;
     bool grepView = false;
+    bool entryView = false;
     bool busy = false;
     int codecIndex = 0;
     int lineBreakType = 0;

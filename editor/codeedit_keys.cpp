@@ -20,7 +20,7 @@ namespace {
 enum Command {
     CmdUndo, CmdRedo, CmdCopy, CmdPaste, CmdCut, CmdSelectAll,
     CmdWordRight, CmdWordLeft, CmdToggleComment, CmdIndent, CmdUnindent, CmdDeleteLines,
-    CmdNewLine, CmdNewLineAbove, CmdOverwrite, CmdBracketJump, CmdCompletion, CmdGroupToggle,
+    CmdOpenLine, CmdNewLine, CmdNewLineAbove, CmdOverwrite, CmdBracketJump, CmdCompletion, CmdGroupToggle,
     CmdBoxLeft, CmdBoxRight, CmdBoxWordLeft, CmdBoxWordRight, CmdBoxUp, CmdBoxDown,
     CmdBoxCopy, CmdBoxCut, CmdBoxEnd,
     CmdGroupAbort, CmdLineStart, CmdLineEnd, CmdGroupLeft, CmdGroupRight, CmdGroupUp, CmdGroupDown,
@@ -49,6 +49,7 @@ const KeyBinding kNormalKeys[] = {
     KEY(Key_Slash, Ctrl, CmdToggleComment),
     KEY(Key_Tab, 0, CmdIndent), KEY(Key_Backtab, Shift, CmdUnindent), KEY(Key_Backtab, 0, CmdUnindent),
     KEY(Key_Delete, 0, CmdDeleteLines),
+    KEY(Key_Return, AnyModifiers, CmdOpenLine), KEY(Key_Enter, AnyModifiers, CmdOpenLine),
     KEY(Key_Return, 0, CmdNewLine), KEY(Key_Enter, 0, CmdNewLine),
     KEY(Key_Return, Shift, CmdNewLineAbove), KEY(Key_Enter, Shift, CmdNewLineAbove),
     KEY(Key_Insert, 0, CmdOverwrite),
@@ -261,6 +262,11 @@ bool CodeEdit::runKeyCommand(int command, QKeyEvent *e)
         if (!cur.hasSelection() || !grepView || isReadOnly())
             return false;
         copyVisibleLines(true);
+        return true;
+    case CmdOpenLine:
+        if (!entryView)
+            return false;
+        emit lineActivated();
         return true;
     case CmdNewLine:
     case CmdNewLineAbove:

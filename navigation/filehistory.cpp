@@ -35,6 +35,26 @@ QString find(const QStringList &history, const QString &file)
     return QString();
 }
 
+Position position(const QStringList &history, const QString &file)
+{
+    Position p;
+    const QString found = find(history, file);
+    // The line's digits, then always four for the column; an entry too short
+    // to hold both was not written by record().
+    const QString digits = found.mid(file.size() + 1);
+    if (digits.size() < 5)
+        return p;
+    bool lineOk = false;
+    bool columnOk = false;
+    const int line = digits.leftRef(digits.size() - 4).toInt(&lineOk);
+    const int column = digits.rightRef(4).toInt(&columnOk);
+    if (!lineOk || !columnOk || line < 1)
+        return p;
+    p.line = line;
+    p.column = qMax(1, column);
+    return p;
+}
+
 void record(QStringList &history, const QString &file, int line, int column, int limit)
 {
     if (file.isEmpty())

@@ -1,5 +1,6 @@
 #include "editor/codeedit.h"
 #include "editor/editorhost.h"
+#include "find/textfinder.h"
 #include "grep/linematcher.h"
 #include "highlight/highlighter.h"
 #include "settings/appsettings.h"
@@ -250,26 +251,43 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("word");
         QTest::addColumn<bool>("caseInsensitive");
+        QTest::addColumn<bool>("regexp");
         QTest::addColumn<QString>("subject");
         QTest::addColumn<int>("pos");
-        QTest::newRow("bar is literal") << QStringLiteral("a|b") << false << false << QStringLiteral("xa|b") << 1;
-        QTest::newRow("bar no alternation") << QStringLiteral("a|b") << false << false << QStringLiteral("b") << -1;
-        QTest::newRow("regexp kept") << QStringLiteral("a.c") << false << false << QStringLiteral("abc") << 0;
-        QTest::newRow("word") << QStringLiteral("cat") << true << false << QStringLiteral("concat cat") << 7;
-        QTest::newRow("case") << QStringLiteral("ABC") << false << true << QStringLiteral("xabc") << 1;
-        QTest::newRow("case sensitive") << QStringLiteral("ABC") << false << false << QStringLiteral("xabc") << -1;
+        QTest::newRow("bar is literal") << QStringLiteral("a|b") << false << false << false << QStringLiteral("xa|b") << 1;
+        QTest::newRow("bar no alternation") << QStringLiteral("a|b") << false << false << false << QStringLiteral("b") << -1;
+        QTest::newRow("regexp kept") << QStringLiteral("a.c") << false << false << true << QStringLiteral("abc") << 0;
+        // The line filter and the keyword mark took a text as a pattern
+        // where the find step took it literally.
+        QTest::newRow("dot literal") << QStringLiteral("A.C") << false << false << false << QStringLiteral("ABC A.C") << 4;
+        QTest::newRow("bracket literal") << QStringLiteral("f(x") << false << false << false << QStringLiteral("a f(x)") << 2;
+        QTest::newRow("alternation") << QStringLiteral("a|b") << false << false << true << QStringLiteral("xb") << 1;
+        QTest::newRow("line end") << QStringLiteral("c\\n") << false << false << false << QStringLiteral("cx c") << 3;
+        QTest::newRow("word") << QStringLiteral("cat") << true << false << false << QStringLiteral("concat cat") << 7;
+        QTest::newRow("case") << QStringLiteral("ABC") << false << true << false << QStringLiteral("xabc") << 1;
+        QTest::newRow("case sensitive") << QStringLiteral("ABC") << false << false << false << QStringLiteral("xabc") << -1;
     }
     void findRegExp()
     {
         QFETCH(QString, text);
         QFETCH(bool, word);
         QFETCH(bool, caseInsensitive);
+        QFETCH(bool, regexp);
         QFETCH(QString, subject);
         QFETCH(int, pos);
-        AppSettings::instance().find_word = word;
-        AppSettings::instance().find_case = caseInsensitive;
+        AppSettings &s = AppSettings::instance();
+        s.find_word = word;
+        s.find_case = caseInsensitive;
+        s.find_regexp = regexp;
         QCOMPARE(CodeEdit::buildFindRegExp(text).indexIn(subject), pos);
+        // One rule with the find step.
+        TextFinder::Options options;
+        options.ignoreCase = caseInsensitive;
+        options.wholeWord = word;
+        options.regexp = regexp;
+        QCOMPARE(CodeEdit::buildFindRegExp(text).pattern(), TextFinder::buildPattern(text, options).pattern());
         QVERIFY(CodeEdit::buildFindRegExp(QString()).isEmpty());
+        s.find_regexp = false;
     }
 
     void doubleClickSelectsNothing()

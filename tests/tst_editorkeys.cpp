@@ -469,6 +469,89 @@ private slots:
         QVERIFY(!e.document()->isModified());
     }
 
+    // Return on a results line split it instead of opening its hit.
+    void entryViewEnterOpensLine_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("return") << "Return" << "normal" << 1;
+        QTest::newRow("enter") << "Enter" << "normal" << 1;
+        QTest::newRow("with modifiers") << "Shift+Return Ctrl+Return Alt+Enter" << "normal" << 3;
+        QTest::newRow("with selection") << "Shift+End Return" << "normal" << 1;
+        QTest::newRow("group") << "Return" << "group" << 0;
+        QTest::newRow("box") << "Return" << "box" << 0;
+    }
+    void entryViewEnterOpensLine()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, mode);
+        QFETCH(int, opened);
+        CodeEdit e(nullptr);
+        e.setEntryView(true);
+        setMarkedText(e, QStringLiteral("::/a.txt\n      3:    2:ab|cd\n"));
+        const QString before = e.document()->toRawText();
+        enterMode(e, mode);
+        QSignalSpy spy(&e, &CodeEdit::lineActivated);
+        pressKeys(&e, keys);
+        QCOMPARE(spy.size(), opened);
+        QCOMPARE(e.document()->toRawText(), before);
+        QCOMPARE(e.textCursor().blockNumber(), 1);
+    }
+
+    // A read-only document could not be moved through: the keys scrolled
+    // the view and left the caret where it was.
+    void readOnlyKeysMoveAndSelect_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("arrows") << "Down Right Right Up Left" << "|abc\ndef" << "a|bc\ndef" << "";
+        QTest::newRow("home end") << "End" << "a|bc\ndef" << "abc|\ndef" << "";
+        QTest::newRow("home") << "Home" << "abc\nde|f" << "abc\n|def" << "";
+        QTest::newRow("document start") << "Ctrl+Home" << "abc\nde|f" << "|abc\ndef" << "";
+        QTest::newRow("document end") << "Ctrl+End" << "|abc\ndef" << "abc\ndef|" << "";
+        QTest::newRow("page down") << "PgDown" << "a|bc\ndef" << "abc\nd|ef" << "";
+        QTest::newRow("page up") << "PgUp" << "abc\nd|ef" << "a|bc\ndef" << "";
+        QTest::newRow("word") << "Ctrl+Right" << "|abc def" << "abc| def" << "";
+        QTest::newRow("select") << "Shift+Right Shift+Right" << "|abc" << "ab|c" << "ab";
+        QTest::newRow("select line") << "Shift+Down" << "a|bc\ndef" << "abc\nd|ef" << "bc\u2029d";
+        QTest::newRow("select all") << "Ctrl+A" << "a|bc" << "abc|" << "abc";
+    }
+    void readOnlyKeysMoveAndSelect()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, start);
+        QFETCH(QString, expected);
+        QFETCH(QString, selected);
+        CodeEdit e(nullptr);
+        e.resize(300, 200);
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        setMarkedText(e, start);
+        e.setReadOnly(true);
+        pressKeys(&e, keys);
+        QCOMPARE(markedText(e), expected);
+        QCOMPARE(e.textCursor().selectedText(), selected);
+        QVERIFY(e.isReadOnly());
+    }
+
+    void readOnlyCopiesButNeverEdits()
+    {
+        CodeEdit e(nullptr);
+        setMarkedText(e, QStringLiteral("^ab|c"));
+        e.setReadOnly(true);
+        pressKeys(&e, QStringLiteral("Ctrl+C"));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ab"));
+        pressKeys(&e, QStringLiteral("x Backspace Delete Return Ctrl+X Ctrl+V"));
+        QCOMPARE(e.document()->toRawText(), QStringLiteral("abc"));
+        // Writable again, the editor edits as before.
+        e.setReadOnly(false);
+        pressKeys(&e, QStringLiteral("End x"));
+        QCOMPARE(markedText(e), QStringLiteral("abcx|"));
+    }
+
     void modeSignal()
     {
         CodeEdit e(nullptr);

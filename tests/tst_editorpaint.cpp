@@ -225,6 +225,31 @@ private slots:
         QVERIFY(gutter->geometry().right() < e.viewport()->geometry().left());
     }
 
+    // After a new search the gutter stayed one digit wide: the results view
+    // appends with its signals blocked, and the block count's signal was
+    // the editor's own. Lines 10 to 26 showed only their last digit.
+    void gutterWidensWhileSignalsBlocked()
+    {
+        ProbeEdit e;
+        e.applyEditorStyle();
+        e.resize(400, 600);
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        auto *gutter = e.findChild<LineNumberArea *>();
+        QVERIFY(gutter);
+        const int oneDigit = e.gutterWidth();
+        e.clear();
+        e.blockSignals(true);
+        QTextCursor cur(e.document());
+        for (int i = 1; i <= 26; ++i)
+            cur.insertText(i == 1 ? QStringLiteral("hit") : QStringLiteral("\nhit"));
+        e.blockSignals(false);
+        QCoreApplication::processEvents();
+        QVERIFY(e.gutterWidth() > oneDigit);
+        QCOMPARE(gutter->width(), e.gutterWidth());
+        QCOMPARE(e.viewport()->geometry().left(), e.contentsRect().left() + e.gutterWidth());
+    }
+
     // A new editor font from the option dialog left the gutter sized for
     // the old one.
     void gutterFollowsFont()

@@ -496,6 +496,47 @@ private slots:
         QCOMPARE(after, QStringLiteral("zz"));
     }
 
+    // The dialog opened with its text selected, so the first key replaced
+    // the find box's text instead of going after it (or before it).
+    void inputDialogCaretFollowsCheckBox_data()
+    {
+        QTest::addColumn<bool>("cursorLast");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("at end") << true << 7 << "keywordx";
+        QTest::newRow("at start") << false << 0 << "xkeyword";
+    }
+    void inputDialogCaretFollowsCheckBox()
+    {
+        QFETCH(bool, cursorLast);
+        QFETCH(int, caret);
+        QFETCH(QString, typed);
+        {
+            QSettings ini(appdir + QLatin1String("inputLineEnd-Word.ini"), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("cursorLast"), cursorLast);
+        }
+        ModalDriver driver;
+        QString selected = QStringLiteral("<not shown>");
+        int position = -1;
+        bool checked = !cursorLast;
+        driver.then(QStringLiteral("inputDialog"), [&](QWidget *d) {
+            auto *edit = child<QLineEdit>(d, "lineEdit");
+            QTRY_VERIFY(edit->hasFocus());
+            selected = edit->selectedText();
+            position = edit->cursorPosition();
+            checked = child<QCheckBox>(d, "chkCursorLast")->isChecked();
+            QTest::keyClicks(edit, QStringLiteral("x"));
+            QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+        });
+        QString text = QStringLiteral("keyword");
+        QVERIFY(InputDialog::getText(nullptr, text, InputDialog::lineEndWordTitle(), QStringLiteral("LineEnd-Word"), appdir));
+        QVERIFY(driver.done());
+        QCOMPARE(checked, cursorLast);
+        QCOMPARE(selected, QString());
+        QCOMPARE(position, caret);
+        QCOMPARE(text, typed);
+    }
+
     void inputDialogFilters()
     {
         writeFileHistory(appdir, QStringLiteral("LineEnd-Word"), {"Apple", "banana", "apricot", "grape"});

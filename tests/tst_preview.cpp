@@ -2,6 +2,7 @@
 #include "dialogs/finddialog.h"
 #include "document/documentmessages.h"
 #include "editor/codeedit.h"
+#include "find/findmessages.h"
 #include "grep/resulttext.h"
 #include "highlight/highlighter.h"
 #include "navigation/filehistory.h"
@@ -66,6 +67,8 @@ public:
                     prompt->findChild<QComboBox *>(QStringLiteral("le_keyword"))->setEditText(m_text);
                     if (wholeWord)
                         prompt->findChild<QCheckBox *>(QStringLiteral("chk_fword"))->setChecked(true);
+                    if (regexp >= 0)
+                        prompt->findChild<QCheckBox *>(QStringLiteral("chk_fregexp"))->setChecked(regexp == 1);
                     prompt->accept();
                 }
             }
@@ -79,6 +82,7 @@ public:
     int prompts = 0;
     QString promptTitle;
     bool wholeWord = false;   // ticked in the find dialog before OK
+    int regexp = -1;          // 0 or 1: the find dialog's regexp box before OK
 
 private:
     QMessageBox::StandardButton m_button;
@@ -756,6 +760,142 @@ private slots:
         QCOMPARE(visible, (QVector<bool>{true, false, false, false}));
         act("actUngrep")->trigger();
         doc->document()->setModified(false);
+    }
+
+    // Ctrl+G (and the F5 mark) took a text as a pattern where Ctrl+F, with
+    // the regexp box off, took it literally: "A.C" filtered lines that the
+    // find step never found.
+    void lineFilterAndFindShareOneRule_data()
+    {
+        QTest::addColumn<int>("regexp");
+        QTest::addColumn<QVector<bool>>("shown");
+        QTest::addColumn<int>("found");
+        QTest::newRow("literal") << 0 << QVector<bool>{false, true, false} << 1;
+        QTest::newRow("regexp") << 1 << QVector<bool>{true, true, false} << 0;
+    }
+    void lineFilterAndFindShareOneRule()
+    {
+        QFETCH(int, regexp);
+        QFETCH(QVector<bool>, shown);
+        QFETCH(int, found);
+        CodeEdit *doc = w->patternEditor();
+        doc->setPlainText(QStringLiteral("ABC\nx A.C\ngamma"));
+        doc->setFocus();
+        QTRY_VERIFY(doc->hasFocus());
+        AppSettings::instance().find_regexp = !regexp;
+        {
+            DialogAnswer answer(QMessageBox::Ok, QString(), QStringLiteral("A.C"));
+            answer.regexp = regexp;
+            act("actGrep")->trigger();
+            QCOMPARE(answer.prompts, 1);
+        }
+        QCOMPARE(AppSettings::instance().find_regexp, bool(regexp));
+        QVector<bool> visible;
+        for (QTextBlock b = doc->document()->begin(); b.isValid(); b = b.next())
+            visible << b.isVisible();
+        QCOMPARE(visible, shown);
+        act("actUngrep")->trigger();
+
+        doc->moveCursor(1);
+        QCOMPARE(w->findBox()->currentText(), QStringLiteral("A.C"));
+        QMetaObject::invokeMethod(w.get(), "findnext");
+        QCOMPARE(doc->textCursor().blockNumber(), found);
+        QCOMPARE(doc->textCursor().selectedText().size(), 3);
+        doc->document()->setModified(false);
+    }
+
+    // A pattern that does not compile hid every line.
+    void lineFilterRefusesABrokenPattern()
+    {
+        CodeEdit *doc = w->patternEditor();
+        doc->setPlainText(QStringLiteral("f(x)\ny"));
+        doc->setFocus();
+        QTRY_VERIFY(doc->hasFocus());
+        {
+            DialogAnswer answer(QMessageBox::Ok, QString(), QStringLiteral("f("));
+            answer.regexp = 1;
+            act("actGrep")->trigger();
+        }
+        QVERIFY(!doc->isGrepView());
+        QCOMPARE(status(), FindMessages::badPattern());
+        for (QTextBlock b = doc->document()->begin(); b.isValid(); b = b.next())
+            QVERIFY(b.isVisible());
+        doc->document()->setModified(false);
+    }
+
+    // Enter on a results line split it (an edit of the results) although the
+    // option dialog says Enter opens the file in the editor.
+    void enterOpensTheHitLikeADoubleClick_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("return") << int(Qt::Key_Return);
+        QTest::newRow("enter") << int(Qt::Key_Enter);
+    }
+    void enterOpensTheHitLikeADoubleClick()
+    {
+        QFETCH(int, key);
+        QTemporaryDir bin;
+        const QString recorder = bin.path() + QStringLiteral("/my editor");
+        writeRecorder(recorder);
+        AppSettings &s = AppSettings::instance();
+        s.editor_editor = recorder;
+        s.editor_para = QStringLiteral("+%l %f");
+
+        runSearch(QStringLiteral("/foo/"));
+        const int hit = lineOf(ResultText::hitLine(3, 4, QStringLiteral("bar foo")));
+        clickLine(hit, 8);
+        const QString before = results()->toPlainText();
+        QTest::keyClick(results(), Qt::Key(key));
+        QCOMPARE(recordedArguments(recorder), (QStringList{QStringLiteral("+3"), oddPath}));
+        QCOMPARE(results()->toPlainText(), before);
+        QCOMPARE(results()->textCursor().blockNumber(), hit);
+
+        // On the summary it starts nothing and still edits nothing.
+        QFile::remove(recorder + QStringLiteral(".args"));
+        const int summary = lineOf(QStringLiteral("該当行数 4"));
+        QVERIFY(summary > 0);
+        clickLine(summary, 2);
+        QTest::keyClick(results(), Qt::Key(key));
+        QTest::qWait(200);
+        QVERIFY(!QFileInfo::exists(recorder + QStringLiteral(".args")));
+        QCOMPARE(results()->toPlainText(), before);
+    }
+
+    // The file-position history was written and never read: a file opened
+    // again started at its top.
+    void reopenedFileReturnsToItsPosition()
+    {
+        CodeEdit *doc = w->patternEditor();
+        QVERIFY(w->loadFile(aPath));
+        QCOMPARE(doc->caretLineColumn(), qMakePair(1, 1));
+        doc->setCursor(4, 5);
+        QVERIFY(w->loadFile(cPath));
+        QCOMPARE(doc->caretLineColumn(), qMakePair(1, 1));
+        QVERIFY(w->loadFile(aPath));
+        QCOMPARE(doc->caretLineColumn(), qMakePair(4, 5));
+
+        // Also in the next session: closing notes where the caret is.
+        doc->setCursor(2, 5);
+        QVERIFY(w->close());
+        w.reset();
+        freshWindow();
+        doc = w->patternEditor();
+        QVERIFY(w->loadFile(aPath));
+        QCOMPARE(doc->caretLineColumn(), qMakePair(2, 5));
+
+        // A file that got shorter keeps the caret on its last line.
+        doc->setCursor(4, 1);
+        QVERIFY(w->loadFile(cPath));
+        writeBytes(aPath, "one\ntwo");
+        QVERIFY(w->loadFile(aPath));
+        QCOMPARE(doc->caretLineColumn().first, 2);
+
+        // Switched off, every file starts at its top.
+        AppSettings::instance().chk_filehistory = false;
+        doc->setCursor(2, 3);
+        QVERIFY(w->loadFile(cPath));
+        QVERIFY(w->loadFile(aPath));
+        QCOMPARE(doc->caretLineColumn(), qMakePair(1, 1));
     }
 
     void helpOpensThePageOrSaysItIsMissing()

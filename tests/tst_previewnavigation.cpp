@@ -263,6 +263,38 @@ private slots:
         QCOMPARE(h, (QStringList{FileHistory::entry(other, 5, 1), FileHistory::entry(file, 7, 1)}));
     }
 
+    // The history was written and never read back.
+    void historyPosition_data()
+    {
+        QTest::addColumn<QStringList>("history");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column");
+        const QString f = QStringLiteral("/a/b.txt");
+        QTest::newRow("recorded") << QStringList{FileHistory::entry(f, 120, 5)} << f << 120 << 5;
+        QTest::newRow("among others") << QStringList{FileHistory::entry(QStringLiteral("/a/b.txt.bak"), 9, 9),
+                                                     FileHistory::entry(f, 3, 1), FileHistory::entry(QStringLiteral("/a/c"), 7, 7)}
+                                      << f << 3 << 1;
+        QTest::newRow("long line number") << QStringList{f + QStringLiteral(".123456780012")} << f << 12345678 << 12;
+        QTest::newRow("none") << QStringList{FileHistory::entry(QStringLiteral("/a/c.txt"), 4, 2)} << f << 0 << 0;
+        QTest::newRow("too short") << QStringList{f + QStringLiteral(".0012")} << f << 0 << 0;
+        QTest::newRow("line zero") << QStringList{f + QStringLiteral(".00000000004")} << f << 0 << 0;
+        QTest::newRow("column zero") << QStringList{f + QStringLiteral(".00000070000")} << f << 7 << 1;
+    }
+    void historyPosition()
+    {
+        QFETCH(QStringList, history);
+        QFETCH(QString, file);
+        QFETCH(int, line);
+        QFETCH(int, column);
+        const FileHistory::Position p = FileHistory::position(history, file);
+        QCOMPARE(p.isValid(), line > 0);
+        if (p.isValid()) {
+            QCOMPARE(p.line, line);
+            QCOMPARE(p.column, column);
+        }
+    }
+
     void historyLimit()
     {
         QStringList h;
