@@ -52,8 +52,14 @@ void PendingLines::append(PendingLines &other)
 
 void PendingLines::clear()
 {
-    m_chars.clear();
-    m_entries.clear();
+    if (m_chars.capacity() > KeptChars)
+        m_chars = QString();
+    else
+        m_chars.resize(0);
+    if (m_entries.capacity() > KeptEntries)
+        m_entries = QVector<Entry>();
+    else
+        m_entries.resize(0);
     m_head = 0;
 }
 
@@ -76,6 +82,29 @@ void PendingLines::format(QVector<QString> &out, int n)
         else
             out.append(ResultText::reportLine(e.index, e.lineno, e.column, std::move(text)));
     }
+}
+
+int PendingLines::formatText(QString &text, int n)
+{
+    n = qMin(n, size());
+    int done = 0;
+    for (; done < n; ++done) {
+        Entry &e = m_entries[m_head + done];
+        if (!e.own.isNull()) {
+            if (done > 0 || !text.isEmpty())
+                break;
+            text = e.index < 0 ? ResultText::fileLine(e.own)
+                               : ResultText::reportLine(e.index, e.lineno, e.column, std::move(e.own));
+            text += QLatin1Char('\n');
+            return 1;
+        }
+        if (e.index < 0)
+            text += ResultText::fileLine(m_chars.mid(e.offset, e.length));
+        else
+            ResultText::appendReportLine(text, e.index, e.lineno, e.column, m_chars.constData() + e.offset, e.length);
+        text += QLatin1Char('\n');
+    }
+    return done;
 }
 
 void PendingLines::removeFirst(int n)

@@ -25,10 +25,18 @@ public:
 
     // Appends the first n lines, formatted as result text, to out.
     void format(QVector<QString> &out, int n);
+    // Appends up to n of the first lines to text, formatted and each ended by
+    // a line feed; returns how many. A long line is only taken as the first
+    // into an empty text, which it becomes without a copy.
+    int formatText(QString &text, int n);
     // Drops the first n lines.
     void removeFirst(int n);
 
     static constexpr int LongLine = 4096;
+    // Buffers up to this many characters or entries keep their memory when
+    // emptied, so that filling them again does not touch fresh pages.
+    static constexpr int KeptChars = 4 * 1024 * 1024;
+    static constexpr int KeptEntries = 64 * 1024;
 
 private:
     struct Entry {

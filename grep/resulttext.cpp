@@ -40,17 +40,24 @@ QChar *putNumber(QChar *out, qint64 n)
     return out;
 }
 
-QString hitPrefix(int lineno, int column)
+constexpr int HitPrefixMax = 2 + 21 + 1 + 21 + 1;
+
+// Writes the prefix of a hit line at out; returns the end.
+QChar *putHitPrefix(QChar *out, int lineno, int column)
 {
-    QChar buf[2 + 21 + 1 + 21 + 1];
-    QChar *out = buf;
     *out++ = QLatin1Char(' ');
     *out++ = QLatin1Char(' ');
     out = putNumber(out, lineno);
     *out++ = QLatin1Char(':');
     out = putNumber(out, qint64(column) + 1);
     *out++ = QLatin1Char(':');
-    return QString(buf, int(out - buf));
+    return out;
+}
+
+QString hitPrefix(int lineno, int column)
+{
+    QChar buf[HitPrefixMax];
+    return QString(buf, int(putHitPrefix(buf, lineno, column) - buf));
 }
 
 } // namespace
@@ -68,6 +75,17 @@ QString continuationLine(const QString &text)
 QString reportLine(int index, int lineno, int column, const QString &text)
 {
     return index == 0 ? hitLine(lineno, column, text) : continuationLine(text);
+}
+
+void appendReportLine(QString &out, int index, int lineno, int column, const QChar *text, int size)
+{
+    QChar buf[HitPrefixMax];
+    if (index == 0) {
+        out.append(buf, int(putHitPrefix(buf, lineno, column) - buf));
+    } else {
+        out.append(QLatin1String("             :"));
+    }
+    out.append(text, size);
 }
 
 QString reportLine(int index, int lineno, int column, QString &&text)

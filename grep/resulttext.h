@@ -23,6 +23,8 @@ QString continuationLine(const QString &text);
 QString reportLine(int index, int lineno, int column, const QString &text);
 // The same, made from text itself: a long line is not copied again.
 QString reportLine(int index, int lineno, int column, QString &&text);
+// Appends the line reportLine() makes of the size characters at text to out.
+void appendReportLine(QString &out, int index, int lineno, int column, const QChar *text, int size);
 
 // The block appended when a search ends: abort banner or per-pattern counts,
 // then hit files, hit lines, elapsed seconds and an empty line.

@@ -44,7 +44,7 @@ QString SignalSpool::currentFile() const
 int SignalSpool::pendingCount() const
 {
     Locker lock(&m_resultLock);
-    return m_resultBuffer.size();
+    return m_resultBuffer.size() + m_takenLeft.load(std::memory_order_relaxed);
 }
 
 int SignalSpool::takeResults(QVector<QString> &out, int max)
@@ -79,6 +79,35 @@ int SignalSpool::waitForResults(QVector<QString> &out, int max, int ms)
     }
     // All of them: formatted outside the lock, so the searcher need not wait.
     taken.format(out, taken.size());
+    return n;
+}
+
+int SignalSpool::waitForText(QString &text, int ms)
+{
+    if (m_taken.isEmpty()) {
+        Locker lock(&m_resultLock);
+        if (ms > 0 && m_resultBuffer.isEmpty() && !isFinished()) {
+            tsanRelease(&m_resultLock);
+            m_resultAdded.wait(&m_resultLock, ulong(ms));
+            tsanAcquire(&m_resultLock);
+        }
+        if (m_resultBuffer.isEmpty())
+            return 0;
+        // The lines are formatted outside the lock, so the searcher need not
+        // wait; it goes on with the spare buffer.
+        m_taken.swap(m_resultBuffer);
+        m_resultBuffer.swap(m_spare);
+        if (m_searcherWaiting)
+            m_resultTaken.wakeAll();
+    }
+    const int n = m_taken.formatText(text, m_taken.size());
+    m_taken.removeFirst(n);
+    m_takenLeft.store(m_taken.size(), std::memory_order_relaxed);
+    if (m_taken.isEmpty()) {
+        Locker lock(&m_resultLock);
+        if (m_spare.isEmpty())
+            m_spare.swap(m_taken);
+    }
     return n;
 }
 

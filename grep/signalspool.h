@@ -55,6 +55,11 @@ public:
     void setResultLimit(int lines) { m_resultLimit = lines; }
     // Like takeResults, but waits up to ms for a line or the end of the search.
     int waitForResults(QVector<QString> &out, int max, int ms);
+    // Like waitForResults, but appends the lines to text, each ended by a
+    // line feed (a long line comes alone, into an empty text). For one
+    // reader, which then takes its lines through this call only: nothing is
+    // allocated per line, and the buffers' memory is used again.
+    int waitForText(QString &text, int ms);
     // Set once finished has passed through (from any thread).
     bool isFinished() const { return m_finished.load(std::memory_order_acquire); }
     bool wasAborted() const;
@@ -107,6 +112,9 @@ private:
     mutable QMutex m_resultLock;
     QString m_currentFile;                // guarded by m_fileNameLock
     PendingLines m_resultBuffer;          // guarded by m_resultLock
+    PendingLines m_spare;                 // emptied, its memory kept; guarded by m_resultLock
+    PendingLines m_taken;                 // waitForText's reader only
+    std::atomic<int> m_takenLeft{0};      // m_taken.size(), for pendingCount()
     // Lines waiting for the lock; the searcher's thread only (see addPending()).
     PendingLines m_staged;
     static constexpr int StageLimit = 256;

@@ -1,5 +1,6 @@
 #include "grep/patternline.h"
 #include "grep/resulttext.h"
+#include "grep/pendinglines.h"
 #include "grep/signalspool.h"
 #include "settings/appsettings.h"
 #include "filesizelimit.h"
@@ -249,6 +250,46 @@ private slots:
         QCOMPARE(out.size(), 6);
         spool.progressFileReport(QStringLiteral("/b.txt"));
         QCOMPARE(spool.currentFile(), QStringLiteral("/b.txt"));
+    }
+
+    // The text a reader takes in one buffer is the lines takeResults gives,
+    // each with a line feed, in order, over several takes: long lines (text
+    // and path) come alone, and the buffers used again hold nothing old.
+    void spoolTextIsTheLines()
+    {
+        const QString longText(PendingLines::LongLine + 10, QLatin1Char('x'));
+        const QString longPath = QStringLiteral("/") + QString(PendingLines::LongLine, QLatin1Char('d')) + QStringLiteral("/f");
+        auto feed = [&](SignalSpool &spool, int round) {
+            spool.showSearchResultFile(QStringLiteral("/a%1.txt").arg(round));
+            spool.showSearchResult(0, QString(), 1, 0, QStringLiteral("one 検索"));
+            spool.showSearchResult(0, QString(), 123456, 7, longText);
+            spool.showSearchResult(1, QString(), 123456, 7, QStringLiteral("ONE"));
+            spool.showSearchResultFile(longPath);
+            spool.showSearchResult(2, QString(), 9, 0, QString());
+        };
+        SignalSpool lines(nullptr);
+        SignalSpool text(nullptr);
+        QString expected;
+        QString got;
+        for (int round = 0; round < 3; ++round) {
+            feed(lines, round);
+            feed(text, round);
+            QVector<QString> out;
+            QCOMPARE(lines.takeResults(out, -1), 6);
+            for (const QString &line : qAsConst(out))
+                expected += line + QLatin1Char('\n');
+            int taken = 0;
+            QString chunk;
+            while (text.pendingCount() > 0) {
+                chunk.resize(0);
+                const int n = text.waitForText(chunk, 0);
+                QVERIFY(n > 0);
+                taken += n;
+                got += chunk;
+            }
+            QCOMPARE(taken, 6);
+        }
+        QCOMPARE(got, expected);
     }
 
     // A search through the relay on its own thread, many times over: every

@@ -517,25 +517,6 @@ int main(int argc, char *argv[])
     SortedOutput sorted;
     QVector<QString> batch;
     QByteArray bytes;
-    auto write = [&] {
-        bytes.clear();
-        for (QString &line : batch) {
-            if (line.size() > 65536) {
-                // A long line goes out on its own, each copy freed as soon as it is written.
-                fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-                bytes.clear();
-                QByteArray utf8 = line.toUtf8();
-                line = QString();
-                utf8 += '\n';
-                fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
-                continue;
-            }
-            bytes += line.toUtf8();
-            bytes += '\n';
-        }
-        fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-        batch.clear();
-    };
     // What was left out goes to standard error as it comes, as grep does.
     QVector<SignalSpool::Skipped> skipped;
     bool unreadable = false;
@@ -550,13 +531,22 @@ int main(int argc, char *argv[])
             fwrite(line.constData(), 1, size_t(line.size()), stderr);
         }
     };
+    QString text;   // unsorted lines, formatted by the relay into one reused buffer
     for (;;) {
         const bool done = spool->isFinished();   // before the take: nothing follows finished
-        reported += spool->waitForResults(batch, 0, done ? 0 : 100);
-        if (req.sortByPath)
+        if (req.sortByPath) {
+            reported += spool->waitForResults(batch, 0, done ? 0 : 100);
             sorted.add(batch);
-        else
-            write();
+        } else {
+            text.resize(0);
+            reported += spool->waitForText(text, done ? 0 : 100);
+            if (!text.isEmpty()) {
+                bytes = text.toUtf8();
+                fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+                if (text.capacity() > (1 << 22))
+                    text = QString();   // after a long line
+            }
+        }
         reportSkipped();
         if (done && spool->pendingCount() == 0)
             break;
