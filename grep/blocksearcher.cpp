@@ -128,21 +128,28 @@ int BlockSearcher::searchLinesFromBytes(FileSearch &file, const char *base, cons
     const char *from = base;       // a line start; nothing before it is left to match
     const char *counted = base;    // line k of the piece starts here
     int k = 1;
+    // Where each literal next starts at or after from (end: nowhere after),
+    // so that each is looked for once per place it occurs; asking again from
+    // every hit of another literal would scan the rest of the file each time.
+    QVarLengthArray<const char *, 8> nextAt(m_literals.size());
+    for (const char *&at : nextAt)
+        at = nullptr;   // not looked for yet
     while (from < end) {
         if (m_sink.searchAborted()) {
             file.m_ended = true;
             return 0;
         }
-        // The first place any literal starts. One that starts before the
-        // best so far but ends after it is still found: it holds no break,
-        // so it lies on the same line, which is matched whole.
-        const char *hit = nullptr;
-        for (const ByteLiteral &l : qAsConst(m_literals)) {
-            const char *h = l.utf8.find(from, hit ? hit : end);
-            if (h && (!hit || h < hit))
-                hit = h;
+        // The first place any literal starts. It holds no break, so it lies
+        // on one line, which is matched whole.
+        const char *hit = end;
+        for (int i = 0; i < nextAt.size(); ++i) {
+            if (!nextAt[i] || nextAt[i] < from) {
+                const char *h = m_literals.at(i).utf8.find(from, end);
+                nextAt[i] = h ? h : end;
+            }
+            hit = qMin(hit, nextAt[i]);
         }
-        if (!hit)
+        if (hit == end)
             break;
         const char *lineStart = lineStartByte(from, hit);
         const char *next = nextLineByte(findLineBreakByte(hit, end), end);
