@@ -181,6 +181,32 @@ private slots:
         }
     }
 
+    // A mask without a folder is in the current folder: "a.txt" searched every
+    // file there with the mask of an earlier run.
+    void maskWithoutFolderIsInCurrentFolder_data()
+    {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("name") << "a.txt" << QStringList{"a.txt"};
+        QTest::newRow("wildcard") << "*.txt" << QStringList{"a.txt", "rules.txt"};
+    }
+    void maskWithoutFolderIsInCurrentFolder()
+    {
+        QFETCH(QString, mask);
+        QFETCH(QStringList, files);
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(tree.path()));
+        const Run r = run({QStringLiteral("--sort"), QStringLiteral("-e"), QStringLiteral("/foo/"), mask});
+        QDir::setCurrent(before);
+        QCOMPARE(r.status, 0);
+        QStringList got;
+        for (const QString &line : r.out.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QStringLiteral("::")))
+                got << QFileInfo(line.mid(2)).fileName();
+        }
+        QCOMPARE(got, files);
+    }
+
     // A byte-order mark hid the leading "/" of the first line, which was then skipped.
     void patternFileWithByteOrderMark()
     {

@@ -477,6 +477,11 @@ int main(int argc, char *argv[])
         if (!QRegExp(pattern).isValid())
             return usageError(QStringLiteral("正規表現が正しくありません: %1").arg(pattern));
     }
+    // A mask without a folder ("notes.txt", "*.c") is in the current folder, as
+    // for every command line tool; without one the engine would walk the
+    // current folder with the mask of an earlier run.
+    if (!req.pathmask.startsWith(QLatin1Char('@')) && !req.pathmask.contains(QLatin1Char('/')))
+        req.pathmask.prepend(QStringLiteral("./"));
     const QString maskError = SearchCheck::pathMaskProblem(req.pathmask);
     if (!maskError.isEmpty())
         return usageError(maskError);
