@@ -247,6 +247,8 @@ void SignalSpool::onLoadCount()
 
 void SignalSpool::onSrchCount()
 {
+    if (!m_staged.isEmpty())
+        moveStaged();
     m_srchCount.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -271,34 +273,33 @@ void SignalSpool::waitForRoom(int lines)
     }
 }
 
-// Adds a reported line; called by the searcher's thread only (or by one
-// caller at a time). When the reader holds the lock, the line waits in a
-// small staging list instead of the searcher sleeping on the lock: sleeping
-// and waking per line cost more than the search. Staged lines go into the
-// buffer, in order, with the next line that gets the lock, and at the latest
-// when the engine emits finished (flushStaged()).
+// Adds a reported line; called by one searcher at a time (the engine emits
+// a file's lines together) or by one caller at a time. Lines gather in a
+// small staging list and go into the locked buffer in runs: taking the lock
+// per line cost as much as the search when every line is a hit. A run goes
+// at StageLimit lines, when its first line is StageHoldMs old, when the
+// engine announces searched files (onSrchCount()) and when it emits
+// finished (flushStaged()).
 void SignalSpool::addPending(QString &&text, int lineno, int column, int index)
 {
-    const bool locked = m_resultLock.tryLock();
-    const int stageCap = m_resultLimit > 0 ? qMin(StageLimit, m_resultLimit / 2) : StageLimit;
-    if (!locked && m_staged.size() < stageCap) {
-        m_staged.add(std::move(text), lineno, column, index);
-        return;
-    }
-    if (!locked)
-        m_resultLock.lock();
-    tsanAcquire(&m_resultLock);
-    waitForRoom(m_staged.size() + 1);   // the limit holds, staged lines included
+    if (m_staged.isEmpty())
+        m_stagedSince.start();
+    m_staged.add(std::move(text), lineno, column, index);
+    const int stageCap = m_resultLimit > 0 ? qMin(StageLimit, qMax(1, m_resultLimit / 2)) : StageLimit;
+    if (m_staged.size() >= stageCap || m_stagedSince.elapsed() >= StageHoldMs)
+        moveStaged();
+}
+
+void SignalSpool::moveStaged()
+{
+    Locker lock(&m_resultLock);
+    waitForRoom(m_staged.size());   // the limit holds
     const int before = m_resultBuffer.size();
-    if (!m_staged.isEmpty())
-        m_resultBuffer.append(m_staged);
-    m_resultBuffer.add(std::move(text), lineno, column, index);
+    m_resultBuffer.append(m_staged);
     // A waiting reader is woken once a batch has gathered, not for every
-    // line (its wait has a time-out for the last few).
+    // run (its wait has a time-out for the last few).
     if (before < ReaderBatch && m_resultBuffer.size() >= ReaderBatch)
         m_resultAdded.wakeAll();
-    tsanRelease(&m_resultLock);
-    m_resultLock.unlock();
 }
 
 void SignalSpool::flushStaged()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QWaitCondition>
 #include <QObject>
@@ -60,6 +61,9 @@ public:
     // reader, which then takes its lines through this call only: nothing is
     // allocated per line, and the buffers' memory is used again.
     int waitForText(QString &text, int ms);
+    // Makes every line reported so far takeable; done when the engine emits
+    // finished, and by a caller that reports lines itself, from its thread.
+    void flushStaged();
     // Set once finished has passed through (from any thread).
     bool isFinished() const { return m_finished.load(std::memory_order_acquire); }
     bool wasAborted() const;
@@ -97,7 +101,7 @@ private:
     void releaseWaiters();
     void waitForRoom(int lines);
     void addPending(QString &&text, int lineno, int column, int index);
-    void flushStaged();
+    void moveStaged();
 
     QObject *m_mainWindow = nullptr;
     TextGrepCore *m_engine = nullptr;     // engine thread; set once by scan
@@ -115,9 +119,11 @@ private:
     PendingLines m_spare;                 // emptied, its memory kept; guarded by m_resultLock
     PendingLines m_taken;                 // waitForText's reader only
     std::atomic<int> m_takenLeft{0};      // m_taken.size(), for pendingCount()
-    // Lines waiting for the lock; the searcher's thread only (see addPending()).
+    // Lines waiting for the lock; one searcher at a time (see addPending()).
     PendingLines m_staged;
+    QElapsedTimer m_stagedSince;          // with m_staged
     static constexpr int StageLimit = 256;
+    static constexpr int StageHoldMs = 20;
     QWaitCondition m_resultTaken;         // with m_resultLock: the searcher waits for room
     QWaitCondition m_resultAdded;         // with m_resultLock: a reader waits for lines
     int m_resultLimit = 0;

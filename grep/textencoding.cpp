@@ -45,6 +45,37 @@ QTextCodec *codecForIndex(int index)
     return codecs[index] ? codecs[index] : Platform::textLocaleCodec();
 }
 
+void appendUtf8(QByteArray &out, const QChar *text, int size)
+{
+    const int start = out.size();
+    out.resize(start + 3 * size);   // at most three bytes per UTF-16 unit
+    uchar *dst = reinterpret_cast<uchar *>(out.data()) + start;
+    const ushort *src = reinterpret_cast<const ushort *>(text);
+    const ushort *const end = src + size;
+    while (src < end) {
+        const ushort u = *src++;
+        if (u < 0x80) {
+            *dst++ = uchar(u);
+        } else if (u < 0x800) {
+            *dst++ = uchar(0xc0 | (u >> 6));
+            *dst++ = uchar(0x80 | (u & 0x3f));
+        } else if (!QChar::isSurrogate(u)) {
+            *dst++ = uchar(0xe0 | (u >> 12));
+            *dst++ = uchar(0x80 | ((u >> 6) & 0x3f));
+            *dst++ = uchar(0x80 | (u & 0x3f));
+        } else if (QChar::isHighSurrogate(u) && src < end && QChar::isLowSurrogate(*src)) {
+            const uint c = QChar::surrogateToUcs4(u, *src++);
+            *dst++ = uchar(0xf0 | (c >> 18));
+            *dst++ = uchar(0x80 | ((c >> 12) & 0x3f));
+            *dst++ = uchar(0x80 | ((c >> 6) & 0x3f));
+            *dst++ = uchar(0x80 | (c & 0x3f));
+        } else {
+            *dst++ = '?';
+        }
+    }
+    out.resize(int(dst - reinterpret_cast<uchar *>(out.data())));
+}
+
 void initJapaneseCodecs()
 {
     const QByteArray map = qgetenv("UNICODEMAP_JP");

@@ -74,6 +74,10 @@ inline QTextCodec *codecFor(Encoding encoding) { return codecForIndex(toInt(enco
 // codec before anything can look "Shift-JIS" up by name.
 void initJapaneseCodecs();
 
+// Appends text as UTF-8 to out, byte for byte what QString::toUtf8() gives
+// (a surrogate without its partner becomes '?'), into out's own memory.
+void appendUtf8(QByteArray &out, const QChar *text, int size);
+
 // The settings that steer a guess. The caller reads them from its settings
 // record; the defaults are the program's own.
 struct DetectOptions {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextStream>
@@ -62,6 +63,34 @@ class TestEncoding : public QObject
     Q_OBJECT
 
 private slots:
+    // UTF-8 written into a reused buffer is what QString::toUtf8() gives,
+    // for every kind of UTF-16 unit, a surrogate without its partner included.
+    void appendUtf8MatchesToUtf8()
+    {
+        QRandomGenerator rng(17);
+        const ushort kinds[][2] = {{0x20, 0x7f}, {0x80, 0x7ff}, {0x800, 0xd7ff}, {0xd800, 0xdbff},
+                                   {0xdc00, 0xdfff}, {0xe000, 0xffff}, {0, 0x1f}};
+        QByteArray out;
+        QByteArray expected;
+        for (int round = 0; round < 2000; ++round) {
+            QString text;
+            const int n = int(rng.bounded(12));
+            for (int i = 0; i < n; ++i) {
+                const auto &k = kinds[rng.bounded(7)];
+                text += QChar(ushort(k[0] + rng.bounded(k[1] - k[0] + 1)));
+                if (k[0] == 0xd800 && rng.bounded(2))
+                    text += QChar(ushort(0xdc00 + rng.bounded(0x400)));   // mostly paired
+            }
+            if (round % 3 == 0)
+                out.resize(0);   // the buffer used again
+            if (out.isEmpty())
+                expected.clear();
+            TextEncoding::appendUtf8(out, text.constData(), text.size());
+            expected += text.toUtf8();
+            QCOMPARE(out, expected);
+        }
+    }
+
     void initTestCase();
 
     void detect_data();

@@ -237,6 +237,7 @@ private slots:
         spool.showSearchResult(0, QStringLiteral("/a.txt"), 5, 3, QStringLiteral("two"));
         spool.showSearchResult(1, QStringLiteral("/a.txt"), 5, 3, QStringLiteral("TWO"));
         spool.showSearchResult(2, QStringLiteral("/a.txt"), 6, 0, QStringLiteral("next"));
+        spool.flushStaged();
         QCOMPARE(spool.hitFileCount(), 1);
         QCOMPARE(spool.hitLineCount(), 2);
         QCOMPARE(spool.pendingCount(), 5);
@@ -266,6 +267,7 @@ private slots:
             spool.showSearchResult(1, QString(), 123456, 7, QStringLiteral("ONE"));
             spool.showSearchResultFile(longPath);
             spool.showSearchResult(2, QString(), 9, 0, QString());
+            spool.flushStaged();
         };
         SignalSpool lines(nullptr);
         SignalSpool text(nullptr);

@@ -546,10 +546,13 @@ int main(int argc, char *argv[])
             text.resize(0);
             reported += spool->waitForText(text, done ? 0 : 100);
             if (!text.isEmpty()) {
-                bytes = text.toUtf8();
+                bytes.resize(0);
+                TextEncoding::appendUtf8(bytes, text.constData(), text.size());
                 fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-                if (text.capacity() > (1 << 22))
+                if (text.capacity() > (1 << 22)) {
                     text = QString();   // after a long line
+                    bytes = QByteArray();
+                }
             }
         }
         reportSkipped();
