@@ -591,7 +591,7 @@ bool MainWindow::saveAsFile()
         if (folder.isEmpty())
             folder = QStringLiteral(".");
     }
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as file"), folder);
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("名前を付けて保存"), folder);
     return writeFile(path, doc);
 }
 
@@ -600,7 +600,7 @@ void MainWindow::openFile()
     CodeEdit *doc = documentEditor();
     const QString folder = doc->getFileName().isEmpty() ? AppSettings::instance().defaultpath
                                                         : QFileInfo(doc->getFileName()).path();
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open file"), folder);
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("ファイルを開く"), folder);
     // Edits are not dropped unasked for the file chosen.
     if (path.isEmpty() || !askToSave(doc))
         return;

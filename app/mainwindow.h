@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QVector>
 
+class HelpViewer;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -151,6 +152,7 @@ private:
     void noteInterruptedRun();
     void abortSearch();
     void releaseSearch();
+    void collectSkipped();
     bool askToSave(CodeEdit *editor);
     // Before the editor gets another document: ask to save, note the position
     // left in the file history. False when the user keeps the document.
@@ -178,6 +180,7 @@ private:
 
     CodeEdit *patternEdit = nullptr;
     QTextEdit *helpEdit = nullptr;
+    QPointer<HelpViewer> helpViewer;   // the manual, where the desktop cannot show it
     QSplitter *upperSplitter = nullptr;
     CodeEdit *resultsEdit = nullptr;
     CodeEdit *previewEdit = nullptr;
@@ -194,7 +197,10 @@ private:
     QString curfile;
     QString pathmask;
     QStringList searchlist;
-    QStringList searchNotes;   // pattern lines left out of the running search
+    QStringList searchNotes;   // pattern lines and list entries left out of the running search
+    // Left-out paths to name in the summary: (reason, path as shown), at most
+    // ResultText::NamedSkipped of each reason.
+    QVector<QPair<int, QString>> skippedNamed;
     QStringList replacelist;
     QStringList patternlines;
     int filecnt = 0;

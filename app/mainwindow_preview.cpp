@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "dialogs/finddialog.h"
+#include "dialogs/helpviewer.h"
 #include "editor/codeedit.h"
 #include "find/findmessages.h"
 #include "highlight/highlighter.h"
@@ -226,8 +227,18 @@ void MainWindow::showEditMode(CodeEdit::EditMode mode, CodeEdit::EditMode previo
 void MainWindow::help()
 {
     const QString page = appdir + QLatin1String("doc/torbalo.html");
-    if (!QFileInfo(page).isFile())
+    if (!QFileInfo(page).isFile()) {
         statusBar()->showMessage(NavigationMessages::noHelpPage().arg(page), 5000);
-    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
-        statusBar()->showMessage(NavigationMessages::cannotOpenHelp().arg(page), 5000);
+        return;
+    }
+    // Without a handler the desktop opens nothing and says nothing: the
+    // manual is then shown here.
+    if (Platform::hasDefaultHandler(QStringLiteral("text/html"))
+        && QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+        return;
+    if (!helpViewer)
+        helpViewer = new HelpViewer(page, this);
+    helpViewer->show();
+    helpViewer->raise();
+    helpViewer->activateWindow();
 }

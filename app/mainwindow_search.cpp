@@ -25,6 +25,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const int kTickMs = 150;
@@ -90,6 +92,8 @@ void MainWindow::startSearch()
     searchNotes = SearchCheck::dropInvalidPatterns(searchlist, replacelist);
     pathmask = form.le_pathmask->currentText();
     pathmask.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // A list's folder entries need the sub-folder option: left out, but not silently.
+    searchNotes += SearchCheck::listFolderNotes(pathmask, form.chk_subdir->isChecked());
     QStringList problems = searchNotes;
     const QString maskProblem = SearchCheck::pathMaskProblem(pathmask);
     if (!maskProblem.isEmpty())
@@ -123,6 +127,9 @@ void MainWindow::startSearch()
 
     releaseSearch();
     spool = new SignalSpool(this);
+    // Every left-out path is named in the summary (the first of each kind).
+    spool->setKeepSkipped(true);
+    skippedNamed.clear();
     // The relay lives on the worker thread; its end of search comes back queued.
     connect(spool, &SignalSpool::finished, this, &MainWindow::searchFinished, Qt::QueuedConnection);
 
@@ -196,6 +203,7 @@ void MainWindow::onTimerProgressReport()
     SearchProgress::showFiles(fileLoadBar, searcherBar, loaded, searched);
 
     statusBar()->showMessage(spool->currentFile());
+    collectSkipped();
 
     const bool blocked = resultsEdit->blockSignals(true);
     QElapsedTimer frame;
@@ -249,7 +257,7 @@ void MainWindow::searchFinished(bool abort, QVector<int> vFindcnt)
             spool->takeResults(resultbuf, end - i);
             appendResultLines(resultbuf);
             spoolBar->setValue(end);
-            spoolBar->setFormat(QStringLiteral("spool %1 ").arg(end));
+            spoolBar->setFormat(SearchProgress::spoolText(end));
         }
         resultbuf.clear();
         spool->abortScan();
@@ -257,14 +265,25 @@ void MainWindow::searchFinished(bool abort, QVector<int> vFindcnt)
 
     QStringList notes = searchNotes;
     if (spool) {
-        notes += ResultText::skipLines(spool->skipCounts());
-        // The lines a pattern gave up on are named: they may hold hits.
-        QVector<SignalSpool::Skipped> skipped;
-        spool->takeSkipped(skipped);
-        for (const SignalSpool::Skipped &s : qAsConst(skipped)) {
-            if (s.reason == SkipReason::TooComplex)
-                notes << QStringLiteral("  %1: %2").arg(Platform::displayPath(s.path), ResultText::skipReasonText(s.reason));
+        const QVector<int> counts = spool->skipCounts();
+        notes += ResultText::skipLines(counts);
+        // Each left-out file, folder or line is named, as torbalo-grep names
+        // them on standard error: a file over the size limit may hold hits.
+        collectSkipped();
+        // In path order: the engine finishes files in no fixed order.
+        std::sort(skippedNamed.begin(), skippedNamed.end());
+        for (int reason = 0; reason < SkipReasonCount; ++reason) {
+            int named = 0;
+            for (const auto &s : qAsConst(skippedNamed)) {
+                if (s.first == reason) {
+                    notes << ResultText::skippedPathText(s.second, SkipReason(reason));
+                    ++named;
+                }
+            }
+            if (counts.value(reason) > named)
+                notes << ResultText::moreSkippedText(counts.value(reason) - named, SkipReason(reason));
         }
+        skippedNamed.clear();
     }
     if (unshownLines > 0)
         notes << ResultText::unshownLinesText(unshownLines);
@@ -347,6 +366,29 @@ void MainWindow::releaseSearch()
     }
     delete spool;
     spool = nullptr;
+}
+
+// Drained at every tick, so that a search that leaves out thousands of
+// files holds only the few it will name.
+void MainWindow::collectSkipped()
+{
+    if (!spool)
+        return;
+    QVector<SignalSpool::Skipped> skipped;
+    spool->takeSkipped(skipped);
+    int kept[SkipReasonCount] = {};
+    for (const auto &s : qAsConst(skippedNamed))
+        ++kept[s.first];
+    for (const SignalSpool::Skipped &s : qAsConst(skipped)) {
+        const int reason = int(s.reason);
+        if (reason < 0 || reason >= SkipReasonCount)
+            continue;
+        const int limit = s.reason == SkipReason::TooComplex ? SignalSpool::NamedTooComplex : ResultText::NamedSkipped;
+        if (kept[reason] >= limit)
+            continue;
+        ++kept[reason];
+        skippedNamed.append({reason, Platform::displayPath(s.path)});
+    }
 }
 
 void MainWindow::abortSearch()

@@ -1,5 +1,7 @@
 #include "app/mainwindowform.h"
 
+#include "settings/fontnames.h"
+
 #include <QCompleter>
 #include <QIcon>
 #include <QSpacerItem>
@@ -18,7 +20,10 @@ QCheckBox *fixedCheckBox(const char *name, const QString &text, QWidget *parent)
 {
     auto *box = new QCheckBox(text, parent);
     box->setObjectName(QLatin1String(name));
-    box->setFixedSize(182, 20);
+    // As wide as the window's font needs: a set minimum would let the layout
+    // clip the text of a wider face. Their column keeps the 182 (see setupUi).
+    box->setFixedHeight(20);
+    box->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     return box;
 }
 
@@ -81,7 +86,7 @@ void MainWindowForm::setupUi(QMainWindow *window)
     le_pathmask->completer()->setCompletionMode(QCompleter::PopupCompletion);
     le_pathmask->completer()->setCaseSensitivity(Qt::CaseSensitive);
     le_pathmask->setMinimumSize(400, 24);
-    QFont maskFont(QStringLiteral("IPAゴシック"));
+    QFont maskFont(localFontFamily(QStringLiteral("IPAゴシック")));
     maskFont.setPointSize(14);
     le_pathmask->setFont(maskFont);
     horizontalLayout_3->addWidget(le_pathmask);
@@ -156,6 +161,7 @@ void MainWindowForm::setupUi(QMainWindow *window)
     verticalLayout->addWidget(chk_subdir);
     verticalLayout->addWidget(chk_word);
     gridLayout_3->addLayout(verticalLayout, 0, 2);
+    gridLayout_3->setColumnMinimumWidth(2, 182);
 
     pb_doGrep = new QPushButton(QStringLiteral("検索開始"), tab);
     pb_doGrep->setObjectName(QStringLiteral("pb_doGrep"));

@@ -11,6 +11,10 @@ void setBar(QProgressBar *bar, int minimum, int maximum, int value, const QStrin
     bar->setFormat(text);
 }
 
+QString spoolText(int pending) { return QStringLiteral("表示待ち %1 ").arg(pending); }
+QString loadText(int loaded) { return QStringLiteral("読込 %1 ").arg(loaded); }
+QString searcherText(int searched) { return QStringLiteral("検索 %1 ").arg(searched); }
+
 void showSpool(QProgressBar *bar, int pending, int spoolmax)
 {
     int minimum = 0;
@@ -21,7 +25,7 @@ void showSpool(QProgressBar *bar, int pending, int spoolmax)
     } else if (pending >= 100) {
         maximum = 1000;
     }
-    setBar(bar, minimum, maximum, pending, QStringLiteral("spool %1 ").arg(pending));
+    setBar(bar, minimum, maximum, pending, spoolText(pending));
 }
 
 void showFiles(QProgressBar *loadBar, QProgressBar *searchBar, int loaded, int searched)
@@ -33,9 +37,9 @@ void showFiles(QProgressBar *loadBar, QProgressBar *searchBar, int loaded, int s
         minimum = loaded / 4;
         maximum = loaded + 10;
     }
-    setBar(loadBar, minimum, maximum, loaded, QStringLiteral("file load %1 ").arg(loaded));
+    setBar(loadBar, minimum, maximum, loaded, loadText(loaded));
     // The searchers may lag the loading by more than the range shows.
-    setBar(searchBar, minimum, maximum, searched, QStringLiteral("searcher %1 ").arg(searched));
+    setBar(searchBar, minimum, maximum, searched, searcherText(searched));
 }
 
 } // namespace SearchProgress

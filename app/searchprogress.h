@@ -12,6 +12,11 @@ namespace SearchProgress {
 // which then draws empty and without its text.
 void setBar(QProgressBar *bar, int minimum, int maximum, int value, const QString &text);
 
+// The bars' texts: result lines waiting for the view, files loaded, files searched.
+QString spoolText(int pending);
+QString loadText(int loaded);
+QString searcherText(int searched);
+
 // Spool bar: 0 to 100 or 0 to 1000 while few lines wait, else from the
 // pending count up to the most lines ever pending.
 void showSpool(QProgressBar *bar, int pending, int spoolmax);

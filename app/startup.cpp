@@ -164,12 +164,16 @@ QString loadStyleSheet(const QString &appdir)
 
 void installFontSubstitutes()
 {
-    QFont::insertSubstitution(QStringLiteral("MS UI Gothic"), QStringLiteral("IPAPGothic"));
-    QFont::insertSubstitution(QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"));
-    QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
-    QFont::insertSubstitution(QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"));
-    QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
-    QFont::insertSubstitution(QStringLiteral("Meiryo"), QStringLiteral("IPAPGothic"));
+    QFont::insertSubstitution(QStringLiteral("MS UI Gothic"), QStringLiteral("VL PGothic"));
+    QFont::insertSubstitution(QStringLiteral("MS PGothic"), QStringLiteral("VL PGothic"));
+    QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("VL PGothic"));
+    QFont::insertSubstitution(QStringLiteral("MS Gothic"), QStringLiteral("VL Gothic"));
+    QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("VL Gothic"));
+    QFont::insertSubstitution(QStringLiteral("Meiryo"), QStringLiteral("VL PGothic"));
+    // Where the VL faces are missing, the IPA ones still have every kana and
+    // kanji (with a yen sign for the backslash).
+    QFont::insertSubstitution(QStringLiteral("VL Gothic"), QStringLiteral("IPAGothic"));
+    QFont::insertSubstitution(QStringLiteral("VL PGothic"), QStringLiteral("IPAPGothic"));
 }
 
 QTranslator *installQtTranslation(QCoreApplication *app)

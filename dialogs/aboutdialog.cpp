@@ -30,6 +30,8 @@ verupdialog::verupdialog(const QString &version, QWidget *parent, const QString 
     lblVertext->setText(UpdateTexts::aboutText(currentVersion));
     // Rich text asks for less width than its longest line needs.
     lblVertext->setMinimumWidth(qMax(321, lblVertext->sizeHint().width()));
+    // Nor height: the history below would squeeze its last line away.
+    lblVertext->setMinimumHeight(qMax(61, lblVertext->sizeHint().height()));
     btnVerup->setMinimumWidth(qMax(103, btnVerup->sizeHint().width() + 12));
     lblNewver->hide();
     progressBar->hide();
@@ -46,7 +48,7 @@ verupdialog::verupdialog(const QString &version, QWidget *parent, const QString 
 void verupdialog::buildForm()
 {
     setObjectName(QStringLiteral("verupdialog"));
-    setWindowTitle(QStringLiteral("Version"));
+    setWindowTitle(UpdateTexts::windowTitle());
     resize(468, 145);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 

@@ -2,6 +2,7 @@
 
 #include "editor/codeedit.h"
 #include "settings/appsettings.h"
+#include "settings/fontnames.h"
 #include "settings/history.h"
 
 #include <QCheckBox>
@@ -46,7 +47,7 @@ colsAlignDialog::colsAlignDialog(QWidget *parent)
     const AppSettings &s = AppSettings::instance();
     fillCombo(cbox_moji, s.mojihist);
     cbox_moji->setFocus();
-    cbox_moji->lineEdit()->setFont(s.inpFont);
+    cbox_moji->lineEdit()->setFont(localFont(s.inpFont));
     chk_loop->setChecked(s.cols_chk_loop);
 }
 

@@ -1,6 +1,7 @@
 #include "dialogs/finddialog.h"
 
 #include "settings/appsettings.h"
+#include "settings/fontnames.h"
 #include "settings/history.h"
 #include "editor/codeedit.h"
 
@@ -22,7 +23,7 @@ findDialog::findDialog(int mode, QWidget *parent)
     setFixedSize(424, 139);
 
     const AppSettings &s = AppSettings::instance();
-    setFont(s.inpFont);
+    setFont(localFont(s.inpFont));
 
     label = new QLabel(QStringLiteral("キーワード"), this);
     label->setObjectName(QStringLiteral("label"));

@@ -1,6 +1,7 @@
 #include "dialogs/jumplinedialog.h"
 
 #include "settings/appsettings.h"
+#include "settings/fontnames.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -14,7 +15,7 @@ jumpLineDialog::jumpLineDialog(int value, QWidget *parent)
     setObjectName(QStringLiteral("jumpLineDialog"));
     setWindowTitle(QStringLiteral("Jump Line"));
     resize(293, 103);
-    setFont(AppSettings::instance().inpFont);
+    setFont(localFont(AppSettings::instance().inpFont));
 
     label = new QLabel(QStringLiteral("行番号"), this);
     label->setObjectName(QStringLiteral("label"));

@@ -2,6 +2,7 @@
 
 #include "grep/textencoding.h"
 #include "settings/appsettings.h"
+#include "settings/fontnames.h"
 #include "settings/optionvalues.h"
 
 #include <QCheckBox>
@@ -137,7 +138,8 @@ const PresetColor kDarkPreset[] = {
     {"color/reteralcolor", QColor(255, 255, 127)}, {"color/reservecolor", QColor(0, 255, 255)},
     {"color/valuecolor", QColor(255, 170, 0)}, {"color/boxcolor", QColor(140, 0, 0)},
     {"color/classcolor", QColor(126, 255, 245)}, {"color/ctrlcolor", QColor(119, 119, 187)},
-    {"color/commentcolor", QColor(170, 255, 127)}, {"color/lnumforecolor", QColor(126, 126, 126)},
+    // Line numbers a step lighter than grey 126, which read at 1.9:1 on their ground.
+    {"color/commentcolor", QColor(170, 255, 127)}, {"color/lnumforecolor", QColor(176, 176, 176)},
     {"color/lnumbackcolor", QColor(83, 83, 83)},
     {"palette/Window", QColor(65, 65, 65)}, {"palette/WindowText", QColor(255, 255, 255)},
     {"palette/Base", QColor(65, 65, 65)}, {"palette/AlternateBase", QColor(65, 65, 65)},
@@ -216,7 +218,7 @@ optionDialog::optionDialog(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("optionDialog"));
     setWindowTitle(QStringLiteral("Option"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setFont(AppSettings::instance().inpFont);
+    setFont(localFont(AppSettings::instance().inpFont));
     buildForm();
     QMetaObject::connectSlotsByName(this);
     loadControls();
@@ -448,7 +450,7 @@ QWidget *optionDialog::buildExtraPage()
     le_backpath->setMaximumWidth(200);
     auto *backupRow = new QHBoxLayout();
     backupRow->addWidget(le_backpath, 1);
-    backupRow->addWidget(label("label_3", "バックアップフォルダはそれぞれのドライブで作成されます。", filesGroup));
+    backupRow->addWidget(label("label_3", "バックアップフォルダはそれぞれのファイルのあるフォルダの中に作成されます。", filesGroup));
     backupRow->addStretch();
     files->addWidget(label("label_2", "バックアップフォルダ名", filesGroup), f, 0);
     files->addLayout(backupRow, f++, 1, 1, 2);
@@ -465,7 +467,7 @@ QWidget *optionDialog::buildExtraPage()
     files->addWidget(label("label_8", "エディタ", filesGroup), f, 0);
     files->addWidget(le_editor, f, 1);
     files->addWidget(iconButton("pb_editor", ":/icon/folder_explorer.png", filesGroup), f++, 2);
-    files->addWidget(label("label_17", "結果ウインドウでEnteした場合にエディタでファイルを開くときにつかいます", filesGroup),
+    files->addWidget(label("label_17", "結果ウインドウでEnterした場合にエディタでファイルを開くときにつかいます", filesGroup),
                      f++, 1, 1, 2);
     auto *parameterRow = new QHBoxLayout();
     parameterRow->addWidget(le_editor_para, 1);
@@ -662,11 +664,16 @@ void optionDialog::drawSamples()
         auto *sample = findChild<QLabel *>(QLatin1String(row.label));
         if (!sample)
             continue;
-        // An unset colour has the name of black, and is drawn so.
+        // An unset colour has the name of black, and is drawn so as a
+        // ground. Unset text (a colour no rule has used yet) shows as the
+        // editor's plain text: black would vanish on the dark editor ground.
         sample->setStyleSheet(QStringLiteral("QWidget {background-color: ") + colors.value(QLatin1String(row.back)).name()
                               + QStringLiteral(";}"));
+        QColor fore = colors.value(QLatin1String(row.fore));
+        if (!fore.isValid())
+            fore = colors.value(QStringLiteral("color/forecolor"));
         QPalette p = sample->palette();
-        p.setColor(QPalette::WindowText, colors.value(QLatin1String(row.fore)));
+        p.setColor(QPalette::WindowText, fore);
         sample->setPalette(p);
     }
     // The window row shows the dialog's own palette.

@@ -2,6 +2,7 @@
 
 #include "grep/textencoding.h"
 #include "settings/appsettings.h"
+#include "settings/fontnames.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +16,7 @@ txtPropertyDialog::txtPropertyDialog(int codec, int lineBreakCode, bool withBom,
     setObjectName(QStringLiteral("txtPropertyDialog"));
     setWindowTitle(QStringLiteral("Property"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setFont(AppSettings::instance().inpFont);
+    setFont(localFont(AppSettings::instance().inpFont));
     resize(320, 148);
     setMinimumSize(320, 124);
     setMaximumSize(320, 150);

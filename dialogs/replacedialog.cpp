@@ -2,6 +2,7 @@
 
 #include "editor/codeedit.h"
 #include "settings/appsettings.h"
+#include "settings/fontnames.h"
 #include "settings/history.h"
 
 #include <QCheckBox>
@@ -34,7 +35,7 @@ replaceDialog::replaceDialog(const QString &before, QWidget *parent)
     setFixedSize(381, 200);
 
     const AppSettings &s = AppSettings::instance();
-    setFont(s.inpFont);
+    setFont(localFont(s.inpFont));
 
     label = new QLabel(QStringLiteral("置換前"), this);
     label->setObjectName(QStringLiteral("label"));
@@ -69,8 +70,8 @@ replaceDialog::replaceDialog(const QString &before, QWidget *parent)
     fillCombo(le_before, s.keyhistory);
     fillCombo(le_after, s.keyhistory);
     le_before->setEditText(before);
-    le_before->setFont(s.inpFont);
-    le_after->setFont(s.inpFont);
+    le_before->setFont(localFont(s.inpFont));
+    le_after->setFont(localFont(s.inpFont));
     chk_case->setChecked(s.replace_case);
     chk_top->setChecked(s.replace_top);
     chk_word->setChecked(s.replace_word);

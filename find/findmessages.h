@@ -11,7 +11,7 @@ inline QString wrappedToTop() { return QStringLiteral("文書の末尾に達し�
 inline QString wrappedToBottom() { return QStringLiteral("文書の先頭に達したので末尾から検索しました"); }
 inline QString badPattern() { return QStringLiteral("正規表現が正しくありません"); }
 inline QString readOnly() { return QStringLiteral("この文書は読み取り専用です。置換できません。"); }
-inline QString replaceTitle() { return QStringLiteral("torbalo replace"); }
+inline QString replaceTitle() { return QStringLiteral("torbalo 置換"); }
 // %1: the matched text, %2: what replaces it.
 inline QString confirmReplace() { return QStringLiteral("%1 -> %2 \nに置換します。よろしいですか？"); }
 // %1: how many matches were replaced.

@@ -158,6 +158,21 @@ QString skipReasonText(SkipReason reason)
     return QString();
 }
 
+QString skippedPathText(const QString &displayPath, SkipReason reason)
+{
+    return QStringLiteral("  %1: %2").arg(displayPath, skipReasonText(reason));
+}
+
+QString moreSkippedText(int count, SkipReason reason)
+{
+    return QStringLiteral("  ほか %1 件: %2").arg(count).arg(skipReasonText(reason));
+}
+
+QString listFolderSkippedText(const QString &entry)
+{
+    return QStringLiteral("サブディレクトリを検索しないため、リストのフォルダ指定を検索しませんでした: %1").arg(entry);
+}
+
 QString unshownLinesText(int lines)
 {
     return QStringLiteral("中止したため表示しなかった結果行数 %1").arg(lines);

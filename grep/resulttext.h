@@ -37,6 +37,14 @@ QStringList summaryLines(bool aborted, const QStringList &searchlist, const QVec
 QStringList skipLines(const QVector<int> &skipCounts);
 // Why one path was left out, for a line of its own ("path: reason").
 QString skipReasonText(SkipReason reason);
+// A left-out path on a line of its own below the counts: "  path: reason".
+QString skippedPathText(const QString &displayPath, SkipReason reason);
+// Left-out paths of one reason named in a summary; the rest are counted by
+// moreSkippedText().
+constexpr int NamedSkipped = 100;
+QString moreSkippedText(int count, SkipReason reason);
+// A folder entry of a list file that is not searched without sub-folders.
+QString listFolderSkippedText(const QString &entry);
 // Result lines found but not shown because the search was stopped.
 QString unshownLinesText(int lines);
 // An invalid pattern line, named.

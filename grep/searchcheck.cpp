@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QRegExp>
+#include <QSettings>
 
 namespace SearchCheck {
 
@@ -37,6 +38,21 @@ QString pathMaskProblem(const QString &pathmask)
     if (!info.isReadable() || !info.isExecutable())
         return QStringLiteral("フォルダを読めません: %1").arg(folder);
     return QString();
+}
+
+QStringList listFolderNotes(const QString &pathmask, bool subdir)
+{
+    QStringList notes;
+    if (subdir || !pathmask.startsWith(QLatin1Char('@')))
+        return notes;
+    // Read as the walk reads it: an entry with "*" is a folder and its masks.
+    const QSettings list(pathmask.mid(1), QSettings::IniFormat);
+    const QStringList entries = list.value(QStringLiteral("files")).toStringList();
+    for (const QString &entry : entries) {
+        if (entry.contains(QLatin1Char('*')))
+            notes << ResultText::listFolderSkippedText(entry);
+    }
+    return notes;
 }
 
 QStringList dropInvalidPatterns(QStringList &searchlist, QStringList &replacelist)

@@ -15,6 +15,10 @@ QString effectivePathMask(const QString &pathmask);
 // unreadable folder or list file), or an empty string.
 QString pathMaskProblem(const QString &pathmask);
 
+// The folder entries ("folder/masks") of a "@" list file, which are searched
+// only with sub-folders: one note per entry left out, naming it.
+QStringList listFolderNotes(const QString &pathmask, bool subdir);
+
 // Drops the patterns that are no valid expression, with their replacements;
 // one note per dropped pattern, naming it.
 QStringList dropInvalidPatterns(QStringList &searchlist, QStringList &replacelist);

@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +17,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+
+// One line per file detected: off unless a logging rule turns it on.
+Q_LOGGING_CATEGORY(lcEncoding, "torbalo.encoding", QtInfoMsg)
 
 namespace TextEncoding {
 
@@ -526,7 +530,7 @@ std::optional<Detection> detectDocumentEncoding(const QString &path, const Detec
     if (looksBinary(sample.constData(), sample.size()))
         return std::nullopt;
     const Detection found = detectTextEncoding(sample.constData(), uint32_t(sample.size()), options);
-    qDebug() << "AutoDetection" << toInt(found.encoding) << "BOM=" << found.bom;
+    qCDebug(lcEncoding) << "AutoDetection" << toInt(found.encoding) << "BOM=" << found.bom;
     return found;
 }
 

@@ -5,9 +5,13 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+
+// One line per document opened: off unless a logging rule turns it on.
+Q_LOGGING_CATEGORY(lcHighlight, "torbalo.highlight", QtInfoMsg)
 
 namespace {
 
@@ -136,7 +140,7 @@ void Highlighter::setLanguage(const QString &suffix, const QString &name)
 
     const LanguageOption *opt = LanguageConfig::instance().languageOption(suffix, name);
     if (!opt) {
-        qDebug() << suffix << name << "LanguageOption Readfile error";
+        qCDebug(lcHighlight) << suffix << name << "LanguageOption Readfile error";
         refresh();
         return;
     }

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <dirent.h>
@@ -19,6 +21,8 @@
 #include <cstdio>
 #include <climits>
 #include <thread>
+
+Q_LOGGING_CATEGORY(lcPlatform, "torbalo.platform", QtInfoMsg)
 
 namespace Platform {
 
@@ -462,11 +466,32 @@ bool processAlive(qint64 pid)
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
+bool hasDefaultHandler(const QString &mimeType)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        return false;
+    // xdg-open without a desktop hands the file to $BROWSER.
+    if (mimeType == QLatin1String("text/html") && !qEnvironmentVariableIsEmpty("BROWSER"))
+        return true;
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (query.isEmpty())
+        return false;
+    QProcess p;
+    p.start(query, {QStringLiteral("query"), QStringLiteral("default"), mimeType});
+    if (!p.waitForFinished(3000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return false;
+    }
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
+        && !p.readAllStandardOutput().trimmed().isEmpty();
+}
+
 bool startDetached(const QString &program, const QStringList &arguments, const QString &workingFolder)
 {
     const bool ok = QProcess::startDetached(program, arguments, workingFolder);
     if (!ok)
-        qDebug() << "startDetached failed:" << program << arguments;
+        qCDebug(lcPlatform) << "startDetached failed:" << program << arguments;
     return ok;
 }
 

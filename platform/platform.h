@@ -170,6 +170,11 @@ void sleepOneMs();        // Sleep(1)
 // Folder of the update server that holds this system's catalogue and archives.
 QString updateFolder();
 
+// Whether the desktop names a program that opens files of this MIME type
+// (xdg-open and its default handler). Without one, opening a page by the
+// desktop does nothing at all.
+bool hasDefaultHandler(const QString &mimeType);
+
 // Starts program detached with an argument list (no shell).
 bool startDetached(const QString &program, const QStringList &arguments,
                    const QString &workingFolder = QString());

@@ -12,7 +12,8 @@
 
 #include <vector>
 
-Q_LOGGING_CATEGORY(lcSettings, "torbalo.settings")
+// Debug lines only when asked for (QT_LOGGING_RULES="torbalo.*.debug=true").
+Q_LOGGING_CATEGORY(lcSettings, "torbalo.settings", QtInfoMsg)
 
 namespace {
 
@@ -190,7 +191,7 @@ bool rewriteWithBom(const QString &from, const QString &to)
         qCWarning(lcSettings) << "Cannot write" << to << out.errorString();
         return false;
     }
-    qDebug() << "WriteUtf8Bom" << to << "write with BOM";
+    qCDebug(lcSettings) << "WriteUtf8Bom" << to << "write with BOM";
     return true;
 }
 
@@ -339,10 +340,10 @@ static std::vector<ColorBinding> colorBindings(AppSettings &s)
 static std::vector<FontBinding> fontBindings(AppSettings &s)
 {
     return {
-        {"font/text", &s.textFont, "IPAゴシック", 14, true},
-        {"font/inp", &s.inpFont, "IPAPGothic", 9, true},
-        {"font/print", &s.printFont, "IPAゴシック", 8, false},
-        {"font/grep", &s.grepFont, "IPAゴシック", 12, false},
+        {"font/text", &s.textFont, "VL Gothic", 14, true},
+        {"font/inp", &s.inpFont, "VL PGothic", 9, true},
+        {"font/print", &s.printFont, "VL Gothic", 8, false},
+        {"font/grep", &s.grepFont, "VL Gothic", 12, false},
     };
 }
 

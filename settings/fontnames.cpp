@@ -17,9 +17,11 @@ const QHash<QString, QString> &familyTable()
 {
     static const QHash<QString, QString> table = [] {
         // Fixed-pitch Japanese faces keep fixed pitch; proportional ones
-        // get the proportional IPA face.
-        const QString gothic = QStringLiteral("IPAGothic");
-        const QString pGothic = QStringLiteral("IPAPGothic");
+        // get the proportional face. The VL faces draw U+005C as a backslash;
+        // the IPA faces (the defaults of older starts) draw it as a yen sign,
+        // which no one editing code or patterns here wants to read.
+        const QString gothic = QStringLiteral("VL Gothic");
+        const QString pGothic = QStringLiteral("VL PGothic");
         const QString sans = QStringLiteral("DejaVu Sans");
         const QString mono = QStringLiteral("DejaVu Sans Mono");
         const struct { const char *name; const QString *local; } rows[] = {
@@ -28,6 +30,9 @@ const QHash<QString, QString> &familyTable()
             {"ＭＳ Ｐゴシック", &pGothic}, {"MS PGothic", &pGothic},
             {"ＭＳ Ｐ明朝", &pGothic}, {"MS PMincho", &pGothic},
             {"MS UI Gothic", &pGothic},
+            {"IPAGothic", &gothic}, {"IPAゴシック", &gothic}, {"IPAMincho", &gothic}, {"IPA明朝", &gothic},
+            {"IPAPGothic", &pGothic}, {"IPA Pゴシック", &pGothic},
+            {"IPAPMincho", &pGothic}, {"IPA P明朝", &pGothic},
             {"メイリオ", &pGothic}, {"Meiryo", &pGothic}, {"Meiryo UI", &pGothic},
             {"游ゴシック", &pGothic}, {"Yu Gothic", &pGothic}, {"Yu Gothic UI", &pGothic},
             {"Tahoma", &sans}, {"Segoe UI", &sans}, {"Verdana", &sans},

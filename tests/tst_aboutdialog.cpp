@@ -82,6 +82,12 @@ private slots:
         open(server->base());
         QVERIFY(news()->isVisible());
         QCOMPARE(news()->toPlainText(), QStringLiteral("\ntorbalo --- 3.00 ---\n一\n・二\n"));
+        // The history squeezed the About text until "torbalo ver 3.00" was cut off.
+        QLabel *about = dialog->findChild<QLabel *>(QStringLiteral("lblVertext"));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.data()));
+        QVERIFY2(about->height() >= about->sizeHint().height(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(about->height()).arg(about->sizeHint().height())));
+        QVERIFY(about->text().contains(QStringLiteral("torbalo ver 3.00")));
         QVERIFY(!message()->isVisible());
         QCOMPARE(button()->text(), UpdateTexts::checkButton());
     }

@@ -100,17 +100,20 @@ private slots:
     {
         QTest::addColumn<QString>("windowsName");
         QTest::addColumn<QString>("local");
-        QTest::newRow("ms gothic jp") << QStringLiteral("ＭＳ ゴシック") << QStringLiteral("IPAGothic");
-        QTest::newRow("ms gothic") << QStringLiteral("MS Gothic") << QStringLiteral("IPAGothic");
-        QTest::newRow("ms mincho jp") << QStringLiteral("ＭＳ 明朝") << QStringLiteral("IPAGothic");
-        QTest::newRow("ms pgothic jp") << QStringLiteral("ＭＳ Ｐゴシック") << QStringLiteral("IPAPGothic");
-        QTest::newRow("ms ui gothic") << QStringLiteral("MS UI Gothic") << QStringLiteral("IPAPGothic");
-        QTest::newRow("case and blanks") << QStringLiteral("ms  ui gothic") << QStringLiteral("IPAPGothic");
-        QTest::newRow("meiryo jp") << QStringLiteral("メイリオ") << QStringLiteral("IPAPGothic");
-        QTest::newRow("meiryo") << QStringLiteral("Meiryo") << QStringLiteral("IPAPGothic");
+        QTest::newRow("ms gothic jp") << QStringLiteral("ＭＳ ゴシック") << QStringLiteral("VL Gothic");
+        QTest::newRow("ms gothic") << QStringLiteral("MS Gothic") << QStringLiteral("VL Gothic");
+        QTest::newRow("ms mincho jp") << QStringLiteral("ＭＳ 明朝") << QStringLiteral("VL Gothic");
+        QTest::newRow("ms pgothic jp") << QStringLiteral("ＭＳ Ｐゴシック") << QStringLiteral("VL PGothic");
+        QTest::newRow("ms ui gothic") << QStringLiteral("MS UI Gothic") << QStringLiteral("VL PGothic");
+        QTest::newRow("case and blanks") << QStringLiteral("ms  ui gothic") << QStringLiteral("VL PGothic");
+        QTest::newRow("meiryo jp") << QStringLiteral("メイリオ") << QStringLiteral("VL PGothic");
+        QTest::newRow("meiryo") << QStringLiteral("Meiryo") << QStringLiteral("VL PGothic");
         QTest::newRow("tahoma") << QStringLiteral("Tahoma") << QStringLiteral("DejaVu Sans");
         QTest::newRow("courier new") << QStringLiteral("Courier New") << QStringLiteral("DejaVu Sans Mono");
-        QTest::newRow("ipa kept") << QStringLiteral("IPAゴシック") << QStringLiteral("IPAゴシック");
+        // The IPA faces draw the backslash as a yen sign.
+        QTest::newRow("ipa gothic jp") << QStringLiteral("IPAゴシック") << QStringLiteral("VL Gothic");
+        QTest::newRow("ipa pgothic") << QStringLiteral("IPAPGothic") << QStringLiteral("VL PGothic");
+        QTest::newRow("vl kept") << QStringLiteral("VL Gothic") << QStringLiteral("VL Gothic");
         QTest::newRow("unknown kept") << QStringLiteral("Noto Sans") << QStringLiteral("Noto Sans");
     }
     void fontFamily()
@@ -145,7 +148,7 @@ private slots:
             setEditorFont(QStringLiteral("MS Gothic"), points);
             ProbeEdit e;
             QCOMPARE(e.font().pointSize(), clamped);
-            QCOMPARE(QFontInfo(e.font()).family(), QStringLiteral("IPAGothic"));
+            QCOMPARE(QFontInfo(e.font()).family(), QStringLiteral("VL Gothic"));
         }
     }
 

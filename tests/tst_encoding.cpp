@@ -1,5 +1,7 @@
 #include "grep/textencoding.h"
 
+#include "debuglines.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -121,6 +123,7 @@ private slots:
     void documentZeroBytes();
     void documentUnreadable_data();
     void documentUnreadable();
+    void documentFrontEnd_data();
     void documentFrontEnd();
 
 private:
@@ -669,12 +672,28 @@ void TestEncoding::documentUnreadable()
     QCOMPARE(found->bom, true);
 }
 
+// Every document opened wrote its debug line to standard error, asked or not.
+void TestEncoding::documentFrontEnd_data()
+{
+    QTest::addColumn<bool>("rule");
+    QTest::addColumn<QStringList>("debugLines");
+    QTest::newRow("no rule") << false << QStringList();
+    QTest::newRow("torbalo.*.debug") << true << QStringList{QStringLiteral("AutoDetection 4 BOM= true")};
+}
+
 void TestEncoding::documentFrontEnd()
 {
+    QFETCH(bool, rule);
+    QFETCH(QStringList, debugLines);
     const QString path = m_dir.filePath(QStringLiteral("doc.txt"));
     writeFile(path, QByteArray("\xEF\xBB\xBF" "text\n"));
-    QTest::ignoreMessage(QtDebugMsg, "AutoDetection 4 BOM= true");
-    const std::optional<Detection> found = detectDocumentEncoding(path);
+    std::optional<Detection> found;
+    {
+        const ProgramDebugRule debug(rule);
+        const DebugLines written;
+        found = detectDocumentEncoding(path);
+        QCOMPARE(DebugLines::lines(), debugLines);
+    }
     QVERIFY(found);
     QCOMPARE(found->encoding, Encoding::Utf8);
     QCOMPARE(found->lineBreak, LineBreak::LF);

@@ -1,4 +1,5 @@
 #include "grepprocess.h"
+#include "grep/resulttext.h"
 
 #include <QDir>
 #include <QFile>
@@ -157,6 +158,30 @@ private slots:
         QVERIFY(lines.contains(QStringLiteral("サイズ上限(bigsize)を超えて検索しなかったファイル数 1")));
         QVERIFY(lines.contains(QStringLiteral("通常のファイルでないため検索しなかったもの 2")));
         QCOMPARE(lines.last(), QString());
+    }
+
+    // A list file's folder entry was dropped without -r, and nothing said so.
+    void listFolderEntryWithoutSubfolders()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("one.txt")), "foo\n");
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("src")));
+        writeFile(dir.filePath(QStringLiteral("src/a.txt")), "foo\n");
+        const QString entry = dir.filePath(QStringLiteral("src/*.txt"));
+        writeFile(dir.filePath(QStringLiteral("list.ini")),
+                  QStringLiteral("[General]\nfiles=%1, %2\n").arg(dir.filePath(QStringLiteral("one.txt")), entry).toUtf8());
+        const QString list = QLatin1Char('@') + dir.filePath(QStringLiteral("list.ini"));
+        const Run r = run({QStringLiteral("-e"), QStringLiteral("/foo/"), list});
+        QCOMPARE(r.status, 0);
+        const QString note = ResultText::listFolderSkippedText(entry);
+        QVERIFY2(r.err.contains(QStringLiteral("torbalo-grep: ") + note), qPrintable(r.err));
+        const QStringList lines = stable(r.out);
+        QVERIFY(lines.contains(QStringLiteral("該当ファイル数 1")));
+        QVERIFY(lines.contains(note));
+
+        const Run recursive = run({QStringLiteral("-r"), QStringLiteral("-e"), QStringLiteral("/foo/"), list});
+        QVERIFY(!recursive.err.contains(note));
+        QVERIFY(stable(recursive.out).contains(QStringLiteral("該当ファイル数 2")));
     }
 
     // A file that cannot be read makes the result partial: exit status 2.

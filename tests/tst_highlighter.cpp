@@ -2,6 +2,8 @@
 #include "highlight/languageconfig.h"
 #include "settings/appsettings.h"
 
+#include "debuglines.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
@@ -296,8 +298,11 @@ void TestHighlighter::missingFileGivesNoRecord()
     QTextDocument doc;
     doc.setPlainText(QStringLiteral("x 12 \"s\""));
     Highlighter hl(&doc);
-    QTest::ignoreMessage(QtDebugMsg, "\"\" \"gone\" LanguageOption Readfile error");
-    hl.setLanguage(QString(), QStringLiteral("gone"));
+    {
+        const ProgramDebugRule debug(true);
+        QTest::ignoreMessage(QtDebugMsg, "\"\" \"gone\" LanguageOption Readfile error");
+        hl.setLanguage(QString(), QStringLiteral("gone"));
+    }
     // No language rules, not even values; literals are always coloured.
     QCOMPARE(codes(doc), QStringLiteral(".....lll"));
 }
@@ -491,8 +496,12 @@ void TestHighlighter::noLanguageClearsOldComments()
     Highlighter hl(&doc);
     hl.setLanguage(QStringLiteral("c"), QString());
     QCOMPARE(codes(doc), QStringLiteral("..cccccc\ncccc"));
-    QTest::ignoreMessage(QtDebugMsg, "\"txt\" \"\" LanguageOption Readfile error");
-    hl.setLanguage(QStringLiteral("txt"), QString());
+    {
+        // A document of a language without a file is no news: said only when asked for.
+        const DebugLines written;
+        hl.setLanguage(QStringLiteral("txt"), QString());
+        QVERIFY2(DebugLines::lines().isEmpty(), qPrintable(DebugLines::lines().join(QLatin1Char('\n'))));
+    }
     QCOMPARE(codes(doc), QStringLiteral("........\n...."));
     hl.setLanguage(QString(), QString());
     QCOMPARE(codes(doc), QStringLiteral("........\n...."));

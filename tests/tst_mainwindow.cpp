@@ -3,12 +3,15 @@
 #include "app/startup.h"
 #include "editor/codeedit.h"
 #include "settings/appsettings.h"
+#include "settings/fontnames.h"
 
 #include <QCompleter>
 #include <QFile>
 #include <QFontInfo>
 #include <QLibraryInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -19,6 +22,40 @@
 #include <QTranslator>
 #include <QDialog>
 #include <QtTest>
+
+// Whether the glyph drawn for c leans as a backslash does: its ink moves
+// right from top to bottom. A yen sign's arms and stem are centred.
+bool drawsBackslash(QFont font, QChar c)
+{
+    font.setPixelSize(48);
+    QImage image(96, 96, QImage::Format_Grayscale8);
+    image.fill(255);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignCenter, QString(c));
+    painter.end();
+    QVector<double> centres;   // of each inked row, top to bottom
+    for (int y = 0; y < image.height(); ++y) {
+        double sum = 0, ink = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const double v = 255 - qGray(image.pixel(x, y));
+            sum += v * x;
+            ink += v;
+        }
+        if (ink > 255)
+            centres << sum / ink;
+    }
+    if (centres.size() < 12)
+        return false;
+    const int third = centres.size() / 3;
+    double top = 0, bottom = 0;
+    for (int i = 0; i < third; ++i) {
+        top += centres.at(i);
+        bottom += centres.at(centres.size() - 1 - i);
+    }
+    return (bottom - top) / third > centres.size() * 0.15;
+}
 
 // Window tests run from the tests' own folder, which is their program folder.
 class TestMainWindow : public QObject
@@ -163,7 +200,7 @@ private slots:
     {
         {
             MainWindow w{QString(), QString()};
-            w.resize(1111, 555);
+            w.resize(1151, 555);
         }
         QFile f(appdir + QStringLiteral("torbalo.ini"));
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -171,10 +208,10 @@ private slots:
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         QVERIFY(!bytes.contains('\r'));
         AppSettings::instance().load(appdir);
-        QCOMPARE(AppSettings::instance().size, QSize(1111, 555));
+        QCOMPARE(AppSettings::instance().size, QSize(1151, 555));
         QVERIFY(AppSettings::instance().geometry.size() > 1);
         MainWindow again{QString(), QString()};
-        QCOMPARE(again.size(), QSize(1111, 555));
+        QCOMPARE(again.size(), QSize(1151, 555));
     }
 
     void helpPaneFromMemo()
@@ -289,9 +326,9 @@ private slots:
                          qPrintable(QStringLiteral("tick %1: %2 not in %3..%4").arg(i).arg(bar->value()).arg(bar->minimum()).arg(bar->maximum())));
                 QVERIFY(!bar->text().isEmpty());
             }
-            QCOMPARE(load.text(), QStringLiteral("file load %1 ").arg(loaded.at(i)));
+            QCOMPARE(load.text(), SearchProgress::loadText(loaded.at(i)));
             QCOMPARE(load.value(), loaded.at(i));
-            QCOMPARE(search.text(), QStringLiteral("searcher %1 ").arg(searched.at(i)));
+            QCOMPARE(search.text(), SearchProgress::searcherText(searched.at(i)));
         }
     }
     void spoolBarStaysInRange()
@@ -302,7 +339,7 @@ private slots:
             spoolmax = qMax(spoolmax, pending);
             SearchProgress::showSpool(&bar, pending, spoolmax);
             QCOMPARE(bar.value(), pending);
-            QCOMPARE(bar.text(), QStringLiteral("spool %1 ").arg(pending));
+            QCOMPARE(bar.text(), SearchProgress::spoolText(pending));
         }
     }
 
@@ -366,8 +403,51 @@ private slots:
         const AppSettings &s = AppSettings::instance();
         for (const QFont &font : {s.textFont, s.inpFont, s.printFont, s.grepFont}) {
             const QString family = QFontInfo(font).family();
-            QVERIFY2(family.startsWith(QStringLiteral("IPA")), qPrintable(font.family() + QStringLiteral(" -> ") + family));
+            QVERIFY2(family.startsWith(QStringLiteral("VL ")), qPrintable(font.family() + QStringLiteral(" -> ") + family));
         }
+    }
+
+    // With the IPA faces the editors, the results, the form's "\/" hint and
+    // the pattern help drew U+005C as a yen sign; so did a settings file
+    // saved by an older start, which names them.
+    void backslashDrawnAsBackslash_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::newRow("first start") << QByteArray();
+        QTest::newRow("older settings") << QByteArray("[font]\ntext_family=IPAゴシック\ninp_family=IPAPGothic\n");
+    }
+    void backslashDrawnAsBackslash()
+    {
+        QFETCH(QByteArray, ini);
+        // The check itself tells the two glyphs apart.
+        QVERIFY(drawsBackslash(QFont(QStringLiteral("DejaVu Sans Mono")), QChar(0x5C)));
+        QVERIFY(!drawsBackslash(QFont(QStringLiteral("DejaVu Sans Mono")), QChar(0xA5)));
+
+        QFile file(appdir + QStringLiteral("torbalo.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ini);
+        file.close();
+        QFile memo(appdir + QStringLiteral("regexpmemo.html"));
+        QVERIFY(memo.open(QIODevice::WriteOnly));
+        memo.write("<html><body><p>\\d</p></body></html>");
+        memo.close();
+        AppSettings::instance().load(appdir);
+        {
+            MainWindow w{QString(), QString()};
+            QVERIFY(w.helpPane());
+            const QList<QPair<const char *, QFont>> fonts = {
+                {"pattern editor", w.patternEditor()->font()},
+                {"results", w.resultsEditor()->font()},
+                {"preview", w.previewEditor()->font()},
+                {"form hint", w.findChild<QLabel *>(QStringLiteral("label"))->font()},
+                {"pattern help", w.helpPane()->font()},
+                {"path mask", w.findChild<QComboBox *>(QStringLiteral("le_pathmask"))->lineEdit()->font()},
+                {"dialogs", localFont(AppSettings::instance().inpFont)},
+            };
+            for (const auto &f : fonts)
+                QVERIFY2(drawsBackslash(f.second, QChar(0x5C)), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(f.first), QFontInfo(f.second).family())));
+        }
+        QFile::remove(appdir + QStringLiteral("regexpmemo.html"));
     }
 
     // The first window (1052 by 500) clipped "改行のみの行まで" and showed
@@ -421,12 +501,12 @@ private slots:
     {
         {
             MainWindow w{QString(), QString()};
-            w.resize(1111, 555);
+            w.resize(1151, 555);
         }
         AppSettings::instance().load(appdir);
         MainWindow again{QString(), QString()};
         QVERIFY(!Startup::applyFirstStartGeometry(again, QRect(0, 0, 1280, 800)));
-        QCOMPARE(again.size(), QSize(1111, 555));
+        QCOMPARE(again.size(), QSize(1151, 555));
     }
 
     // A stored position off every screen (an unplugged monitor, a damaged

@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
+
 namespace {
 
 template <typename T> T *child(QWidget *w, const QString &name)
@@ -52,6 +54,17 @@ void setControl(QWidget *dialog, const QString &name, const QVariant &value)
 
 // A button press that opens another modal dialog must come after the
 // step that makes it has returned.
+// The contrast ratio of two colours as WCAG defines it (1 to 21).
+double contrast(const QColor &a, const QColor &b)
+{
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
 void clickLater(QWidget *dialog, const QString &name)
 {
     QPointer<QAbstractButton> button = child<QAbstractButton>(dialog, name);
@@ -570,6 +583,38 @@ private slots:
         QVERIFY(entries & QDir::Executable);
     }
 
+    // "プリプロセッサ文字色" showed its unset colour as black on the dark editor
+    // ground: every sample must be readable as drawn.
+    void colourSamplesAreReadable_data()
+    {
+        QTest::addColumn<bool>("darkPreset");
+        QTest::newRow("defaults") << false;
+        QTest::newRow("dark preset") << true;
+    }
+    void colourSamplesAreReadable()
+    {
+        QFETCH(bool, darkPreset);
+        optionDialog dialog;
+        if (darkPreset)
+            child<QPushButton>(&dialog, QStringLiteral("pb_dark"))->click();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const auto samples = child<QGroupBox>(&dialog, QStringLiteral("groupBox_color"))->findChildren<QLabel *>();
+        QVERIFY(samples.size() >= 15);
+        for (QLabel *sample : samples) {
+            const QImage image = sample->grab().toImage();
+            // The ground beside the text, and the text's strongest pixel on it.
+            const QColor ground = image.pixelColor(image.width() - 4, image.height() / 2);
+            double best = 1;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width() / 2; ++x)
+                    best = qMax(best, contrast(ground, image.pixelColor(x, y)));
+            }
+            QVERIFY2(best >= 3, qPrintable(QStringLiteral("%1: contrast %2 on %3")
+                                               .arg(sample->text()).arg(best).arg(ground.name())));
+        }
+    }
+
     void textsOfTheForm()
     {
         optionDialog dialog;
@@ -578,6 +623,11 @@ private slots:
         QCOMPARE(child<QCheckBox>(&dialog, QStringLiteral("chk_subdir"))->text(), QStringLiteral("サブディレクトリを検索する（初期値）"));
         QCOMPARE(child<QLabel>(&dialog, QStringLiteral("label_98"))->text(), QStringLiteral("Mbyte 以上のファイルは処理しない"));
         QCOMPARE(child<QLabel>(&dialog, QStringLiteral("lbl_fore"))->text(), QStringLiteral("エディタ背景と文字色"));
+        // Backups go into a folder beside each file: there are no drives here.
+        QCOMPARE(child<QLabel>(&dialog, QStringLiteral("label_3"))->text(),
+                 QStringLiteral("バックアップフォルダはそれぞれのファイルのあるフォルダの中に作成されます。"));
+        QCOMPARE(child<QLabel>(&dialog, QStringLiteral("label_17"))->text(),
+                 QStringLiteral("結果ウインドウでEnterした場合にエディタでファイルを開くときにつかいます"));
         QVERIFY(child<QLabel>(&dialog, QStringLiteral("label_9"))->toolTip().contains(QStringLiteral("パラメータマクロ")));
         QCOMPARE(child<QComboBox>(&dialog, QStringLiteral("cb_codeset"))->count(), 8);
         for (int i = 1; i <= 18; ++i) {

@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -26,6 +27,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QtTest>
 
@@ -898,21 +900,74 @@ private slots:
         QCOMPARE(doc->caretLineColumn(), qMakePair(1, 1));
     }
 
+    // Where no program opens web pages, the help command showed nothing
+    // ("Unable to detect a launcher" on standard error): the manual is then
+    // shown inside the program.
+    void helpOpensThePageOrSaysItIsMissing_data()
+    {
+        QTest::addColumn<QByteArray>("xdgMime");   // what "xdg-mime query default" prints; empty: no xdg-open
+        QTest::addColumn<bool>("byDesktop");
+        QTest::newRow("desktop handler") << QByteArray("browser.desktop") << true;
+        QTest::newRow("no handler") << QByteArray("\n") << false;
+        QTest::newRow("no xdg-open") << QByteArray() << false;
+    }
     void helpOpensThePageOrSaysItIsMissing()
     {
+        QFETCH(QByteArray, xdgMime);
+        QFETCH(bool, byDesktop);
         const QString page = appdir + QStringLiteral("doc/torbalo.html");
         QFile::remove(page);
         act("actHelp")->trigger();
         QCOMPARE(status(), NavigationMessages::noHelpPage().arg(page));
 
-        writeBytes(page, "<html><body>help</body></html>");
+        QFile manual(QStringLiteral(TESTDATA_DIR "/../../resources/doc/torbalo.html"));
+        QVERIFY(manual.open(QIODevice::ReadOnly));
+        writeBytes(page, manual.readAll());
+        QTemporaryDir bin;
+        if (!xdgMime.isEmpty()) {
+            writeBytes(bin.filePath(QStringLiteral("xdg-open")), "#!/bin/sh\nexit 0\n");
+            writeBytes(bin.filePath(QStringLiteral("xdg-mime")), "#!/bin/sh\necho '" + xdgMime.trimmed() + "'\n");
+            for (const char *name : {"xdg-open", "xdg-mime"})
+                QFile::setPermissions(bin.filePath(QLatin1String(name)), QFile::ReadOwner | QFile::ExeOwner);
+        }
+        const QByteArray path = qgetenv("PATH");
+        const QByteArray browser = qgetenv("BROWSER");
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        qunsetenv("BROWSER");
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
         act("actHelp")->trigger();
+        QDialog *viewer = w->findChild<QDialog *>(QStringLiteral("helpViewer"));
+        QTextBrowser *shown = viewer ? viewer->findChild<QTextBrowser *>(QStringLiteral("helpBrowser")) : nullptr;
+        const bool visible = viewer && viewer->isVisible();
+        const QString text = shown ? shown->toPlainText() : QString();
+        const Qt::TextInteractionFlags flags = shown ? shown->textInteractionFlags() : Qt::NoTextInteraction;
+        // A second help command shows the same window again.
+        if (viewer)
+            viewer->close();
+        act("actHelp")->trigger();
+        const int viewers = w->findChildren<QDialog *>(QStringLiteral("helpViewer")).size();
+        const bool again = viewer && viewer->isVisible();
+        if (viewer)
+            viewer->close();
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        qputenv("PATH", path);
+        if (!browser.isEmpty())
+            qputenv("BROWSER", browser);
         QFile::remove(page);
         QDir(appdir).rmdir(QStringLiteral("doc"));
-        QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(page)});
+
+        if (byDesktop) {
+            QCOMPARE(catcher.urls, (QList<QUrl>{QUrl::fromLocalFile(page), QUrl::fromLocalFile(page)}));
+            QVERIFY(!visible);
+            return;
+        }
+        QVERIFY(catcher.urls.isEmpty());
+        QVERIFY(visible);
+        QVERIFY(text.contains(QStringLiteral("torbalo 操作説明")));
+        QVERIFY(flags & Qt::TextSelectableByKeyboard);
+        QCOMPARE(viewers, 1);
+        QVERIFY(again);
     }
 };
 

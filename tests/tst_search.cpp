@@ -19,6 +19,8 @@
 #include <QTextLayout>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 // The window's search from the pattern editor to the results view and the log.
 class TestSearch : public QObject
 {
@@ -272,7 +274,8 @@ private slots:
         w.resultsEditor()->document()->setModified(false);
     }
 
-    // Files over the size limit were skipped without a trace.
+    // Files over the size limit were skipped without a trace, then counted
+    // but not named: the user could not tell which of them might hold hits.
     void sizeSkippedFilesCounted()
     {
         QTemporaryDir dir;
@@ -283,7 +286,59 @@ private slots:
         QVERIFY(runSearch(w, QStringLiteral("/foo/"), dir.path() + QStringLiteral("/*.txt")));
         const QStringList lines = resultLines(w);
         QVERIFY(lines.contains(QStringLiteral("該当ファイル数 1")));
-        QVERIFY(lines.contains(QStringLiteral("サイズ上限(bigsize)を超えて検索しなかったファイル数 1")));
+        const int count = lines.indexOf(QStringLiteral("サイズ上限(bigsize)を超えて検索しなかったファイル数 1"));
+        QVERIFY2(count >= 0, qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(lines.value(count + 1), QStringLiteral("  %1: サイズ上限(bigsize)を超えています").arg(dir.filePath(QStringLiteral("big.txt"))));
+        w.resultsEditor()->document()->setModified(false);
+    }
+
+    // Beyond the first of a kind, the left-out paths are counted.
+    void manySkippedPathsNamedInPart()
+    {
+        QTemporaryDir dir;
+        const int fifos = ResultText::NamedSkipped + 3;
+        for (int i = 0; i < fifos; ++i)
+            QCOMPARE(mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("p%1.txt").arg(i, 3, 10, QLatin1Char('0')))).constData(), 0600), 0);
+        MainWindow w{QString(), QString()};
+        child<QGroupBox>(w, "chkSearch")->setChecked(true);
+        QVERIFY(runSearch(w, QStringLiteral("/foo/"), dir.path() + QStringLiteral("/*.txt")));
+        const QStringList lines = resultLines(w);
+        QVERIFY2(lines.contains(QStringLiteral("通常のファイルでないため検索しなかったもの %1").arg(fifos)),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+        const QString reason = ResultText::skipReasonText(SkipReason::NotRegular);
+        QCOMPARE(lines.filter(QStringLiteral(": ") + reason).size(), ResultText::NamedSkipped + 1);
+        QVERIFY(lines.contains(QStringLiteral("  %1: %2").arg(dir.filePath(QStringLiteral("p000.txt")), reason)));
+        QVERIFY(lines.contains(ResultText::moreSkippedText(3, SkipReason::NotRegular)));
+        w.resultsEditor()->document()->setModified(false);
+    }
+
+    // A list file's folder entry was dropped silently without the sub-folder
+    // option: one file found instead of five, and no word why.
+    void listFolderEntryNeedsSubfolders_data()
+    {
+        QTest::addColumn<bool>("subdir");
+        QTest::addColumn<int>("hitFiles");
+        QTest::newRow("without sub-folders") << false << 1;
+        QTest::newRow("with sub-folders") << true << 3;
+    }
+    void listFolderEntryNeedsSubfolders()
+    {
+        QFETCH(bool, subdir);
+        QFETCH(int, hitFiles);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("one.txt")), "foo\n");
+        writeFile(dir.filePath(QStringLiteral("src/a.txt")), "foo\n");
+        writeFile(dir.filePath(QStringLiteral("src/b.txt")), "foo\n");
+        const QString entry = dir.filePath(QStringLiteral("src/*.txt"));
+        writeFile(dir.filePath(QStringLiteral("list.ini")),
+                  QStringLiteral("[General]\nfiles=%1, %2\n").arg(dir.filePath(QStringLiteral("one.txt")), entry).toUtf8());
+        MainWindow w{QString(), QString()};
+        child<QGroupBox>(w, "chkSearch")->setChecked(true);
+        child<QCheckBox>(w, "chk_subdir")->setChecked(subdir);
+        QVERIFY(runSearch(w, QStringLiteral("/foo/"), QLatin1Char('@') + dir.filePath(QStringLiteral("list.ini"))));
+        const QStringList lines = resultLines(w);
+        QVERIFY2(lines.contains(QStringLiteral("該当ファイル数 %1").arg(hitFiles)), qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(lines.contains(ResultText::listFolderSkippedText(entry)), !subdir);
         w.resultsEditor()->document()->setModified(false);
     }
 

@@ -58,9 +58,9 @@ private slots:
         QCOMPARE(s.color_backcolor, QColor(10, 27, 52));
         QCOMPARE(s.color_fnamecolor, QColor(Qt::yellow));
         QVERIFY(!s.color_colscolor.isValid());
-        QCOMPARE(s.textFont.family(), QStringLiteral("IPAゴシック"));
+        QCOMPARE(s.textFont.family(), QStringLiteral("VL Gothic"));
         QCOMPARE(s.textFont.pointSize(), 14);
-        QCOMPARE(s.inpFont.family(), QStringLiteral("IPAPGothic"));
+        QCOMPARE(s.inpFont.family(), QStringLiteral("VL PGothic"));
         QCOMPARE(s.inpFont.pointSize(), 9);
         QCOMPARE(s.misc(QStringLiteral("byreturn")).toInt(), 78);
         QCOMPARE(s.misc(QStringLiteral("browser")).toString(), QStringLiteral("xdg-open"));

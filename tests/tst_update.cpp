@@ -188,10 +188,10 @@ private slots:
         QTest::newRow("empty") << QByteArray() << "line" << QStringList();
         QTest::newRow("no release")
             << catalogue("<other name=\"list/a\" time=\"2026.01.01 00:00:00\" update=\"z\"/>")
-            << "no program release listed" << QStringList();
+            << UpdateTexts::noRelease() << QStringList();
         QTest::newRow("doctype")
             << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE v [<!ENTITY a \"aaaa\">]><v><torbalo ver=\"&a;\" update=\"\"/></v>")
-            << "document type" << QStringList();
+            << UpdateTexts::doctypeRefused() << QStringList();
     }
 
     void parse()
@@ -277,14 +277,14 @@ private slots:
                                  << int(S::Failed) << UpdateTexts::timedOut() << none;
         QTest::newRow("too large") << catalogue(current + "<!-- " + QByteArray(UpdateClient::kMaxCatalogueBytes, 'x') + " -->")
                                    << 200 << int(TestServer::Serve) << QByteArray() << int(S::Failed)
-                                   << UpdateTexts::unreadable("too large") << none;
+                                   << UpdateTexts::unreadable(UpdateTexts::tooLarge()) << none;
         QTest::newRow("redirect") << QByteArray() << 302 << int(TestServer::Serve) << QByteArray("/moved/version.xml")
                                   << int(S::UpToDate) << UpdateTexts::upToDate() << none;
         QTest::newRow("redirect to plain http")
             << QByteArray() << 302 << int(TestServer::Serve) << QByteArray("http://192.0.2.1/linux64/version.xml")
             << int(S::Failed) << UpdateTexts::refusedAddress("http://192.0.2.1/linux64/version.xml") << none;
         QTest::newRow("redirect loop") << QByteArray() << 302 << int(TestServer::Serve) << QByteArray(kCatalogue)
-                                       << int(S::Failed) << UpdateTexts::refusedAddress("too many redirects") << none;
+                                       << int(S::Failed) << UpdateTexts::refusedAddress(UpdateTexts::tooManyRedirects()) << none;
     }
 
     void check()

@@ -486,6 +486,13 @@ int main(int argc, char *argv[])
     if (!maskError.isEmpty())
         return usageError(maskError);
 
+    // A list's folder entries need -r: left out, but not silently.
+    const QStringList listNotes = SearchCheck::listFolderNotes(req.pathmask, req.subdir);
+    for (const QString &note : listNotes) {
+        const QByteArray line = (QStringLiteral("torbalo-grep: ") + note + QLatin1Char('\n')).toUtf8();
+        fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    }
+
     AppSettings::instance().oneHitPerFile = false;
     SearchRequest request;
     request.pathmask = SearchCheck::effectivePathMask(req.pathmask);
@@ -572,7 +579,7 @@ int main(int argc, char *argv[])
 
     // Joined like the view's paragraphs: the closing empty line ends the text with one line break.
     writeOut(ResultText::summaryLines(aborted, searchlist, counts, hitFiles, hitLines,
-                                      int(elapsed.elapsed()), ResultText::skipLines(skipCounts))
+                                      int(elapsed.elapsed()), listNotes + ResultText::skipLines(skipCounts))
                  .join(QLatin1Char('\n')));
     fflush(stdout);
     if (unreadable)

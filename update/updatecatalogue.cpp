@@ -1,6 +1,7 @@
 #include "update/updatecatalogue.h"
 
 #include "update/updaterules.h"
+#include "update/updatetexts.h"
 
 #include <QXmlStreamReader>
 
@@ -37,7 +38,7 @@ Catalogue parse(const QByteArray &xml)
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::DTD) {
-            result.error = QStringLiteral("document type declaration not accepted");
+            result.error = UpdateTexts::doctypeRefused();
             result.entries.clear();
             return result;
         }
@@ -81,7 +82,7 @@ Catalogue parse(const QByteArray &xml)
         return result;
     }
     if (!haveRelease) {
-        result.error = QStringLiteral("no program release listed");
+        result.error = UpdateTexts::noRelease();
         result.entries.clear();
         return result;
     }

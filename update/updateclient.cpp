@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcUpdate, "torbalo.update", QtInfoMsg)
 
 namespace {
 
@@ -132,7 +135,7 @@ UpdateClient::Outcome UpdateClient::check(QString *history)
     QByteArray xml;
     const UpdateDownloader::Result fetched = m_downloader.fetch(catalogueUrl, kMaxCatalogueBytes, &xml);
     if (fetched.status == UpdateDownloader::Status::TooLarge)
-        return {Status::Failed, UpdateTexts::unreadable(QStringLiteral("too large"))};
+        return {Status::Failed, UpdateTexts::unreadable(UpdateTexts::tooLarge())};
     if (!fetched.ok())
         return failure(fetched, QStringLiteral("version.xml"));
 
@@ -157,7 +160,7 @@ UpdateClient::Outcome UpdateClient::check(QString *history)
     part.close();
     if (!kept || !Platform::replaceFile(part.fileName(), stored)) {
         part.remove();
-        qDebug() << "catalogue not kept:" << stored;
+        qCDebug(lcUpdate) << "catalogue not kept:" << stored;
     }
     return outcome;
 }
@@ -232,7 +235,7 @@ UpdateClient::Outcome UpdateClient::update(QString *archivePath)
         if (path.isEmpty())
             return {Status::Failed, UpdateTexts::refusedName(entry.name)};
         if (!prepareFolder(path))
-            return {Status::Failed, UpdateTexts::saveFailed(m_folder + path, QStringLiteral("outside the program folder"))};
+            return {Status::Failed, UpdateTexts::saveFailed(m_folder + path, UpdateTexts::outsideProgramFolder())};
         const UpdateDownloader::Result r = m_downloader.fetchFile(fileUrl(path), m_folder + path, entry.size, entry.sha256);
         if (!r.ok())
             return failure(r, path);
@@ -244,7 +247,7 @@ UpdateClient::Outcome UpdateClient::update(QString *archivePath)
             return {Status::Failed, UpdateTexts::refusedName(archive.name)};
         const QString path = QLatin1String(kArchiveFolder) + QLatin1Char('/') + name;
         if (!prepareFolder(path))
-            return {Status::Failed, UpdateTexts::saveFailed(m_folder + path, QStringLiteral("outside the program folder"))};
+            return {Status::Failed, UpdateTexts::saveFailed(m_folder + path, UpdateTexts::outsideProgramFolder())};
         const UpdateDownloader::Result r = m_downloader.fetchFile(fileUrl(name), m_folder + path, archive.size, archive.sha256);
         if (!r.ok())
             return failure(r, path);

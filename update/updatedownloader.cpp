@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "update/updaterules.h"
+#include "update/updatetexts.h"
 
 #include <QCryptographicHash>
 #include <QEventLoop>
@@ -44,7 +45,7 @@ UpdateDownloader::Result UpdateDownloader::run(const QUrl &url, qint64 maxBytes,
         if (!UpdateRules::isAllowedUrl(current))
             return {Status::RefusedUrl, current.toDisplayString()};
         if (hop > kMaxRedirects)
-            return {Status::RefusedUrl, QStringLiteral("too many redirects: ") + current.toDisplayString()};
+            return {Status::RefusedUrl, UpdateTexts::tooManyRedirects() + QStringLiteral(": ") + current.toDisplayString()};
 
         // A proxy has no business with a loopback address.
         QHostAddress address;
@@ -188,7 +189,7 @@ UpdateDownloader::Result UpdateDownloader::fetchFile(const QUrl &url, const QStr
     if (result.ok() && old.exists() && !QFile::setPermissions(part.fileName(), old.permissions()))
         result = {Status::SaveError, part.errorString()};
     if (result.ok() && !Platform::replaceFile(part.fileName(), target))
-        result = {Status::SaveError, QStringLiteral("cannot replace the file")};
+        result = {Status::SaveError, UpdateTexts::cannotReplace()};
     if (!result.ok())
         part.remove();
     m_running = false;

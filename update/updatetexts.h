@@ -26,5 +26,13 @@ QString notAsListed(const QString &name);
 QString cancelled();
 QString filesUpdated();
 QString updaterMissing(const QString &path);
+// Details within the messages above.
+QString tooLarge();
+QString outsideProgramFolder();
+QString tooManyRedirects();
+QString cannotReplace();
+QString doctypeRefused();
+QString noRelease();
+QString windowTitle();   // of the About box
 
 } // namespace UpdateTexts
