@@ -286,7 +286,8 @@ void SignalSpool::addPending(QString &&text, int lineno, int column, int index)
         m_stagedSince.start();
     m_staged.add(std::move(text), lineno, column, index);
     const int stageCap = m_resultLimit > 0 ? qMin(StageLimit, qMax(1, m_resultLimit / 2)) : StageLimit;
-    if (m_staged.size() >= stageCap || m_stagedSince.elapsed() >= StageHoldMs)
+    // The clock is read every 16th line only: a read per line is measurable.
+    if (m_staged.size() >= stageCap || ((m_staged.size() & 15) == 1 && m_stagedSince.elapsed() >= StageHoldMs))
         moveStaged();
 }
 
