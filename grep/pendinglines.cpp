@@ -40,7 +40,10 @@ void PendingLines::append(PendingLines &other)
     }
     const int shift = m_chars.size();
     m_chars.append(other.m_chars);
-    m_entries.reserve(m_entries.size() + other.size());
+    // Grown geometrically: runs of lines are appended often.
+    const int needed = m_entries.size() + other.size();
+    if (needed > m_entries.capacity())
+        m_entries.reserve(qMax(needed, 2 * m_entries.capacity()));
     for (int i = other.m_head; i < other.m_entries.size(); ++i) {
         Entry &e = other.m_entries[i];
         if (e.own.isNull())
