@@ -5,6 +5,7 @@
 #include "document/documentfile.h"
 #include "editor/codeedit.h"
 #include "editor/editorhost.h"
+#include "grep/resulttext.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -12,6 +13,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QVector>
+
+#include <memory>
 
 class HelpViewer;
 class QAction;
@@ -96,6 +99,7 @@ private slots:
     // The hit of the results line under the caret, in the external editor.
     void openResultInEditor();
     void onTimerProgressReport();
+    void drainResults();
     void searchFinished(bool abort, QVector<int> vFindcnt);
     void slotInsertWord();
     void previewFile();
@@ -153,6 +157,8 @@ private:
     void abortSearch();
     void releaseSearch();
     void collectSkipped();
+    // Stops the search when the results view holds as much as it can.
+    void stopWhenResultsFull();
     bool askToSave(CodeEdit *editor);
     // Before the editor gets another document: ask to save, note the position
     // left in the file history. False when the user keeps the document.
@@ -197,6 +203,10 @@ private:
     QString curfile;
     QString pathmask;
     QStringList searchlist;
+    bool drainQueued = false;   // a drainResults() is posted
+    // The running search's log, written as its lines are shown.
+    std::unique_ptr<ResultText::LogWriter> searchLog;
+    QStringList searchLogPaths() const;
     QStringList searchNotes;   // pattern lines and list entries left out of the running search
     // Left-out paths to name in the summary: (reason, path as shown), at most
     // ResultText::NamedSkipped of each reason.

@@ -35,6 +35,12 @@ const int kTickMs = 150;
 // take many times the search's own time.
 const int kLinesPerChunk = 50;
 const int kFrameMs = 16;
+// Lines the relay holds for the window: beyond them the search waits for the
+// window, so a result far larger than the window can show does not pile up.
+const int kRelayLines = 200000;
+// Characters the results view may hold; a text document cannot hold much
+// more than a billion, and one this large already takes gigabytes.
+const int kResultCharsMax = 512 * 1024 * 1024;
 const int kPathHistoryLimit = 50;
 
 } // namespace
@@ -110,6 +116,9 @@ void MainWindow::startSearch()
     }
 
     resultsEdit->clear();
+    // The log is written as the results are shown, so that the end of a
+    // large search does not wait for all of it.
+    searchLog.reset(new ResultText::LogWriter(searchLogPaths()));
     // Appended results are not an edit to undo; recording each line as one
     // would double the memory of a large result.
     resultsEdit->setUndoRedoEnabled(false);
@@ -129,6 +138,7 @@ void MainWindow::startSearch()
     spool = new SignalSpool(this);
     // Every left-out path is named in the summary (the first of each kind).
     spool->setKeepSkipped(true);
+    spool->setResultLimit(kRelayLines);
     skippedNamed.clear();
     // The relay lives on the worker thread; its end of search comes back queued.
     connect(spool, &SignalSpool::finished, this, &MainWindow::searchFinished, Qt::QueuedConnection);
@@ -188,6 +198,8 @@ void MainWindow::appendResultLines(const QVector<QString> &lines)
         text += lines.at(i);
     }
     cur.insertText(text);
+    if (searchLog)
+        searchLog->append(text);
 }
 
 void MainWindow::onTimerProgressReport()
@@ -205,6 +217,17 @@ void MainWindow::onTimerProgressReport()
     statusBar()->showMessage(spool->currentFile());
     collectSkipped();
 
+    drainResults();
+}
+
+// Adds the lines found meanwhile for one frame. While more are waiting, the
+// next frame follows as soon as the events have run, not a tick later: the
+// search waits for the window once the relay is full.
+void MainWindow::drainResults()
+{
+    drainQueued = false;
+    if (!spool)
+        return;
     const bool blocked = resultsEdit->blockSignals(true);
     QElapsedTimer frame;
     frame.start();
@@ -216,6 +239,19 @@ void MainWindow::onTimerProgressReport()
     } while (!frame.hasExpired(kFrameMs) && !abortflg);
     resultbuf.clear();
     resultsEdit->blockSignals(blocked);
+    stopWhenResultsFull();
+    if (!abortflg && !drainQueued && spool->pendingCount() > 0 && frame.hasExpired(kFrameMs)) {
+        drainQueued = true;
+        QTimer::singleShot(0, this, &MainWindow::drainResults);
+    }
+}
+
+void MainWindow::stopWhenResultsFull()
+{
+    if (abortflg || resultsEdit->document()->characterCount() < kResultCharsMax)
+        return;
+    searchNotes << ResultText::resultsFullText(resultsEdit->document()->blockCount());
+    abortSearch();
 }
 
 void MainWindow::searchFinished(bool abort, QVector<int> vFindcnt)
@@ -256,6 +292,7 @@ void MainWindow::searchFinished(bool abort, QVector<int> vFindcnt)
             resultbuf.clear();
             spool->takeResults(resultbuf, end - i);
             appendResultLines(resultbuf);
+            stopWhenResultsFull();
             spoolBar->setValue(end);
             spoolBar->setFormat(SearchProgress::spoolText(end));
         }
@@ -329,26 +366,39 @@ void MainWindow::searchFinished(bool abort, QVector<int> vFindcnt)
     runflg = false;
 }
 
-void MainWindow::writeSearchLog()
+QStringList MainWindow::searchLogPaths() const
 {
-    const QString text = resultsEdit->toPlainText();
     QStringList paths{appdir + QLatin1String("torbalo.log")};
+    // No path: the document is itself a log and gets no copy.
     if (!curfile.isEmpty())
         paths << ResultText::logPathBeside(curfile);
-    bool failed = false;
-    for (const QString &path : paths) {
-        // No path: the document is itself a log and gets no copy.
-        if (path.isEmpty())
-            continue;
-        if (ResultText::writeLog(path, text)) {
-            resultsEdit->document()->setModified(false);
-            // A later success must not hide an earlier failure.
-            if (!failed)
-                statusBar()->showMessage(ResultText::logWrittenText(), 2000);
-        } else if (!failed) {
-            failed = true;
-            statusBar()->showMessage(ResultText::logFailedText(path), 5000);
+    return paths;
+}
+
+void MainWindow::writeSearchLog()
+{
+    std::unique_ptr<ResultText::LogWriter> log = std::move(searchLog);
+    QTextDocument *doc = resultsEdit->document();
+    // Only what was appended since the search began is in it; anything else
+    // written to the view meanwhile, and the log is written again from the view.
+    if (!log || log->size() != doc->characterCount() - 1) {
+        log.reset(new ResultText::LogWriter(searchLogPaths()));
+        QString text;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            if (b != doc->begin())
+                text += QLatin1Char('\n');
+            text += b.text();   // toPlainText() would turn U+00A0 into a blank
         }
+        log->append(text);
+    }
+    const QStringList failed = log->commit();
+    if (failed.isEmpty()) {
+        doc->setModified(false);
+        statusBar()->showMessage(ResultText::logWrittenText(), 2000);
+    } else {
+        if (failed.size() < searchLogPaths().size())
+            doc->setModified(false);
+        statusBar()->showMessage(ResultText::logFailedText(failed.first()), 5000);
     }
 }
 

@@ -178,6 +178,11 @@ QString unshownLinesText(int lines)
     return QStringLiteral("中止したため表示しなかった結果行数 %1").arg(lines);
 }
 
+QString resultsFullText(int lines)
+{
+    return QStringLiteral("結果が多すぎるため、%1 行を表示したところで検索を中止しました").arg(lines);
+}
+
 QString invalidPatternText(const QString &line)
 {
     return QStringLiteral("正規表現が正しくないので使いませんでした: %1").arg(line);
@@ -185,69 +190,107 @@ QString invalidPatternText(const QString &line)
 
 namespace {
 
-// Writes the whole text and reports whether every byte reached the file.
-// Both the stream and the file buffer, and a write cut short by a full disk
-// sets no error in Qt 5: only the stream status and the file's own flush
-// tell, so both are asked.
-// The text in the locale's encoding with CR LF line ends, made in one pass
-// over the encoded bytes (the locale's encodings here keep LF a byte of its
-// own). A stop during a large search waits for this, so it must be quick.
-QByteArray logBytes(const QString &text)
+// Appends text in the locale's encoding with CR LF line ends to out, in one
+// pass over the encoded bytes (the locale's encodings here keep LF a byte of
+// its own). cr carries whether the bytes so far end with a CR, so that a
+// CR LF split between two runs is not given a second CR.
+void appendLogBytes(QByteArray &out, const QString &text, bool &cr)
 {
     const QByteArray encoded = Platform::textLocaleCodec()->fromUnicode(text);
-    QByteArray out;
-    out.reserve(encoded.size() + encoded.size() / 16 + 16);
+    out.reserve(out.size() + encoded.size() + encoded.size() / 16 + 16);
     const char *p = encoded.constData();
     const char *end = p + encoded.size();
     while (p < end) {
         const char *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
         const char *stop = lf ? lf : end;
-        const bool hasCr = lf && lf > p && lf[-1] == '\r';
-        out.append(p, int(stop - p - (hasCr ? 1 : 0)));
-        if (!lf)
+        const bool hasCr = lf && (lf > p ? lf[-1] == '\r' : cr);
+        out.append(p, int(stop - p - (hasCr && lf > p ? 1 : 0)));
+        if (!lf) {
+            cr = stop > p && stop[-1] == '\r';
             break;
-        out.append("\r\n", 2);
+        }
+        out.append(hasCr && lf == p ? "\n" : "\r\n", hasCr && lf == p ? 1 : 2);
+        cr = false;
         p = lf + 1;
     }
-    return out;
-}
-
-bool streamOut(QFileDevice &dev, const QByteArray &bytes)
-{
-    return dev.write(bytes) == bytes.size() && dev.flush();
 }
 
 } // namespace
+
+// A device or pipe cannot be replaced by a rename: it is written in place.
+// Elsewhere a temporary file is renamed over the old log, so a failed write
+// leaves the previous log whole instead of a cut-off one; a log we may write
+// in a folder we may not create files in is still written, in place, as a
+// plain open would.
+LogWriter::LogWriter(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        if (path.isEmpty())
+            continue;
+        Target t;
+        t.path = path;
+        const QFileInfo info(path);
+        if (info.exists() && !info.isFile() && !info.isDir()) {
+            t.file.reset(new QFile(path));
+            t.ok = t.file->open(QIODevice::WriteOnly | QIODevice::Truncate);
+        } else {
+            auto *save = new QSaveFile(path);
+            save->setDirectWriteFallback(true);
+            t.file.reset(save);
+            t.ok = save->open(QIODevice::WriteOnly);
+        }
+        m_targets.push_back(std::move(t));
+    }
+}
+
+LogWriter::~LogWriter()
+{
+    for (Target &t : m_targets) {
+        if (auto *save = qobject_cast<QSaveFile *>(t.file.get()))
+            save->cancelWriting();
+    }
+}
+
+void LogWriter::append(const QString &text)
+{
+    m_chars += text.size();
+    m_bytes.resize(0);
+    appendLogBytes(m_bytes, text, m_cr);
+    // A write cut short by a full disk sets no error in Qt 5: the count tells.
+    for (Target &t : m_targets) {
+        if (t.ok)
+            t.ok = t.file->write(m_bytes) == m_bytes.size();
+    }
+}
+
+QStringList LogWriter::commit()
+{
+    QStringList failed;
+    for (Target &t : m_targets) {
+        bool ok = t.ok && t.file->flush();
+        if (auto *save = qobject_cast<QSaveFile *>(t.file.get())) {
+            // commit() alone would still rename a cut-off file into place.
+            if (!ok)
+                save->cancelWriting();
+            ok = save->commit() && ok;
+        } else {
+            t.file->close();
+            ok = ok && t.file->error() == QFileDevice::NoError;
+        }
+        if (!ok)
+            failed << t.path;
+    }
+    m_targets.clear();
+    return failed;
+}
 
 bool writeLog(const QString &path, const QString &text)
 {
     if (path.isEmpty())
         return false;
-    const QByteArray crlf = logBytes(text);
-
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile() && !info.isDir()) {
-        // A device or pipe cannot be replaced by a rename; it is written in place.
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        const bool written = streamOut(f, crlf);
-        f.close();
-        return written && f.error() == QFileDevice::NoError;
-    }
-
-    // A temporary file renamed over the old log: a failed write leaves the
-    // previous log whole instead of a truncated one.
-    QSaveFile f(path);
-    // A log we may write in a folder we may not create files in is still
-    // written, in place, as a plain open would.
-    f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    // commit() alone would still rename a cut-off file into place.
-    if (!streamOut(f, crlf))
-        f.cancelWriting();
-    return f.commit();
+    LogWriter log({path});
+    log.append(text);
+    return log.commit().isEmpty();
 }
 
 QString logWrittenText()

@@ -4,6 +4,11 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+#include <vector>
+
+#include <QFileDevice>
+
 #include "grep/searchrequest.h"
 
 // Lines of the result text: what the results view shows, the log holds and
@@ -47,8 +52,39 @@ QString moreSkippedText(int count, SkipReason reason);
 QString listFolderSkippedText(const QString &entry);
 // Result lines found but not shown because the search was stopped.
 QString unshownLinesText(int lines);
+// The search stopped because the results view held as much as it can.
+QString resultsFullText(int lines);
 // An invalid pattern line, named.
 QString invalidPatternText(const QString &line);
+
+// A log written as its text comes, run by run (each run as it was appended
+// to the results): CR LF line ends, the locale's encoding. The logs are
+// replaced at commit(), each only if all of it was written.
+class LogWriter
+{
+public:
+    explicit LogWriter(const QStringList &paths);   // empty paths are left out
+    ~LogWriter();                                    // without commit(): no log changes
+    LogWriter(const LogWriter &) = delete;
+    LogWriter &operator=(const LogWriter &) = delete;
+
+    void append(const QString &text);
+    // Characters appended so far.
+    qint64 size() const { return m_chars; }
+    // The paths whose log could not be written whole (then left as it was).
+    QStringList commit();
+
+private:
+    struct Target {
+        QString path;
+        std::unique_ptr<QFileDevice> file;
+        bool ok = false;
+    };
+    std::vector<Target> m_targets;
+    QByteArray m_bytes;   // reused from run to run
+    qint64 m_chars = 0;
+    bool m_cr = false;    // the bytes written so far end with a CR
+};
 
 // Writes text as a log: CR LF line ends, locale encoding, replacing the file.
 // False when the text did not all reach the file; a log replaced through a
