@@ -189,6 +189,7 @@ MainWindow::~MainWindow()
     // A search still running ends here: the relay's destructor waits for the engine.
     abortSearch();
     releaseSearch();
+    waitForSearchLog();
 
     AppSettings &s = AppSettings::instance();
     s.geometry = saveGeometry();

@@ -46,6 +46,8 @@ public:
 
     CodeEdit *patternEditor() const { return patternEdit; }
     CodeEdit *resultsEditor() const { return resultsEdit; }
+    // Waits until the last search's log files are replaced.
+    void waitForSearchLog();
     CodeEdit *previewEditor() const { return previewEdit; }
     // Pattern editor on the first tab, preview editor on the second.
     CodeEdit *documentEditor() const;
@@ -206,7 +208,12 @@ private:
     bool drainQueued = false;   // a drainResults() is posted
     // The running search's log, written as its lines are shown.
     std::unique_ptr<ResultText::LogWriter> searchLog;
+    // The last search's log while a thread replaces the log files with it.
+    std::unique_ptr<ResultText::LogWriter> committingLog;
+    QThread *logCommit = nullptr;
+    QStringList logFailures;   // written by logCommit, read after it ended
     QStringList searchLogPaths() const;
+    void searchLogWritten();
     QStringList searchNotes;   // pattern lines and list entries left out of the running search
     // Left-out paths to name in the summary: (reason, path as shown), at most
     // ResultText::NamedSkipped of each reason.

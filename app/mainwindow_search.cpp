@@ -41,6 +41,7 @@ const int kRelayLines = 200000;
 // Characters the results view may hold; a text document cannot hold much
 // more than a billion, and one this large already takes gigabytes.
 const int kResultCharsMax = 512 * 1024 * 1024;
+const unsigned long kLogWaitMs = 100;
 const int kPathHistoryLimit = 50;
 
 } // namespace
@@ -115,6 +116,7 @@ void MainWindow::startSearch()
         return;
     }
 
+    waitForSearchLog();   // the last search's log is replaced before this one's starts
     resultsEdit->clear();
     // The log is written as the results are shown, so that the end of a
     // large search does not wait for all of it.
@@ -366,17 +368,9 @@ void MainWindow::searchFinished(bool abort, QVector<int> vFindcnt)
     runflg = false;
 }
 
-QStringList MainWindow::searchLogPaths() const
-{
-    QStringList paths{appdir + QLatin1String("torbalo.log")};
-    // No path: the document is itself a log and gets no copy.
-    if (!curfile.isEmpty())
-        paths << ResultText::logPathBeside(curfile);
-    return paths;
-}
-
 void MainWindow::writeSearchLog()
 {
+    waitForSearchLog();
     std::unique_ptr<ResultText::LogWriter> log = std::move(searchLog);
     QTextDocument *doc = resultsEdit->document();
     // Only what was appended since the search began is in it; anything else
@@ -391,15 +385,47 @@ void MainWindow::writeSearchLog()
         }
         log->append(text);
     }
-    const QStringList failed = log->commit();
-    if (failed.isEmpty()) {
-        doc->setModified(false);
+    // The view's text is in the log; an edit from now on makes it differ.
+    doc->setModified(false);
+    // Replacing the logs waits for the disk, which can take longer than a
+    // stopped search may wait: it is done on a thread of its own, and the
+    // window goes on once it is done or after kLogWaitMs.
+    committingLog = std::move(log);
+    logCommit = QThread::create([this] { logFailures = committingLog->commit(); });
+    connect(logCommit, &QThread::finished, this, &MainWindow::searchLogWritten);
+    logCommit->start();
+    if (logCommit->wait(kLogWaitMs))
+        searchLogWritten();
+}
+
+void MainWindow::searchLogWritten()
+{
+    if (!logCommit)
+        return;
+    logCommit->wait();
+    delete logCommit;
+    logCommit = nullptr;
+    committingLog.reset();
+    if (logFailures.isEmpty()) {
         statusBar()->showMessage(ResultText::logWrittenText(), 2000);
     } else {
-        if (failed.size() < searchLogPaths().size())
-            doc->setModified(false);
-        statusBar()->showMessage(ResultText::logFailedText(failed.first()), 5000);
+        statusBar()->showMessage(ResultText::logFailedText(logFailures.first()), 5000);
+        logFailures.clear();
     }
+}
+
+void MainWindow::waitForSearchLog()
+{
+    searchLogWritten();
+}
+
+QStringList MainWindow::searchLogPaths() const
+{
+    QStringList paths{appdir + QLatin1String("torbalo.log")};
+    // No path: the document is itself a log and gets no copy.
+    if (!curfile.isEmpty())
+        paths << ResultText::logPathBeside(curfile);
+    return paths;
 }
 
 void MainWindow::releaseSearch()

@@ -1,6 +1,7 @@
 #include "grep/resulttext.h"
 
 #include "platform/filenames.h"
+#include "platform/platform.h"
 
 namespace ResultText {
 
@@ -257,9 +258,15 @@ void LogWriter::append(const QString &text)
     m_bytes.resize(0);
     appendLogBytes(m_bytes, text, m_cr);
     // A write cut short by a full disk sets no error in Qt 5: the count tells.
+    const bool writeBack = (m_written + m_bytes.size()) / WritebackBytes != m_written / WritebackBytes;
+    m_written += m_bytes.size();
     for (Target &t : m_targets) {
         if (t.ok)
             t.ok = t.file->write(m_bytes) == m_bytes.size();
+        // The final sync of a large log would keep a stopped search waiting
+        // for all of it: it goes to the disk as it is written.
+        if (t.ok && writeBack && t.file->flush())
+            Platform::startWriteback(t.file->handle());
     }
 }
 

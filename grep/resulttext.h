@@ -81,8 +81,10 @@ private:
         bool ok = false;
     };
     std::vector<Target> m_targets;
+    static constexpr qint64 WritebackBytes = 8 * 1024 * 1024;
     QByteArray m_bytes;   // reused from run to run
     qint64 m_chars = 0;
+    qint64 m_written = 0; // bytes
     bool m_cr = false;    // the bytes written so far end with a CR
 };
 

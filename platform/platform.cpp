@@ -269,6 +269,11 @@ bool syncData(int handle)
     return ::fdatasync(handle) == 0;
 }
 
+void startWriteback(int handle)
+{
+    ::sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool syncFolder(const QString &folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

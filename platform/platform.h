@@ -85,6 +85,9 @@ bool syncToDisk(QFile &file);
 // The same for an open file's data (and its size), by descriptor: callable
 // from several threads at once, which then share the wait.
 bool syncData(int handle);
+// Starts writing an open file's data to the disk without waiting, so that a
+// later sync of a large file has little left to wait for.
+void startWriteback(int handle);
 // Waits until the names in a folder (a file just made or renamed) are on disk.
 bool syncFolder(const QString &folder);
 // Renames from over to in one step: to is the old file or the new one, never

@@ -253,6 +253,37 @@ private slots:
         QCOMPARE(spool.currentFile(), QStringLiteral("/b.txt"));
     }
 
+    // A log written run by run is the log of the whole text, wherever the
+    // runs are cut (a CR LF between two runs keeps one CR), and holds the
+    // lines' own characters (U+00A0 and U+2028 are no blank and no break).
+    void logWrittenInRuns()
+    {
+        const QString text = QStringLiteral("::/a.txt\n      1:    1:a\u00a0b\u2028c\r\nx\r\n\n\rtail\r");
+        QTemporaryDir dir;
+        const QString whole = dir.filePath(QStringLiteral("whole.log"));
+        QVERIFY(ResultText::writeLog(whole, text));
+        const QByteArray expected = readBytes(whole);
+        QVERIFY(expected.endsWith("a\xc2\xa0" "b\xe2\x80\xa8" "c\r\nx\r\n\r\n\rtail\r"));
+        for (int cut = 0; cut <= text.size(); ++cut) {
+            for (int second = cut; second <= text.size(); second += 3) {
+                const QString path = dir.filePath(QStringLiteral("runs.log"));
+                ResultText::LogWriter log({path, QString()});
+                log.append(text.left(cut));
+                log.append(text.mid(cut, second - cut));
+                log.append(text.mid(second));
+                QCOMPARE(log.size(), qint64(text.size()));
+                QVERIFY(log.commit().isEmpty());
+                QCOMPARE(readBytes(path), expected);
+            }
+        }
+        // Not committed: the log stays as it was.
+        {
+            ResultText::LogWriter log({whole});
+            log.append(QStringLiteral("other"));
+        }
+        QCOMPARE(readBytes(whole), expected);
+    }
+
     // The text a reader takes in one buffer is the lines takeResults gives,
     // each with a line feed, in order, over several takes: long lines (text
     // and path) come alone, and the buffers used again hold nothing old.

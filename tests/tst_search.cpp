@@ -108,6 +108,7 @@ private slots:
         QCOMPARE(child<QPushButton>(w, "pb_doReplace")->text(), QStringLiteral("(&X)置換実行"));
         QCOMPARE(child<QTabWidget>(w, "tabWidget")->currentIndex(), 1);
 
+        w.waitForSearchLog();
         QFile log(appdir + QStringLiteral("torbalo.log"));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QByteArray bytes = log.readAll();
