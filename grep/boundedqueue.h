@@ -10,6 +10,7 @@
 #include <atomic>
 #include <deque>
 #include <utility>
+#include <vector>
 
 // A first-in first-out queue between two stages of the engine. A mutex
 // guards the items and a semaphore counts them, so a consumer sleeps until
@@ -81,6 +82,33 @@ public:
         return true;
     }
 
+    // Several items with their costs, in order, with one wait and one
+    // release; items is emptied. False when the queue was aborted.
+    bool pushBatch(std::vector<std::pair<T, qint64>> &items)
+    {
+        const int n = int(items.size());
+        if (n == 0)
+            return !isAborted();
+        qint64 cost = 0;
+        for (const auto &item : items)
+            cost += item.second;
+        {
+            EngineSync::Locker locker(&m_lock);
+            waitForRoom(n, cost);
+            if (m_aborted) {
+                items.clear();
+                return false;
+            }
+            m_cost += cost;
+            for (auto &item : items)
+                m_items.emplace_back(std::move(item));
+            m_sizeHint.store(int(m_items.size()), std::memory_order_relaxed);
+        }
+        items.clear();
+        EngineSync::post(m_count, n);
+        return true;
+    }
+
     // Waits up to timeoutMs (forever when negative) for an item or the end.
     Pop pop(T &out, int timeoutMs = -1)
     {
@@ -138,6 +166,12 @@ public:
         EngineSync::post(m_count);
     }
 
+    // No item will come any more: aborted, or closed and empty.
+    bool isDone() const
+    {
+        EngineSync::Locker locker(&m_lock);
+        return m_aborted || (m_closed && m_items.empty());
+    }
     bool isAborted() const
     {
         EngineSync::Locker locker(&m_lock);

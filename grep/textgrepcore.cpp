@@ -62,6 +62,7 @@ void TextGrepCore::scan(SearchRequest request)
     m_folders.reset();
     m_files.reset();
     m_data.reset();
+    m_unposted.clear();
     m_buffers.clear();
 
     // One counter per pattern of this run (a second run must not keep the first run's).
@@ -74,6 +75,7 @@ void TextGrepCore::scan(SearchRequest request)
     m_folderWork = 1;          // the top-level walk itself
     m_busyWorkers.store(2);    // top-level walk and loader, counted before they start
     m_searchersBusy = m_searchers;
+    m_searcherIndex.store(0);
     {
         Locker locker(&m_monitorWakeLock);
         m_searchLoopDone = false;

@@ -50,6 +50,11 @@ public:
     // Fewer blocks than this queued for the searchers, and the loader hands
     // the next file over unopened (see loadFile()).
     static constexpr int HandOverAhead = 16;
+    // Blocks queued before the second searcher takes any, and how often it looks.
+    static constexpr int HelperBacklog = 32;
+    static constexpr int HelperPollMs = 2;
+    // Blocks the loader queues together (see queueBlock()).
+    static constexpr int DataBatch = 4;
     // Files a searcher may take before it announces them (see Searcher).
     static constexpr int SearchProgressBatch = 32;
     // Longest a searcher holds them back while it waits for the loader.
@@ -129,6 +134,8 @@ private:
     void loadFile(const QString &path, QByteArray &buffer, const BlockSearcher &screen);
     Screened readAndScreen(Platform::ReadOnlyFile &file, const QString &path, QByteArray &buffer,
                            const BlockSearcher &screen, DataBlock &block);
+    void queueBlock(DataBlock &&block, qint64 cost, bool now = false);
+    void postData();
     void searchBlock(Searcher &searcher, DataBlock &block, QByteArray &own);
     void searchPieces(Searcher &searcher, Platform::ReadOnlyFile &file, const QString &path, QByteArray &buffer);
     // Emits fileSkipped for a file the loader or a searcher could not take.
@@ -143,6 +150,7 @@ private:
     BoundedQueue<QString> m_files{FileQueueLimit};
     BoundedQueue<DataBlock> m_data{DataQueueBlockLimit, DataQueueByteLimit};
     BufferPool m_buffers;
+    std::vector<std::pair<DataBlock, qint64>> m_unposted;   // loader only (see queueBlock())
 
     QMutex m_abortLock;                       // serialises abort(), abortBlocking(), scan()
     QMutex m_folderLock;
@@ -170,6 +178,7 @@ private:
     QMutex m_countsLock;
     QVector<int> m_hitCounts;                 // summed by the searchers as they leave; guarded by m_countsLock
     int m_searchersBusy = 0;                  // guarded by m_countsLock
+    std::atomic<int> m_searcherIndex{0};      // the first searcher to start is 0
     // Wakes the monitor loops (see runMonitor()).
     QMutex m_monitorWakeLock;
     QWaitCondition m_monitorWake;             // with m_monitorWakeLock

@@ -100,10 +100,21 @@ void TextGrepCore::doLoadFile()
     // Only asked whether a file's bytes can hold a hit (see loadFile()).
     Searcher screen(*this);
     QString path;
-    while (!aborted() && m_files.pop(path) == BoundedQueue<QString>::Pop::Item) {
+    for (;;) {
+        if (aborted())
+            break;
+        // About to wait for the walkers: the searchers get what is loaded first.
+        auto got = m_files.pop(path, 0);
+        if (got == BoundedQueue<QString>::Pop::TimedOut) {
+            postData();
+            got = m_files.pop(path);
+        }
+        if (got != BoundedQueue<QString>::Pop::Item)
+            break;
         loadFile(path, buffer, screen.blocks());
         pace();
     }
+    postData();
     m_data.close();
     workerLeft();
     qCDebug(lcGrepEngine) << "-----load file End----";
@@ -154,7 +165,7 @@ void TextGrepCore::loadFile(const QString &path, QByteArray &buffer, const Block
     const qint64 pathCost = 2 * path.size() + 64;
     if (m_data.sizeHint() < HandOverAhead) {
         block.unopened = true;
-        m_data.push(std::move(block), FileLoader::ReadBufferBytes + pathCost);   // what it will read into
+        queueBlock(std::move(block), FileLoader::ReadBufferBytes + pathCost, true);   // what it will read into
         return;
     }
     Platform::ReadOnlyFile file(path);
@@ -163,11 +174,11 @@ void TextGrepCore::loadFile(const QString &path, QByteArray &buffer, const Block
         return;
     case Screened::Pieces:
         block.unopened = true;
-        m_data.push(std::move(block), FileLoader::PieceBytes + pathCost);
+        queueBlock(std::move(block), FileLoader::PieceBytes + pathCost, true);
         return;
     case Screened::RuledOut:
         block.ruledOut = true;
-        m_data.push(std::move(block), pathCost);
+        queueBlock(std::move(block), pathCost);
         return;
     case Screened::Bytes:
         break;
@@ -175,8 +186,24 @@ void TextGrepCore::loadFile(const QString &path, QByteArray &buffer, const Block
     block.raw = std::move(buffer);
     // The memory held, not the bytes read, counts against the queue's limit.
     const qint64 cost = qint64(block.raw.capacity()) + pathCost;
-    m_data.push(std::move(block), cost);
+    queueBlock(std::move(block), cost);
     m_buffers.take(buffer);
+}
+
+// Blocks go to the searchers in runs of DataBatch: each release of the queue
+// that wakes a waiting searcher is a system call and a switch of threads.
+// A run goes at once when a searcher is to read the file itself (the
+// searchers are short of work), and before the loader waits for files.
+void TextGrepCore::queueBlock(DataBlock &&block, qint64 cost, bool now)
+{
+    m_unposted.emplace_back(std::move(block), cost);
+    if (now || int(m_unposted.size()) >= DataBatch)
+        postData();
+}
+
+void TextGrepCore::postData()
+{
+    m_data.pushBatch(m_unposted);
 }
 
 void TextGrepCore::doSearch()
@@ -187,10 +214,21 @@ void TextGrepCore::doSearch()
         Searcher searcher(*this);
         QByteArray own;   // files handed over unopened are read into it, again and again
         DataBlock block;
+        // The second searcher only helps while blocks pile up: the first
+        // keeps pace with the loader whenever reading is the slower part, and
+        // a second one waiting beside it would only add wake-ups.
+        const bool helper = m_searcherIndex.fetch_add(1) > 0;
         while (!aborted()) {
+            if (helper && m_data.sizeHint() < HelperBacklog) {
+                if (m_data.isDone())
+                    break;
+                searcher.flushProgress();
+                Platform::sleepMs(HelperPollMs);
+                continue;
+            }
             // The loader is mostly the slower stage and a searcher waits for
             // it briefly and often; progress held back goes out when a wait lasts.
-            const auto got = m_data.pop(block, searcher.holdsProgress() ? ProgressHoldMs : -1);
+            const auto got = m_data.pop(block, helper ? 0 : searcher.holdsProgress() ? ProgressHoldMs : -1);
             if (got == BoundedQueue<DataBlock>::Pop::TimedOut) {
                 searcher.flushProgress();
                 continue;

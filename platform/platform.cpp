@@ -307,6 +307,11 @@ void yieldThread()
     std::this_thread::yield();
 }
 
+void sleepMs(int ms)
+{
+    QThread::msleep(ulong(ms));
+}
+
 void sleepOneMs()
 {
     QThread::msleep(1);

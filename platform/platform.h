@@ -169,6 +169,7 @@ void limitHeapRetention();
 
 void yieldThread();       // Sleep(0)
 void sleepOneMs();        // Sleep(1)
+void sleepMs(int ms);
 
 // Folder of the update server that holds this system's catalogue and archives.
 QString updateFolder();
