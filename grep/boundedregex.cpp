@@ -1,12 +1,13 @@
 #include "grep/boundedregex.h"
 
+#include "grep/enginesync.h"
+
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
 #include <QBitArray>
 #include <QHash>
 #include <QMutex>
-#include <QMutexLocker>
 #include <QRegExp>
 #include <QVector>
 
@@ -47,7 +48,7 @@ QString exactCaselessClass(const QString &cls)
     static QMutex lock;
     static QHash<QString, QString> known;   // guarded by lock
     {
-        QMutexLocker locker(&lock);
+        EngineSync::Locker locker(&lock);
         const auto it = known.constFind(cls);
         if (it != known.constEnd())
             return *it;
@@ -75,7 +76,7 @@ QString exactCaselessClass(const QString &cls)
         u = last + 1;
     }
     set = any ? set + QStringLiteral("])") : QStringLiteral("(?!)");
-    QMutexLocker locker(&lock);
+    EngineSync::Locker locker(&lock);
     known.insert(cls, set);
     return set;
 }
