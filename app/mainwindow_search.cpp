@@ -228,8 +228,8 @@ void MainWindow::onTimerProgressReport()
 void MainWindow::drainResults()
 {
     drainQueued = false;
-    if (!spool)
-        return;
+    if (!spool || !progressTimer)
+        return;   // the end of the search takes the rest
     const bool blocked = resultsEdit->blockSignals(true);
     QElapsedTimer frame;
     frame.start();

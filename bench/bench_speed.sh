@@ -93,7 +93,8 @@ bench() {
             local cmd
             if [ "$tool" = rg ]; then cmd=(rg --no-config "${rargs[@]}"); else cmd=("$SPEED/$tool/torbalo-grep" "${targs[@]}"); fi
             s=$(date +%s%N)
-            /usr/bin/time -f %M -o "$SPEED/m.last" "${cmd[@]}" 2>/dev/null | cat >/dev/null
+            # No hit is exit status 1 for both tools.
+            /usr/bin/time -f %M -o "$SPEED/m.last" "${cmd[@]}" 2>/dev/null | cat >/dev/null || true
             e=$(date +%s%N)
             echo $(( (e - s) / 1000000 )) >> "$SPEED/t.$tool"
             tail -n 1 "$SPEED/m.last" >> "$SPEED/m.$tool"
