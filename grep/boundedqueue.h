@@ -65,8 +65,9 @@ public:
 
     // Several items of cost 0 at once, with one wait and one release.
     template <typename Range>
-    bool pushAll(const Range &items, int n)
+    bool pushAll(const Range &items)
     {
+        const int n = int(items.size());
         if (n == 0)
             return !isAborted();
         {

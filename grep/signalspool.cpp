@@ -52,17 +52,23 @@ int SignalSpool::takeResults(QVector<QString> &out, int max)
     return waitForResults(out, max, 0);
 }
 
+// With m_resultLock held: up to ms for a line or the end of the search.
+void SignalSpool::waitForLines(int ms)
+{
+    if (ms > 0 && m_resultBuffer.isEmpty() && !isFinished()) {
+        tsanRelease(&m_resultLock);
+        m_resultAdded.wait(&m_resultLock, ulong(ms));
+        tsanAcquire(&m_resultLock);
+    }
+}
+
 int SignalSpool::waitForResults(QVector<QString> &out, int max, int ms)
 {
     PendingLines taken;
     int n;
     {
         Locker lock(&m_resultLock);
-        if (ms > 0 && m_resultBuffer.isEmpty() && !isFinished()) {
-            tsanRelease(&m_resultLock);
-            m_resultAdded.wait(&m_resultLock, ulong(ms));
-            tsanAcquire(&m_resultLock);
-        }
+        waitForLines(ms);
         n = m_resultBuffer.size();
         if (n == 0)
             return 0;
@@ -86,11 +92,7 @@ int SignalSpool::waitForText(QString &text, int ms)
 {
     if (m_taken.isEmpty()) {
         Locker lock(&m_resultLock);
-        if (ms > 0 && m_resultBuffer.isEmpty() && !isFinished()) {
-            tsanRelease(&m_resultLock);
-            m_resultAdded.wait(&m_resultLock, ulong(ms));
-            tsanAcquire(&m_resultLock);
-        }
+        waitForLines(ms);
         if (m_resultBuffer.isEmpty())
             return 0;
         // The lines are formatted outside the lock, so the searcher need not

@@ -100,6 +100,7 @@ private:
     void onEngineFinished(bool aborted, QVector<int> counts);
     void releaseWaiters();
     void waitForRoom(int lines);
+    void waitForLines(int ms);
     void addPending(QString &&text, int lineno, int column, int index);
     void moveStaged();
 

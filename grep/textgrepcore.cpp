@@ -170,7 +170,7 @@ void TextGrepCore::entriesWalked(const QStringList &held, int files)
         if (!item.isEmpty())
             queued.append(item);
     }
-    m_files.pushAll(queued, files);
+    m_files.pushAll(queued);
 }
 
 void TextGrepCore::entrySkipped(const QString &path, SkipReason reason)
