@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "grep/textencoding.h"
+#include "platform/appfolders.h"
 #include "platform/filenames.h"
 #include "platform/platform.h"
 #include "settings/appsettings.h"
@@ -25,14 +26,18 @@ int main(int argc, char *argv[])
     Startup::installQtTranslation(&app);
     Startup::installFocusReturn(&app);
 
-    AppSettings::instance().load(appdir);
+    const Platform::AppFolders &folders = Platform::appFolders();
+    QString unmade;
+    if (!Platform::prepareAppFolders(folders, &unmade))
+        qWarning("torbalo: cannot make %s; settings will not be kept", qPrintable(unmade));
+    AppSettings::instance().load(folders.settings);
 
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/torbalo.png")));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     const QPalette palette = Startup::settingsPalette();
     QApplication::setPalette(palette);
     QToolTip::setPalette(palette);
-    const QString sheet = Startup::loadStyleSheet(appdir);
+    const QString sheet = Startup::loadStyleSheet(folders.dataFile(QStringLiteral("stylora.qss")));
     if (!sheet.isEmpty())
         app.setStyleSheet(sheet);
 

@@ -7,6 +7,7 @@
 #include "grep/textencoding.h"
 #include "highlight/highlighter.h"
 #include "navigation/navigationmessages.h"
+#include "platform/appfolders.h"
 #include "platform/filenames.h"
 #include "platform/platform.h"
 #include "settings/appsettings.h"
@@ -52,7 +53,8 @@ MainWindow::MainWindow(const QString &file, const QString &pathmaskArg, QWidget 
     QLoggingCategory::setFilterRules(QStringLiteral("qt.network.ssl.warning=false"));
 
     appdir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    logdir = appdir + QLatin1String("log");
+    settingsdir = Platform::appFolders().settings;
+    logdir = Platform::appFolders().state + QLatin1String("log");
     QDir().mkpath(logdir);
 
     setWindowTitle(tr("torbalo64"));
@@ -73,7 +75,7 @@ MainWindow::MainWindow(const QString &file, const QString &pathmaskArg, QWidget 
     patternEdit = new CodeEdit(this, this);
     patternEdit->applyEditorStyle();
     upperSplitter->addWidget(patternEdit);
-    QFile memo(appdir + QLatin1String("regexpmemo.html"));
+    QFile memo(Platform::appFolders().dataFile(QStringLiteral("regexpmemo.html")));
     if (memo.open(QIODevice::ReadOnly | QIODevice::Text)) {
         QTextStream in(&memo);
         in.setCodec(Platform::textLocaleCodec());
@@ -196,7 +198,7 @@ MainWindow::~MainWindow()
     s.pos = pos();
     s.size = size();
     s.layoutsplitter = splitterState();
-    s.save(appdir);
+    s.save(settingsdir);
     clearActions();
 }
 
@@ -324,7 +326,8 @@ void MainWindow::startSearchFromPathBox()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (helpEdit && helpEdit->document()->isModified()) {
-        QFile memo(appdir + QLatin1String("regexpmemo.html"));
+        // An installed copy keeps the user's notes as the user's own copy.
+        QFile memo(settingsdir + QLatin1String("regexpmemo.html"));
         if (memo.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
             QTextStream out(&memo);
             out.setCodec(Platform::textLocaleCodec());

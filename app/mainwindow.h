@@ -182,7 +182,8 @@ private:
     DocumentFile::WriteOptions documentWriteOptions() const;
 
     MainWindowForm form;
-    QString appdir;
+    QString appdir;        // the executable's folder: the programs beside it
+    QString settingsdir;   // settings and input histories
     QString logdir;
     QString version;
 

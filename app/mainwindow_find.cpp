@@ -231,7 +231,7 @@ void MainWindow::slotInsertWord()
     if (editor->isReadOnly())
         return;
     QString text = findCombo ? findCombo->currentText() : QString();
-    if (InputDialog::getText(this, text, InputDialog::insertWordTitle(), QStringLiteral("Insert-Word"), appdir)
+    if (InputDialog::getText(this, text, InputDialog::insertWordTitle(), QStringLiteral("Insert-Word"), settingsdir)
         && !text.isEmpty())
         editor->insertWord(text);
 }

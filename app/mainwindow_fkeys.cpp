@@ -144,7 +144,7 @@ void MainWindow::runFunctionKey(int key, bool shift)
         return;
     case Op::GroupInsertText: {
         QString text = findCombo ? findCombo->currentText() : QString();
-        if (InputDialog::getText(this, text, InputDialog::insertWordTitle(), QStringLiteral("Insert-Word"), appdir)
+        if (InputDialog::getText(this, text, InputDialog::insertWordTitle(), QStringLiteral("Insert-Word"), settingsdir)
             && !text.isEmpty())
             editor->groupInsertText(text);
         return;
@@ -185,7 +185,7 @@ void MainWindow::runFunctionKey(int key, bool shift)
     }
     case Op::GroupAppendText: {
         QString text;
-        if (InputDialog::getText(this, text, InputDialog::lineEndWordTitle(), QStringLiteral("LineEnd-Word"), appdir)
+        if (InputDialog::getText(this, text, InputDialog::lineEndWordTitle(), QStringLiteral("LineEnd-Word"), settingsdir)
             && !text.isEmpty())
             editor->groupAppendAtLineEnd(text);
         return;

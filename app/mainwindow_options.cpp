@@ -27,7 +27,7 @@ void MainWindow::optionDialogPopup()
     s.pos = pos();
     s.size = size();
     s.layoutsplitter = splitterState();
-    if (!s.save(appdir))
+    if (!s.save(settingsdir))
         statusBar()->showMessage(settingsNotSaved(), 5000);
 
     // Fonts and colours reach every editor now, not only at the next start.

@@ -9,6 +9,7 @@
 #include "navigation/filehistory.h"
 #include "navigation/navigationmessages.h"
 #include "navigation/resultnavigation.h"
+#include "platform/appfolders.h"
 #include "platform/platform.h"
 #include "settings/appsettings.h"
 #include "settings/history.h"
@@ -226,7 +227,7 @@ void MainWindow::showEditMode(CodeEdit::EditMode mode, CodeEdit::EditMode previo
 
 void MainWindow::help()
 {
-    const QString page = appdir + QLatin1String("doc/torbalo.html");
+    const QString page = Platform::appFolders().dataFile(QStringLiteral("doc/torbalo.html"));
     if (!QFileInfo(page).isFile()) {
         statusBar()->showMessage(NavigationMessages::noHelpPage().arg(page), 5000);
         return;

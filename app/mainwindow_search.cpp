@@ -8,6 +8,7 @@
 #include "grep/searchcheck.h"
 #include "grep/signalspool.h"
 #include "highlight/highlighter.h"
+#include "platform/appfolders.h"
 #include "platform/filenames.h"
 #include "settings/appsettings.h"
 #include "settings/history.h"
@@ -421,7 +422,7 @@ void MainWindow::waitForSearchLog()
 
 QStringList MainWindow::searchLogPaths() const
 {
-    QStringList paths{appdir + QLatin1String("torbalo.log")};
+    QStringList paths{Platform::appFolders().state + QLatin1String("torbalo.log")};
     // No path: the document is itself a log and gets no copy.
     if (!curfile.isEmpty())
         paths << ResultText::logPathBeside(curfile);

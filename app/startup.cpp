@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QtMath>
@@ -148,9 +149,9 @@ QPalette settingsPalette()
     return p;
 }
 
-QString loadStyleSheet(const QString &appdir)
+QString loadStyleSheet(const QString &path)
 {
-    QFile f(appdir + QLatin1String("stylora.qss"));
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return QString();
     QByteArray bytes = f.readAll();
@@ -158,7 +159,8 @@ QString loadStyleSheet(const QString &appdir)
     if (nul >= 0)
         bytes.truncate(nul);
     QString sheet = QString::fromUtf8(bytes);
-    sheet.replace(QLatin1String("url("), QLatin1String("url(") + appdir);
+    // Images named by the sheet lie beside it.
+    sheet.replace(QLatin1String("url("), QLatin1String("url(") + QFileInfo(path).path() + QLatin1Char('/'));
     return sheet;
 }
 

@@ -24,9 +24,9 @@ QPalette settingsPalette();
 // Contrast of two colours as the ratio of their relative luminances (1 to 21).
 double contrastRatio(const QColor &a, const QColor &b);
 
-// "stylora.qss" from the program folder with url( paths made absolute;
-// empty when there is none.
-QString loadStyleSheet(const QString &appdir);
+// The style sheet at path ("stylora.qss") with url( paths made absolute
+// from its folder; empty when there is none.
+QString loadStyleSheet(const QString &path);
 
 // Windows font names the settings may hold, mapped to the IPA fonts.
 void installFontSubstitutes();

@@ -1,7 +1,7 @@
 #include "highlight/languageconfig.h"
 
 #include "platform/filenames.h"
-#include "platform/platform.h"
+#include "platform/appfolders.h"
 #include "settings/appsettings.h"
 
 #include <QFile>
@@ -31,7 +31,7 @@ QString LanguageConfig::listFolder() const
 {
     if (!m_listFolder.isEmpty())
         return m_listFolder;
-    return Platform::programFolder() + QLatin1String("list/");
+    return Platform::appFolders().data + QLatin1String("list/");
 }
 
 void LanguageConfig::setListFolder(const QString &folder)
@@ -43,7 +43,10 @@ void LanguageConfig::setListFolder(const QString &folder)
 
 QString LanguageConfig::languageFilePath(const QString &name) const
 {
-    return listFolder() + name + QLatin1String(".lst");
+    const QString file = name + QLatin1String(".lst");
+    if (!m_listFolder.isEmpty())
+        return m_listFolder + file;
+    return Platform::appFolders().dataFile(QLatin1String("list/") + file);
 }
 
 QString LanguageConfig::languageForSuffix(const QString &suffix) const

@@ -1,5 +1,6 @@
 #include "replace/replacejournal.h"
 
+#include "platform/appfolders.h"
 #include "platform/platform.h"
 #include "replace/replacerun.h"
 
@@ -274,7 +275,7 @@ bool ReplaceJournal::save(const QString &path) const
 
 QString ReplaceJournal::defaultFolder()
 {
-    return Platform::programFolder() + QLatin1String("log");
+    return Platform::appFolders().state + QLatin1String("log");
 }
 
 QString ReplaceJournal::saveNew(const QString &folder) const

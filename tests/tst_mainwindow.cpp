@@ -236,10 +236,10 @@ private slots:
         QVERIFY(qss.open(QIODevice::WriteOnly));
         qss.write(QByteArray("QLabel { background: url(img/a.png); }\0junk", 44));
         qss.close();
-        const QString sheet = Startup::loadStyleSheet(appdir);
+        const QString sheet = Startup::loadStyleSheet(appdir + QStringLiteral("stylora.qss"));
         QCOMPARE(sheet, QStringLiteral("QLabel { background: url(") + appdir + QStringLiteral("img/a.png); }"));
         QFile::remove(appdir + QStringLiteral("stylora.qss"));
-        QVERIFY(Startup::loadStyleSheet(appdir).isEmpty());
+        QVERIFY(Startup::loadStyleSheet(appdir + QStringLiteral("stylora.qss")).isEmpty());
     }
 
     void paletteFromSettings()

@@ -1,4 +1,5 @@
 #include "grep/textencoding.h"
+#include "platform/appfolders.h"
 #include "platform/filenames.h"
 #include "platform/platform.h"
 #include "platform/temporaryfiles.h"
@@ -218,6 +219,99 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, expected);
         QCOMPARE(Platform::executableName(name), expected);
+    }
+
+    // A copy in a folder of its own keeps everything there; an installed one
+    // (bin/ beside share/torbalo/) follows the XDG folders.
+    void appFolders_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("configHome");
+        QTest::addColumn<QString>("stateHome");
+        QTest::addColumn<QString>("settings");   // relative to the test folder
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("data");
+        QTest::newRow("portable") << false << QString() << QString()
+                                  << QStringLiteral("prefix/bin/") << QStringLiteral("prefix/bin/") << QStringLiteral("prefix/bin/");
+        QTest::newRow("portable ignores XDG") << false << QStringLiteral("/xdg/config") << QStringLiteral("/xdg/state")
+                                              << QStringLiteral("prefix/bin/") << QStringLiteral("prefix/bin/") << QStringLiteral("prefix/bin/");
+        QTest::newRow("installed, defaults") << true << QString() << QString()
+                                             << QStringLiteral("home/.config/torbalo/") << QStringLiteral("home/.local/state/torbalo/")
+                                             << QStringLiteral("prefix/share/torbalo/");
+        QTest::newRow("installed, XDG set") << true << QStringLiteral("@xdg/config") << QStringLiteral("@xdg/state/")
+                                            << QStringLiteral("xdg/config/torbalo/") << QStringLiteral("xdg/state/torbalo/")
+                                            << QStringLiteral("prefix/share/torbalo/");
+        // Relative values are not XDG folders and count as unset.
+        QTest::newRow("installed, XDG relative") << true << QStringLiteral("xdg/config") << QStringLiteral("xdg/state")
+                                                 << QStringLiteral("home/.config/torbalo/") << QStringLiteral("home/.local/state/torbalo/")
+                                                 << QStringLiteral("prefix/share/torbalo/");
+    }
+    void appFolders()
+    {
+        QFETCH(bool, installed);
+        QFETCH(QString, configHome);
+        QFETCH(QString, stateHome);
+        QFETCH(QString, settings);
+        QFETCH(QString, state);
+        QFETCH(QString, data);
+        QTemporaryDir dir;
+        const QString root = dir.path() + QLatin1Char('/');
+        QVERIFY(QDir().mkpath(root + QStringLiteral("prefix/bin")));
+        if (installed)
+            QVERIFY(QDir().mkpath(root + QStringLiteral("prefix/share/torbalo")));
+        // "@" stands for the test folder.
+        configHome.replace(QLatin1Char('@'), root);
+        stateHome.replace(QLatin1Char('@'), root);
+        const Platform::AppFolders f = Platform::resolveAppFolders(
+            root + QStringLiteral("prefix/bin"), root + QStringLiteral("home"), configHome, stateHome);
+        QCOMPARE(f.installed, installed);
+        QCOMPARE(f.program, root + QStringLiteral("prefix/bin/"));
+        QCOMPARE(f.settings, root + settings);
+        QCOMPARE(f.state, root + state);
+        QCOMPARE(f.data, root + data);
+    }
+
+    // A first start of an installed copy makes its folders, begins with the
+    // shipped settings, and reads the user's copy of a file before the shipped one.
+    void installedCopyFirstStart()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path() + QLatin1Char('/');
+        QVERIFY(QDir().mkpath(root + QStringLiteral("prefix/bin")));
+        QVERIFY(QDir().mkpath(root + QStringLiteral("prefix/share/torbalo/list")));
+        touch(root + QStringLiteral("prefix/share/torbalo/torbalo.ini"), "[langlist]\ncpp=c\n");
+        touch(root + QStringLiteral("prefix/share/torbalo/list/cpp.lst"), "shipped");
+        const Platform::AppFolders f = Platform::resolveAppFolders(
+            root + QStringLiteral("prefix/bin"), root + QStringLiteral("home"), QString(), QString());
+        QVERIFY(f.installed);
+        QCOMPARE(f.dataFile(QStringLiteral("list/cpp.lst")), f.data + QStringLiteral("list/cpp.lst"));
+
+        QVERIFY(Platform::prepareAppFolders(f));
+        QVERIFY(QFileInfo(f.settings).isDir());
+        QVERIFY(QFileInfo(f.state).isDir());
+        QFile ini(f.settings + QStringLiteral("torbalo.ini"));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QCOMPARE(ini.readAll(), QByteArray("[langlist]\ncpp=c\n"));
+        ini.close();
+        // The user's settings are theirs: a later start leaves them.
+        touch(f.settings + QStringLiteral("torbalo.ini"), "mine");
+        QVERIFY(Platform::prepareAppFolders(f));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QCOMPARE(ini.readAll(), QByteArray("mine"));
+
+        QVERIFY(QDir().mkpath(f.settings + QStringLiteral("list")));
+        touch(f.settings + QStringLiteral("list/cpp.lst"), "mine");
+        QCOMPARE(f.dataFile(QStringLiteral("list/cpp.lst")), f.settings + QStringLiteral("list/cpp.lst"));
+        QCOMPARE(f.dataFile(QStringLiteral("list/py.lst")), f.data + QStringLiteral("list/py.lst"));
+
+        // A folder that cannot be made is reported, not ignored.
+        touch(root + QStringLiteral("blocker"));
+        const Platform::AppFolders blocked = Platform::resolveAppFolders(
+            root + QStringLiteral("prefix/bin"), root + QStringLiteral("home"),
+            root + QStringLiteral("blocker/config"), QString());
+        QString error;
+        QVERIFY(!Platform::prepareAppFolders(blocked, &error));
+        QCOMPARE(error, blocked.settings);
     }
 
     // Arguments reach the program as they are: no shell sees them.

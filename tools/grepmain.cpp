@@ -8,6 +8,7 @@
 #include "grep/textencoding.h"
 #include "grep/filefilter.h"
 #include "grep/searchcheck.h"
+#include "platform/appfolders.h"
 #include "platform/filenames.h"
 #include "platform/platform.h"
 #include "replace/replacemessages.h"
@@ -71,8 +72,10 @@ const char *const kUsage =
     "hold leave that file as it was; a hit line that no longer reads as in RESULTFILE is\n"
     "passed over, and so is a file whose name holds a control character. Prints what the\n"
     "window's completion box says, every skipped file and passed-over line named.\n"
-    "Each run that writes a file keeps a journal in the log folder beside the program\n"
-    "(log/replace-TIME.journal, TIME in UTC), which --undo reads: each file's record is on\n"
+    "Each run that writes a file keeps a journal in the log folder (log/replace-TIME.journal,\n"
+    "TIME in UTC; the log folder is beside the program, or for an installed copy in\n"
+    "$XDG_STATE_HOME/torbalo/, ~/.local/state/torbalo/ by default, where the window keeps\n"
+    "its journals too), which --undo reads: each file's record is on\n"
     "disk before the file is replaced, so a run that is killed can be undone as well. When\n"
     "a record cannot be written (a full disk) the run stops before the next file. Runs\n"
     "(and undos) of one log folder take turns: a second one waits for the first.\n"
@@ -451,7 +454,10 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     // The engine's trace lines are for developers (QT_LOGGING_RULES turns them back on).
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-    AppSettings::instance().load(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    // The window's folders: its settings, and its journals for --undo.
+    const Platform::AppFolders &folders = Platform::appFolders();
+    Platform::prepareAppFolders(folders);
+    AppSettings::instance().load(folders.settings);
 
     const QStringList args = QCoreApplication::arguments();
     if (hasCommandOption(args, QLatin1String("--undo")))
