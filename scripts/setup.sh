@@ -6,10 +6,12 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${TORBALO_BUILD:-$here/build}
 
+# dpkg-dev, desktop-file-utils, appstream: the Debian package and its checks.
 # fonts-vlgothic: Japanese faces that draw U+005C as a backslash (the IPA
 # faces draw a yen sign); fonts-ipafont-gothic stands in where it is missing.
 packages=(cmake ninja-build g++ pkg-config libpcre2-dev qtbase5-dev qtbase5-dev-tools libqt5svg5-dev
-          qt5-image-formats-plugins xvfb xauth fonts-vlgothic fonts-ipafont-gothic qttranslations5-l10n)
+          qt5-image-formats-plugins xvfb xauth fonts-vlgothic fonts-ipafont-gothic qttranslations5-l10n
+          dpkg-dev desktop-file-utils appstream)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
