@@ -25,6 +25,20 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
 }
 
+bool writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions permissions)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.setPermissions(permissions);
+}
+
+const QFile::Permissions kExecutable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+    | QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+const QFile::Permissions kPlain = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
+    | QFile::ReadGroup | QFile::ReadOther;
+
+// The program folder's own files, which no catalogue may replace.
+const QStringList kOwnFiles{"torbalo", "torbalo-grep", "verup", "torbalo.ini"};
+
 } // namespace
 
 class TestUpdate : public QObject
@@ -74,7 +88,13 @@ private slots:
         QTest::addColumn<bool>("inFolders");    // environment file, else archive name
         QTest::addColumn<QString>("expected");
         const QString refused;
-        QTest::newRow("plain") << "regexpmemo.html" << true << "regexpmemo.html";
+        // A plain name would land beside the program, or on it.
+        QTest::newRow("plain") << "regexpmemo.html" << true << refused;
+        QTest::newRow("program") << "torbalo" << true << refused;
+        QTest::newRow("settings") << "torbalo.ini" << true << refused;
+        QTest::newRow("up to program") << "list/../torbalo" << true << refused;
+        QTest::newRow("list named like program") << "list/torbalo" << true << "list/torbalo";
+        QTest::newRow("other case") << "LIST/cpp.lst" << true << refused;
         QTest::newRow("list") << "list/cpp.lst" << true << "list/cpp.lst";
         QTest::newRow("doc") << "doc/torbalo.html" << true << "doc/torbalo.html";
         QTest::newRow("archive") << "torbalo-3.01.tar.xz" << false << "torbalo-3.01.tar.xz";
@@ -252,7 +272,7 @@ private slots:
                                       << QStringList{"doc/torbalo.html"};
         QTest::newRow("both") << catalogue(next + newList) << 200 << int(TestServer::Serve) << QByteArray()
                               << int(S::Found)
-                              << UpdateTexts::newVersionFound("3.01") + UpdateTexts::newFilesFound()
+                              << UpdateTexts::newVersionFound("3.01") + "\n" + UpdateTexts::newFilesFound()
                               << QStringList{"list/cpp.lst"};
         QTest::newRow("first newer release wins")
             << catalogue(next + release("3.05", "other.tar.xz", "x")) << 200 << int(TestServer::Serve) << QByteArray()
@@ -593,21 +613,108 @@ private slots:
         QCOMPARE(filesOnDisk(), sorted({"prog/list/cpp.lst", "prog/archives/version.xml"}));
     }
 
-    // A folder for environment files that leads out of the program folder is not used.
-    void linkedFolderLeadingOutIsRefused()
+    // A folder for environment files that leads out of the program folder, or
+    // back to the program folder itself, is not used.
+    void linkedFolderLeadingAwayIsRefused_data()
     {
-        QVERIFY(QDir().mkpath(root->path() + "/elsewhere"));
-        QVERIFY(QFile::link(root->path() + "/elsewhere", folder + "doc"));
+        QTest::addColumn<QString>("target");    // where doc/ leads, below root
+        QTest::addColumn<QString>("name");      // of the entry in doc/
+        QTest::newRow("out") << "elsewhere" << "torbalo.html";
+        QTest::newRow("back to the program") << "prog" << "torbalo";
+    }
+
+    void linkedFolderLeadingAwayIsRefused()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, name);
+        const QString linked = root->path() + "/" + target + "/";
+        QVERIFY(QDir().mkpath(linked));
+        QVERIFY(writeFile(folder + "torbalo", "program bytes\n", kExecutable));
+        const QStringList before = QDir(linked).entryList(QDir::Files);
+        QVERIFY(QFile::link(linked, folder + "doc"));
         TestServer server;
         server.serve(kCatalogue, catalogue(release("3.00", kArchive, kArchiveBytes)
-                                           + envFile("doc/torbalo.html", kAfterLocal, kNewList)));
-        server.serve("/linux64/doc/torbalo.html", kNewList);
+                                           + envFile("doc/" + name, kAfterNow, kNewList)));
+        server.serve("/linux64/doc/" + name.toUtf8(), kNewList);
         UpdateClient client(folder, QStringLiteral("3.00"));
         client.setBaseUrl(server.base());
         QCOMPARE(client.check().status, UpdateClient::Status::Found);
         const UpdateClient::Outcome result = client.update();
         QCOMPARE(result.status, UpdateClient::Status::Failed);
-        QVERIFY(QDir(root->path() + "/elsewhere").isEmpty());
+        QCOMPARE(result.message, UpdateTexts::saveFailed(folder + "doc/" + name, UpdateTexts::outsideProgramFolder()));
+        QCOMPARE(QDir(linked).entryList(QDir::Files), before);
+        QCOMPARE(readAll(folder + "torbalo"), QByteArray("program bytes\n"));
+    }
+
+    // Regression: an entry named after the grep program replaced it with its
+    // own 16 bytes. Only files in list/ and doc/ are the server's to replace; a
+    // plain name is passed over with a note, any other path fails the check.
+    void programFilesAreNeverReplaced_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("verdict");   // taken, skipped or refused
+        QTest::newRow("grep") << "torbalo-grep" << "skipped";
+        QTest::newRow("program") << "torbalo" << "skipped";
+        QTest::newRow("updater") << "verup" << "skipped";
+        QTest::newRow("settings") << "torbalo.ini" << "skipped";
+        QTest::newRow("memo") << "regexpmemo.html" << "skipped";
+        QTest::newRow("up from list") << "list/../torbalo" << "refused";
+        QTest::newRow("up and back") << "../prog/torbalo" << "refused";
+        QTest::newRow("archives") << "archives/torbalo" << "refused";
+        QTest::newRow("doc") << "doc/x" << "taken";
+        QTest::newRow("list") << "list/c.lst" << "taken";
+        QTest::newRow("list named like program") << "list/torbalo" << "taken";
+    }
+
+    void programFilesAreNeverReplaced()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, verdict);
+        QHash<QString, QFile::Permissions> modes;
+        for (const QString &own : kOwnFiles) {
+            QVERIFY(writeFile(folder + own, own.toUtf8() + " as installed\n", own.endsWith(".ini") ? kPlain : kExecutable));
+            modes.insert(own, QFileInfo(folder + own).permissions());
+        }
+        const QByteArray payload = "sixteen bytes!!\n";
+        TestServer server;
+        server.serve(kCatalogue, catalogue(release("3.00", kArchive, kArchiveBytes)
+                                           + "<other name=\"" + name.toUtf8() + "\" time=\"" + kAfterNow.toUtf8()
+                                           + "\" size=\"16\" sha256=\"" + sha(payload).toUtf8() + "\" update=\"x\"/>"
+                                           + envFile("list/cpp.lst", kAfterLocal, kNewList)));
+        const QByteArray path = "/linux64/" + name.toUtf8();
+        server.serve(path, payload);
+        server.serve(QDir::cleanPath(path).toUtf8(), payload);
+        server.serve(kListPath, kNewList);
+
+        UpdateClient client(folder, QStringLiteral("3.00"));
+        client.setBaseUrl(server.base());
+        const UpdateClient::Outcome checked = client.check();
+        const UpdateClient::Outcome updated = client.update();
+
+        if (verdict == "refused") {
+            QCOMPARE(checked.status, UpdateClient::Status::Failed);
+            QCOMPARE(checked.message, UpdateTexts::refusedName(name));
+            QCOMPARE(updated.status, UpdateClient::Status::UpToDate);
+            QCOMPARE(readAll(folder + "list/cpp.lst"), kOldList);
+        } else {
+            QCOMPARE(checked.status, UpdateClient::Status::Found);
+            QCOMPARE(updated.status, UpdateClient::Status::Done);
+            QCOMPARE(readAll(folder + "list/cpp.lst"), kNewList);
+        }
+        if (verdict == "skipped") {
+            // The note names what was passed over; the rest of the catalogue still counts.
+            QCOMPARE(checked.message, UpdateTexts::newFilesFound() + "\n" + UpdateTexts::notEnvironmentFile(name));
+            QCOMPARE(server.requests, (QList<QByteArray>{kCatalogue, kListPath}));
+        }
+        if (verdict == "taken")
+            QCOMPARE(readAll(folder + name), payload);
+        else
+            QVERIFY(!server.requests.contains(path));
+        for (const QString &own : kOwnFiles) {
+            QCOMPARE(readAll(folder + own), own.toUtf8() + " as installed\n");
+            QCOMPARE(QFileInfo(folder + own).permissions(), modes.value(own));
+        }
+        QVERIFY(filesOnDisk().filter(QStringLiteral(".part")).isEmpty());
     }
 
     // Waiting ----------------------------------------------------------------

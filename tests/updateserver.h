@@ -118,6 +118,7 @@ const QByteArray kNewList = "new language file, longer\n";
 const QByteArray kArchiveBytes = QByteArray("archive\0bytes\xff", 14).repeated(300);
 const QString kAfterLocal = QStringLiteral("2026.01.01 00:00:00");     // newer than the local file
 const QString kBeforeLocal = QStringLiteral("2019.01.01 00:00:00");
+const QString kAfterNow = QStringLiteral("2099.01.01 00:00:00");       // newer than a file made today
 
 inline QString sha(const QByteArray &bytes)
 {

@@ -23,12 +23,14 @@ struct RunningFlag {
     bool &m_flag;
 };
 
-bool isInside(const QString &path, const QString &folder)
+// Strictly below: a sub-folder that is a link back to the folder itself would
+// put its files beside the program.
+bool isBelow(const QString &path, const QString &folder)
 {
     const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return !canonicalFolder.isEmpty() && !canonical.isEmpty()
-        && (canonical == canonicalFolder || canonical.startsWith(canonicalFolder + QLatin1Char('/')));
+        && canonical.startsWith(canonicalFolder + QLatin1Char('/'));
 }
 
 } // namespace
@@ -81,14 +83,14 @@ bool UpdateClient::prepareFolder(const QString &relativePath) const
 {
     const int slash = relativePath.lastIndexOf(QLatin1Char('/'));
     if (slash < 0)
-        return isInside(m_folder, m_folder);
+        return QFileInfo(m_folder).isDir();
     const QString folder = m_folder + relativePath.left(slash);
     // mkpath would follow a link and create folders wherever it points.
-    if (QFileInfo(folder).isSymLink() && !isInside(folder, m_folder))
+    if (QFileInfo(folder).isSymLink() && !isBelow(folder, m_folder))
         return false;
     if (!QDir().mkpath(folder))
         return false;
-    return isInside(folder, m_folder);
+    return isBelow(folder, m_folder);
 }
 
 UpdateClient::Outcome UpdateClient::failure(const UpdateDownloader::Result &result, const QString &name) const
@@ -169,6 +171,7 @@ UpdateClient::Outcome UpdateClient::evaluate(const UpdateCatalogue::Catalogue &c
 {
     using UpdateCatalogue::Kind;
     const auto verifiable = [](const UpdateCatalogue::Entry &e) { return e.size >= 0 && !e.sha256.isEmpty(); };
+    QStringList notes;
     bool releaseFound = false;
     for (const UpdateCatalogue::Entry &entry : catalogue.entries) {
         if (entry.kind == Kind::Program) {
@@ -191,8 +194,16 @@ UpdateClient::Outcome UpdateClient::evaluate(const UpdateCatalogue::Catalogue &c
         if (entry.name.isEmpty())
             continue;
         const QString path = UpdateRules::safeRelativePath(entry.name, UpdateRules::environmentFolders());
-        if (path.isEmpty())
-            return {Status::Failed, UpdateTexts::refusedName(entry.name)};
+        if (path.isEmpty()) {
+            // A plain name is one of the program folder's own files (a program,
+            // the updater, the settings): the server has no say over them, and
+            // the rest of the catalogue still counts. Any other path is one no
+            // catalogue of ours would write.
+            if (UpdateRules::safeRelativePath(entry.name, QStringList()).isEmpty())
+                return {Status::Failed, UpdateTexts::refusedName(entry.name)};
+            notes << UpdateTexts::notEnvironmentFile(entry.name);
+            continue;
+        }
         const QDateTime offered = UpdateRules::catalogueTime(entry.time);
         if (!offered.isValid())
             return {Status::Failed, UpdateTexts::unreadable(entry.name)};
@@ -205,14 +216,15 @@ UpdateClient::Outcome UpdateClient::evaluate(const UpdateCatalogue::Catalogue &c
         m_files.append(entry);
     }
 
-    if (m_archive.version.isEmpty() && m_files.isEmpty())
-        return {Status::UpToDate, UpdateTexts::upToDate()};
-    QString message;
+    QStringList lines;
     if (!m_archive.version.isEmpty())
-        message += UpdateTexts::newVersionFound(m_archive.version);
+        lines << UpdateTexts::newVersionFound(m_archive.version);
     if (!m_files.isEmpty())
-        message += UpdateTexts::newFilesFound();
-    return {Status::Found, message};
+        lines << UpdateTexts::newFilesFound();
+    const Status status = lines.isEmpty() ? Status::UpToDate : Status::Found;
+    if (lines.isEmpty())
+        lines << UpdateTexts::upToDate();
+    return {status, (lines + notes).join(QLatin1Char('\n'))};
 }
 
 UpdateClient::Outcome UpdateClient::update(QString *archivePath)

@@ -11,7 +11,8 @@
 
 // The version check and the update download without any widget: asks the
 // server's catalogue what is newer than what the program folder holds, then
-// fetches it. Every name the server gives stays inside the program folder.
+// fetches it. Every name the server gives stays inside the program folder,
+// and environment files go only to the folders meant for them.
 class UpdateClient : public QObject
 {
     Q_OBJECT

@@ -160,11 +160,11 @@ UpdateDownloader::Result UpdateDownloader::fetchFile(const QUrl &url, const QStr
     m_running = true;
     m_cancelled = false;
 
-    // A left-over partial file (or a link planted under its name) goes first:
-    // opening would follow a link.
+    // A left-over partial file (or a link planted under its name) goes first,
+    // and the new one must be ours: opening would follow a link.
     QFile::remove(partName(target));
     QFile part(partName(target));
-    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!part.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         m_running = false;
         return {Status::SaveError, part.errorString()};
     }

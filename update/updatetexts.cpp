@@ -28,6 +28,10 @@ QString timedOut() { return QStringLiteral("更新サーバーから応答があ
 QString unreadable(const QString &detail) { return QStringLiteral("更新情報を読み取れません: %1").arg(detail); }
 QString refusedName(const QString &name) { return QStringLiteral("更新情報のファイル名を受け付けません: %1").arg(name); }
 QString refusedAddress(const QString &url) { return QStringLiteral("このアドレスからは取得しません: %1").arg(url); }
+QString notEnvironmentFile(const QString &name)
+{
+    return QStringLiteral("%1 は環境ファイルではないため更新しません").arg(name);
+}
 QString notAsListed(const QString &name) { return QStringLiteral("%1 の内容が更新情報と一致しません").arg(name); }
 QString cancelled() { return QStringLiteral("ダウンロードを中止しました"); }
 QString filesUpdated() { return QStringLiteral("環境ファイルを更新しました"); }

@@ -22,6 +22,7 @@ QString timedOut();
 QString unreadable(const QString &detail);
 QString refusedName(const QString &name);
 QString refusedAddress(const QString &url);
+QString notEnvironmentFile(const QString &name);    // a note: the check goes on
 QString notAsListed(const QString &name);
 QString cancelled();
 QString filesUpdated();
