@@ -8,11 +8,13 @@
 #include "updateserver.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using namespace UpdateFixtures;
@@ -35,6 +37,19 @@ const QFile::Permissions kExecutable = QFile::ReadOwner | QFile::WriteOwner | QF
     | QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
 const QFile::Permissions kPlain = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
     | QFile::ReadGroup | QFile::ReadOther;
+
+// The process's resident memory (VmRSS), or 0 when it cannot be read.
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
 
 // The program folder's own files, which no catalogue may replace.
 const QStringList kOwnFiles{"torbalo", "torbalo-grep", "verup", "torbalo.ini"};
@@ -761,6 +776,139 @@ private slots:
         QCOMPARE(result.status, UpdateClient::Status::Cancelled);
         QCOMPARE(readAll(folder + "list/cpp.lst"), kOldList);
         QCOMPARE(filesOnDisk(), sorted({"prog/list/cpp.lst", "prog/archives/version.xml"}));
+    }
+
+    // Limits -----------------------------------------------------------------
+
+    // Regression: a catalogue that named 10^13 bytes let an endless stream
+    // write 610 MB before anyone stopped it. Nothing is fetched beyond the
+    // declared size, and no size beyond a fixed limit is believed.
+    void downloadLimits_data()
+    {
+        QTest::addColumn<bool>("ofArchive");    // else of list/cpp.lst
+        QTest::addColumn<qint64>("declared");
+        QTest::addColumn<QString>("checked");   // message of a failed check; empty: found
+        const QString list = QStringLiteral("list/cpp.lst");
+        const qint64 huge = 10000000000000LL;
+        QTest::newRow("file claims too much") << false << huge << UpdateTexts::refusedSize(list, UpdateClient::kMaxFileBytes);
+        QTest::newRow("file just over") << false << UpdateClient::kMaxFileBytes + 1
+                                        << UpdateTexts::refusedSize(list, UpdateClient::kMaxFileBytes);
+        QTest::newRow("archive claims too much") << true << huge
+                                                 << UpdateTexts::refusedSize(kArchive, UpdateClient::kMaxArchiveBytes);
+        QTest::newRow("file at the limit") << false << UpdateClient::kMaxFileBytes << QString();
+        QTest::newRow("file beyond its size") << false << qint64(1000) << QString();
+    }
+
+    void downloadLimits()
+    {
+        QFETCH(bool, ofArchive);
+        QFETCH(qint64, declared);
+        QFETCH(QString, checked);
+        StreamServer stream;
+        TestServer server;
+        const QByteArray next = release("3.01", kArchive, kArchiveBytes);
+        const QByteArray list = envFile("list/cpp.lst", kAfterLocal, kNewList);
+        server.serve(kCatalogue, catalogue(ofArchive ? declaring(next, declared)
+                                                     : (release("3.00", kArchive, kArchiveBytes) + declaring(list, declared))));
+        server.set(ofArchive ? kArchivePath : kListPath, TestServer::Route{302, {}, stream.url(), TestServer::Serve});
+
+        UpdateClient client(folder, QStringLiteral("3.00"));
+        client.setBaseUrl(server.base());
+        qint64 most = 0;
+        connect(&client, &UpdateClient::progress, this, [&](qint64 received, qint64) { most = qMax(most, received); });
+        const UpdateClient::Outcome result = client.check();
+        if (!checked.isEmpty()) {
+            QCOMPARE(result.status, UpdateClient::Status::Failed);
+            QCOMPARE(result.message, checked);
+            QCOMPARE(server.requests, QList<QByteArray>{kCatalogue});
+            QVERIFY(!client.hasDownload());
+        } else {
+            QCOMPARE(result.status, UpdateClient::Status::Found);
+            const UpdateClient::Outcome updated = client.update();
+            QCOMPARE(updated.status, UpdateClient::Status::Failed);
+            QCOMPARE(updated.message, UpdateTexts::notAsListed("list/cpp.lst"));
+            QVERIFY2(most <= declared, qPrintable(QString::number(most)));
+        }
+        QCOMPARE(readAll(folder + "list/cpp.lst"), kOldList);
+        QVERIFY(filesOnDisk().filter(QStringLiteral(".part")).isEmpty());
+    }
+
+    // Regression: a fast endless stream grew the window's memory to 863 MB,
+    // and a cancel click waited ten seconds behind the queued data. The
+    // transfer reads no faster than its taker, so a slow taker does not make
+    // the process grow.
+    void endlessStreamDoesNotFillMemory()
+    {
+        const qint64 declared = 64 * 1024 * 1024;
+        StreamServer stream(4 * declared);
+        UpdateDownloader downloader;
+        qint64 taken = 0;
+        const qint64 before = residentBytes();
+        qint64 most = before;
+        connect(&downloader, &UpdateDownloader::progress, this, [&](qint64 received, qint64) {
+            most = qMax(most, residentBytes());
+            // A taker slower than the network: about 64 MB a second.
+            QThread::usleep(static_cast<unsigned long>((received - taken) / 64));
+            taken = received;
+        });
+        const UpdateDownloader::Result result = downloader.fetchFile(QUrl(QString::fromLatin1(stream.url())),
+                                                                     folder + "big", declared, QByteArray(32, 'x'));
+        QCOMPARE(result.status, UpdateDownloader::Status::TooLarge);
+        QVERIFY(before > 0);
+        qInfo("grew by %lld bytes", most - before);
+        QVERIFY2(most - before < declared / 4, qPrintable(QStringLiteral("grew by %1 bytes").arg(most - before)));
+        QVERIFY2(taken > declared - 1024 * 1024, qPrintable(QString::number(taken)));
+        QVERIFY(!QFileInfo::exists(folder + "big"));
+        QVERIFY(!QFileInfo::exists(UpdateDownloader::partName(folder + "big")));
+    }
+
+    // The cancel is queued behind whatever the network has queued already, as
+    // a click would be, while the server sends faster than the data is taken.
+    void cancelDuringAnEndlessStreamIsPrompt()
+    {
+        StreamServer stream;
+        TestServer server;
+        server.serve(kCatalogue, catalogue(declaring(release("3.01", kArchive, kArchiveBytes), UpdateClient::kMaxArchiveBytes)));
+        server.set(kArchivePath, TestServer::Route{302, {}, stream.url(), TestServer::Serve});
+        UpdateClient client(folder, QStringLiteral("3.00"));
+        client.setBaseUrl(server.base());
+        QCOMPARE(client.check().status, UpdateClient::Status::Found);
+
+        QElapsedTimer sinceCancel;      // from the click's arrival in the queue
+        bool cancelled = false;
+        qint64 atClick = 0;
+        qint64 whileQueued = 0;         // bytes taken before the click got its turn
+        int progressAfterCancel = 0;
+        qint64 taken = 0;
+        connect(&client, &UpdateClient::progress, this, [&](qint64 received, qint64) {
+            QThread::usleep(static_cast<unsigned long>((received - taken) / 64));    // 64 MB a second
+            taken = received;
+            if (cancelled) {
+                ++progressAfterCancel;
+            } else if (sinceCancel.isValid()) {
+                whileQueued = received - atClick;
+            } else if (received >= 1024 * 1024) {
+                sinceCancel.start();
+                atClick = received;
+                QMetaObject::invokeMethod(&client, [&]() {
+                    cancelled = true;
+                    client.cancel();
+                }, Qt::QueuedConnection);
+            }
+        });
+        QString archive;
+        const UpdateClient::Outcome result = client.update(&archive);
+        const qint64 took = sinceCancel.elapsed();
+        qInfo("cancel took %lld ms, %lld bytes taken while it waited", took, whileQueued);
+
+        QCOMPARE(result.status, UpdateClient::Status::Cancelled);
+        QCOMPARE(result.message, UpdateTexts::cancelled());
+        QVERIFY(archive.isEmpty());
+        QCOMPARE(filesOnDisk(), sorted({"prog/list/cpp.lst", "prog/archives/version.xml"}));
+        QCOMPARE(progressAfterCancel, 0);
+        QVERIFY2(whileQueued < 4 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes").arg(whileQueued)));
+        // Within 200 ms it should be; 2 s leaves room for a loaded machine.
+        QVERIFY2(took < 2000, qPrintable(QStringLiteral("%1 ms").arg(took)));
     }
 };
 

@@ -33,6 +33,16 @@ bool isBelow(const QString &path, const QString &folder)
         && canonical.startsWith(canonicalFolder + QLatin1Char('/'));
 }
 
+// Why entry cannot be fetched within limit bytes; empty when it can.
+QString unfit(const UpdateCatalogue::Entry &entry, qint64 limit)
+{
+    if (entry.size < 0 || entry.sha256.isEmpty())
+        return UpdateTexts::unreadable(entry.name);
+    if (entry.size > limit)
+        return UpdateTexts::refusedSize(entry.name, limit);
+    return QString();
+}
+
 } // namespace
 
 UpdateClient::UpdateClient(const QString &programFolder, const QString &currentVersion, QObject *parent)
@@ -170,7 +180,6 @@ UpdateClient::Outcome UpdateClient::check(QString *history)
 UpdateClient::Outcome UpdateClient::evaluate(const UpdateCatalogue::Catalogue &catalogue, QString *history)
 {
     using UpdateCatalogue::Kind;
-    const auto verifiable = [](const UpdateCatalogue::Entry &e) { return e.size >= 0 && !e.sha256.isEmpty(); };
     QStringList notes;
     bool releaseFound = false;
     for (const UpdateCatalogue::Entry &entry : catalogue.entries) {
@@ -183,8 +192,9 @@ UpdateClient::Outcome UpdateClient::evaluate(const UpdateCatalogue::Catalogue &c
                 continue;
             if (UpdateRules::safeRelativePath(entry.name, QStringList()).isEmpty())
                 return {Status::Failed, UpdateTexts::refusedName(entry.name)};
-            if (!verifiable(entry))
-                return {Status::Failed, UpdateTexts::unreadable(entry.name)};
+            const QString why = unfit(entry, kMaxArchiveBytes);
+            if (!why.isEmpty())
+                return {Status::Failed, why};
             releaseFound = true;
             m_archive = entry;
             continue;
@@ -211,8 +221,9 @@ UpdateClient::Outcome UpdateClient::evaluate(const UpdateCatalogue::Catalogue &c
         const bool newer = !local.exists() || local.lastModified().toSecsSinceEpoch() < offered.toSecsSinceEpoch();
         if (!newer)
             continue;
-        if (!verifiable(entry))
-            return {Status::Failed, UpdateTexts::unreadable(entry.name)};
+        const QString why = unfit(entry, kMaxFileBytes);
+        if (!why.isEmpty())
+            return {Status::Failed, why};
         m_files.append(entry);
     }
 
@@ -233,7 +244,7 @@ UpdateClient::Outcome UpdateClient::update(QString *archivePath)
         return {Status::Busy, UpdateTexts::busy()};
     if (archivePath)
         archivePath->clear();
-    if (m_archive.name.isEmpty() && m_files.isEmpty())
+    if (!hasDownload())
         return {Status::UpToDate, UpdateTexts::upToDate()};
     RunningFlag running(m_running);
     const UpdateCatalogue::Entry archive = m_archive;

@@ -50,13 +50,19 @@ public:
 
     QString programArchive() const { return m_archive.name; }
     QStringList downloadList() const;
+    // Whether update() has anything to fetch.
+    bool hasDownload() const { return !m_archive.name.isEmpty() || !m_files.isEmpty(); }
 
     // Local copy of the catalogue of the last successful check.
     QString storedCatalogue() const { return m_folder + QLatin1String("archives/version.xml"); }
     // Release notes from that copy; empty when there is none.
     static QString storedHistory(const QString &programFolder);
 
+    // The most each download may bring, whatever the catalogue says: an entry
+    // that names more is refused.
     static constexpr qint64 kMaxCatalogueBytes = 1024 * 1024;
+    static constexpr qint64 kMaxArchiveBytes = 256 * 1024 * 1024;
+    static constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;
 
 signals:
     void progress(qint64 received, qint64 total);
@@ -79,5 +85,5 @@ private:
 
     // What the last check found.
     UpdateCatalogue::Entry m_archive;               // name and version empty: no release
-    QVector<UpdateCatalogue::Entry> m_files;        // names already checked
+    QVector<UpdateCatalogue::Entry> m_files;        // names and sizes already checked
 };

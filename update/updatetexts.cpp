@@ -32,6 +32,10 @@ QString notEnvironmentFile(const QString &name)
 {
     return QStringLiteral("%1 は環境ファイルではないため更新しません").arg(name);
 }
+QString refusedSize(const QString &name, qint64 limit)
+{
+    return QStringLiteral("%1 は大きすぎるため取得しません (上限 %2 MB)").arg(name).arg(limit / (1024 * 1024));
+}
 QString notAsListed(const QString &name) { return QStringLiteral("%1 の内容が更新情報と一致しません").arg(name); }
 QString cancelled() { return QStringLiteral("ダウンロードを中止しました"); }
 QString filesUpdated() { return QStringLiteral("環境ファイルを更新しました"); }

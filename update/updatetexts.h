@@ -23,6 +23,7 @@ QString unreadable(const QString &detail);
 QString refusedName(const QString &name);
 QString refusedAddress(const QString &url);
 QString notEnvironmentFile(const QString &name);    // a note: the check goes on
+QString refusedSize(const QString &name, qint64 limit);
 QString notAsListed(const QString &name);
 QString cancelled();
 QString filesUpdated();
