@@ -910,6 +910,56 @@ private slots:
         // Within 200 ms it should be; 2 s leaves room for a loaded machine.
         QVERIFY2(took < 2000, qPrintable(QStringLiteral("%1 ms").arg(took)));
     }
+
+    // Installed copies -------------------------------------------------------
+
+    // A copy the package manager installed hears of a newer release but
+    // never fetches it; environment files still come.
+    void installedCopyLeavesTheReleaseToThePackageManager_data()
+    {
+        QTest::addColumn<bool>("withFile");
+        QTest::newRow("release only") << false;
+        QTest::newRow("release and file") << true;
+    }
+
+    void installedCopyLeavesTheReleaseToThePackageManager()
+    {
+        QFETCH(bool, withFile);
+        TestServer server;
+        const QByteArray list = withFile ? envFile("list/cpp.lst", kAfterLocal, kNewList) : QByteArray();
+        server.serve(kCatalogue, catalogue(release("3.01", kArchive, kArchiveBytes, "速く") + list));
+        server.serve(kArchivePath, kArchiveBytes);
+        server.serve(kListPath, kNewList);
+        UpdateClient client(folder, QStringLiteral("3.00"));
+        client.setBaseUrl(server.base());
+        client.setProgramUpdateOffered(false);
+
+        QString history;
+        const UpdateClient::Outcome checked = client.check(&history);
+        QCOMPARE(checked.status, UpdateClient::Status::Found);
+        QString message = UpdateTexts::newVersionByPackage("3.01");
+        if (withFile)
+            message += "\n" + UpdateTexts::newFilesFound();
+        QCOMPARE(checked.message, message);
+        QVERIFY(history.startsWith(QStringLiteral("\ntorbalo --- 3.01 ---\n速く\n")));
+        QVERIFY(client.programArchive().isEmpty());
+        QCOMPARE(client.hasDownload(), withFile);
+
+        QString archive = QStringLiteral("stale");
+        const UpdateClient::Outcome updated = client.update(&archive);
+        if (withFile) {
+            QCOMPARE(updated.status, UpdateClient::Status::Done);
+            QCOMPARE(updated.message, UpdateTexts::filesUpdated() + "\n" + UpdateTexts::newVersionByPackage("3.01"));
+            QCOMPARE(readAll(folder + "list/cpp.lst"), kNewList);
+        } else {
+            QCOMPARE(updated.status, UpdateClient::Status::Found);
+            QCOMPARE(updated.message, UpdateTexts::newVersionByPackage("3.01"));
+        }
+        QVERIFY(archive.isEmpty());
+        QVERIFY(!server.requests.contains(kArchivePath));
+        QVERIFY(!QFileInfo::exists(folder + "archives/" + kArchive));
+        QCOMPARE(client.update().status, UpdateClient::Status::UpToDate);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestUpdate)

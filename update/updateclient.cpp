@@ -75,6 +75,7 @@ void UpdateClient::clearFound()
 {
     m_archive = UpdateCatalogue::Entry();
     m_files.clear();
+    m_packagedVersion.clear();
 }
 
 void UpdateClient::cancel()
@@ -190,12 +191,17 @@ UpdateClient::Outcome UpdateClient::evaluate(const UpdateCatalogue::Catalogue &c
             *history += UpdateCatalogue::historyLine(entry);
             if (!UpdateRules::isNewerVersion(m_currentVersion, entry.version))
                 continue;
+            releaseFound = true;
+            // Its archive is never fetched, so nothing in it needs to be right.
+            if (!m_programUpdateOffered) {
+                m_packagedVersion = entry.version;
+                continue;
+            }
             if (UpdateRules::safeRelativePath(entry.name, QStringList()).isEmpty())
                 return {Status::Failed, UpdateTexts::refusedName(entry.name)};
             const QString why = unfit(entry, kMaxArchiveBytes);
             if (!why.isEmpty())
                 return {Status::Failed, why};
-            releaseFound = true;
             m_archive = entry;
             continue;
         }
@@ -230,6 +236,8 @@ UpdateClient::Outcome UpdateClient::evaluate(const UpdateCatalogue::Catalogue &c
     QStringList lines;
     if (!m_archive.version.isEmpty())
         lines << UpdateTexts::newVersionFound(m_archive.version);
+    if (!m_packagedVersion.isEmpty())
+        lines << UpdateTexts::newVersionByPackage(m_packagedVersion);
     if (!m_files.isEmpty())
         lines << UpdateTexts::newFilesFound();
     const Status status = lines.isEmpty() ? Status::UpToDate : Status::Found;
@@ -244,10 +252,14 @@ UpdateClient::Outcome UpdateClient::update(QString *archivePath)
         return {Status::Busy, UpdateTexts::busy()};
     if (archivePath)
         archivePath->clear();
-    if (!hasDownload())
-        return {Status::UpToDate, UpdateTexts::upToDate()};
+    const QString packaged = m_packagedVersion.isEmpty() ? QString() : UpdateTexts::newVersionByPackage(m_packagedVersion);
+    if (!hasDownload()) {
+        clearFound();
+        return packaged.isEmpty() ? Outcome{Status::UpToDate, UpdateTexts::upToDate()} : Outcome{Status::Found, packaged};
+    }
     RunningFlag running(m_running);
-    const UpdateCatalogue::Entry archive = m_archive;
+    // Switched off after the check, the release is still not fetched.
+    const UpdateCatalogue::Entry archive = m_programUpdateOffered ? m_archive : UpdateCatalogue::Entry();
     const QVector<UpdateCatalogue::Entry> files = m_files;
     // Whatever happens, the next step is a new check.
     clearFound();
@@ -278,7 +290,12 @@ UpdateClient::Outcome UpdateClient::update(QString *archivePath)
         if (archivePath && name.contains(QLatin1String("torbalo")))
             *archivePath = m_folder + path;
     }
-    return {Status::Done, files.isEmpty() ? QString() : UpdateTexts::filesUpdated()};
+    QStringList lines;
+    if (!files.isEmpty())
+        lines << UpdateTexts::filesUpdated();
+    if (!packaged.isEmpty())
+        lines << packaged;
+    return {Status::Done, lines.join(QLatin1Char('\n'))};
 }
 
 QString UpdateClient::storedHistory(const QString &programFolder)

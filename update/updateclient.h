@@ -39,11 +39,15 @@ public:
     bool isEnabled() const { return !m_baseText.isEmpty(); }
     // Longest wait for the next bytes of a transfer, in milliseconds.
     void setTimeout(int ms) { m_downloader.setTimeout(ms); }
+    // Off for a copy the package manager installed: a newer release is still
+    // reported, with a word on how to get it, but its archive is not fetched.
+    void setProgramUpdateOffered(bool offered) { m_programUpdateOffered = offered; }
 
     // Reads the catalogue; history gets the notes of what it lists.
     Outcome check(QString *history = nullptr);
     // Fetches what the last check found. archivePath gets the verified program
-    // archive to hand to the updater, or stays empty.
+    // archive to hand to the updater, or stays empty. Found when the only
+    // newer thing is a release left to the package manager.
     Outcome update(QString *archivePath = nullptr);
     void cancel();
     bool isRunning() const { return m_running; }
@@ -82,8 +86,10 @@ private:
     QString m_baseText;
     QUrl m_base;
     bool m_running = false;
+    bool m_programUpdateOffered = true;
 
     // What the last check found.
     UpdateCatalogue::Entry m_archive;               // name and version empty: no release
     QVector<UpdateCatalogue::Entry> m_files;        // names and sizes already checked
+    QString m_packagedVersion;      // newer release the package manager must bring
 };

@@ -17,6 +17,10 @@ QString cancelButton() { return QStringLiteral("中止"); }
 QString upToDate() { return QStringLiteral("最新バージョンです"); }
 QString newVersionFound(const QString &version) { return QStringLiteral("新バージョン %1 が見つかりました").arg(version); }
 QString newFilesFound() { return QStringLiteral("環境ファイルの更新が見つかりました"); }
+QString newVersionByPackage(const QString &version)
+{
+    return QStringLiteral("新バージョン %1 が見つかりました。パッケージマネージャーで更新してください").arg(version);
+}
 QString checkOff() { return QStringLiteral("更新サーバーが設定されていないため、バージョンチェックはできません (torbalo.ini の update/baseurl)"); }
 QString busy() { return QStringLiteral("バージョンチェック中です"); }
 QString downloadFailed(const QString &detail) { return QStringLiteral("ダウンロードできませんでした: %1").arg(detail); }

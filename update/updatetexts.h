@@ -14,6 +14,8 @@ QString cancelButton();
 QString upToDate();
 QString newVersionFound(const QString &version);
 QString newFilesFound();
+// A newer release of a copy the package manager installed.
+QString newVersionByPackage(const QString &version);
 QString checkOff();
 QString busy();
 QString downloadFailed(const QString &detail);
