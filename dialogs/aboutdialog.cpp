@@ -45,6 +45,11 @@ verupdialog::verupdialog(const QString &version, QWidget *parent, const QString 
     QMetaObject::connectSlotsByName(this);
 }
 
+void verupdialog::setProgramUpdateOffered(bool offered)
+{
+    m_client->setProgramUpdateOffered(offered);
+}
+
 void verupdialog::buildForm()
 {
     setObjectName(QStringLiteral("verupdialog"));
@@ -154,7 +159,8 @@ void verupdialog::on_btnVerup_clicked()
         QString history;
         const UpdateClient::Outcome outcome = m_client->check(&history);
         btnVerup->setEnabled(true);
-        if (outcome.status == UpdateClient::Status::Found) {
+        // A release for the package manager alone leaves nothing to download.
+        if (outcome.status == UpdateClient::Status::Found && m_client->hasDownload()) {
             buttonState = 1;
             btnVerup->setText(UpdateTexts::downloadButton());
         }

@@ -25,6 +25,9 @@ public:
     // closed for the hand-over; empty otherwise.
     QString handoverArchive() const { return m_handover; }
     UpdateClient *updateClient() const { return m_client; }
+    // Off for a copy the package manager installed: a newer release is
+    // reported but no download of it is offered. On by default.
+    void setProgramUpdateOffered(bool offered);
 
 public slots:
     // Closing during a transfer cancels it first.

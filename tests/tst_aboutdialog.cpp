@@ -41,6 +41,16 @@ class TestAboutDialog : public QObject
         dialog->show();
     }
 
+    // A stand-in for the updater, so that a verified archive is handed over.
+    void placeUpdater()
+    {
+        QFile updater(folder + "verup");
+        QVERIFY(updater.open(QIODevice::WriteOnly));
+        updater.write("#!/bin/sh\n");
+        updater.close();
+        QVERIFY(updater.setPermissions(updater.permissions() | QFile::ExeOwner));
+    }
+
     // A release of 3.01 whose notes carry markup.
     void serveRelease(TestServer::Mode archiveMode = TestServer::Serve)
     {
@@ -131,11 +141,7 @@ private slots:
 
     void verifiedArchiveIsHandedOver()
     {
-        QFile updater(folder + "verup");
-        QVERIFY(updater.open(QIODevice::WriteOnly));
-        updater.write("#!/bin/sh\n");
-        updater.close();
-        QVERIFY(updater.setPermissions(updater.permissions() | QFile::ExeOwner));
+        placeUpdater();
         serveRelease();
         open(server->base());
         button()->click();
@@ -163,6 +169,49 @@ private slots:
         QVERIFY(!QFile::exists(folder + "archives/" + kArchive));
         QVERIFY(!QFile::exists(folder + "archives/" + kArchive + ".part"));
         QVERIFY(dialog->handoverArchive().isEmpty());
+    }
+
+    // An installed copy hears of the release and is told to use the package
+    // manager; only environment files are offered for download.
+    void installedCopyOffersNoProgramDownload_data()
+    {
+        QTest::addColumn<bool>("withFile");
+        QTest::newRow("release only") << false;
+        QTest::newRow("release and file") << true;
+    }
+
+    void installedCopyOffersNoProgramDownload()
+    {
+        QFETCH(bool, withFile);
+        // With an updater present a fetched archive would be handed over.
+        placeUpdater();
+        serveRelease();
+        if (withFile) {
+            server->serve(kCatalogue, catalogue(release("3.01", kArchive, kArchiveBytes)
+                                                + envFile("list/cpp.lst", kAfterNow, kNewList)));
+            server->serve(kListPath, kNewList);
+        }
+        open(server->base());
+        dialog->setProgramUpdateOffered(false);
+        button()->click();
+        const QString packaged = UpdateTexts::newVersionByPackage("3.01");
+        QCOMPARE(message()->text(), withFile ? packaged + "\n" + UpdateTexts::newFilesFound() : packaged);
+        QVERIFY(news()->toPlainText().contains("3.01"));
+        if (withFile) {
+            QCOMPARE(button()->text(), UpdateTexts::downloadButton());
+            button()->click();
+            QCOMPARE(message()->text(), UpdateTexts::filesUpdated() + "\n" + packaged);
+            QFile list(folder + "list/cpp.lst");
+            QVERIFY(list.open(QIODevice::ReadOnly));
+            QCOMPARE(list.readAll(), kNewList);
+        } else {
+            QCOMPARE(button()->text(), UpdateTexts::checkButton());
+            button()->click();      // checks again
+            QCOMPARE(server->requests, (QList<QByteArray>{kCatalogue, kCatalogue}));
+        }
+        QVERIFY(!server->requests.contains(kArchivePath));
+        QVERIFY(dialog->handoverArchive().isEmpty());
+        QVERIFY(dialog->isVisible());
     }
 
     void closingDuringACheckCancelsIt()

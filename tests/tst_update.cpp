@@ -8,11 +8,13 @@
 #include "updateserver.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using namespace UpdateFixtures;
@@ -24,6 +26,33 @@ QByteArray readAll(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
 }
+
+bool writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions permissions)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.setPermissions(permissions);
+}
+
+const QFile::Permissions kExecutable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+    | QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+const QFile::Permissions kPlain = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
+    | QFile::ReadGroup | QFile::ReadOther;
+
+// The process's resident memory (VmRSS), or 0 when it cannot be read.
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// The program folder's own files, which no catalogue may replace.
+const QStringList kOwnFiles{"torbalo", "torbalo-grep", "verup", "torbalo.ini"};
 
 } // namespace
 
@@ -74,7 +103,13 @@ private slots:
         QTest::addColumn<bool>("inFolders");    // environment file, else archive name
         QTest::addColumn<QString>("expected");
         const QString refused;
-        QTest::newRow("plain") << "regexpmemo.html" << true << "regexpmemo.html";
+        // A plain name would land beside the program, or on it.
+        QTest::newRow("plain") << "regexpmemo.html" << true << refused;
+        QTest::newRow("program") << "torbalo" << true << refused;
+        QTest::newRow("settings") << "torbalo.ini" << true << refused;
+        QTest::newRow("up to program") << "list/../torbalo" << true << refused;
+        QTest::newRow("list named like program") << "list/torbalo" << true << "list/torbalo";
+        QTest::newRow("other case") << "LIST/cpp.lst" << true << refused;
         QTest::newRow("list") << "list/cpp.lst" << true << "list/cpp.lst";
         QTest::newRow("doc") << "doc/torbalo.html" << true << "doc/torbalo.html";
         QTest::newRow("archive") << "torbalo-3.01.tar.xz" << false << "torbalo-3.01.tar.xz";
@@ -252,7 +287,7 @@ private slots:
                                       << QStringList{"doc/torbalo.html"};
         QTest::newRow("both") << catalogue(next + newList) << 200 << int(TestServer::Serve) << QByteArray()
                               << int(S::Found)
-                              << UpdateTexts::newVersionFound("3.01") + UpdateTexts::newFilesFound()
+                              << UpdateTexts::newVersionFound("3.01") + "\n" + UpdateTexts::newFilesFound()
                               << QStringList{"list/cpp.lst"};
         QTest::newRow("first newer release wins")
             << catalogue(next + release("3.05", "other.tar.xz", "x")) << 200 << int(TestServer::Serve) << QByteArray()
@@ -593,21 +628,108 @@ private slots:
         QCOMPARE(filesOnDisk(), sorted({"prog/list/cpp.lst", "prog/archives/version.xml"}));
     }
 
-    // A folder for environment files that leads out of the program folder is not used.
-    void linkedFolderLeadingOutIsRefused()
+    // A folder for environment files that leads out of the program folder, or
+    // back to the program folder itself, is not used.
+    void linkedFolderLeadingAwayIsRefused_data()
     {
-        QVERIFY(QDir().mkpath(root->path() + "/elsewhere"));
-        QVERIFY(QFile::link(root->path() + "/elsewhere", folder + "doc"));
+        QTest::addColumn<QString>("target");    // where doc/ leads, below root
+        QTest::addColumn<QString>("name");      // of the entry in doc/
+        QTest::newRow("out") << "elsewhere" << "torbalo.html";
+        QTest::newRow("back to the program") << "prog" << "torbalo";
+    }
+
+    void linkedFolderLeadingAwayIsRefused()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, name);
+        const QString linked = root->path() + "/" + target + "/";
+        QVERIFY(QDir().mkpath(linked));
+        QVERIFY(writeFile(folder + "torbalo", "program bytes\n", kExecutable));
+        const QStringList before = QDir(linked).entryList(QDir::Files);
+        QVERIFY(QFile::link(linked, folder + "doc"));
         TestServer server;
         server.serve(kCatalogue, catalogue(release("3.00", kArchive, kArchiveBytes)
-                                           + envFile("doc/torbalo.html", kAfterLocal, kNewList)));
-        server.serve("/linux64/doc/torbalo.html", kNewList);
+                                           + envFile("doc/" + name, kAfterNow, kNewList)));
+        server.serve("/linux64/doc/" + name.toUtf8(), kNewList);
         UpdateClient client(folder, QStringLiteral("3.00"));
         client.setBaseUrl(server.base());
         QCOMPARE(client.check().status, UpdateClient::Status::Found);
         const UpdateClient::Outcome result = client.update();
         QCOMPARE(result.status, UpdateClient::Status::Failed);
-        QVERIFY(QDir(root->path() + "/elsewhere").isEmpty());
+        QCOMPARE(result.message, UpdateTexts::saveFailed(folder + "doc/" + name, UpdateTexts::outsideProgramFolder()));
+        QCOMPARE(QDir(linked).entryList(QDir::Files), before);
+        QCOMPARE(readAll(folder + "torbalo"), QByteArray("program bytes\n"));
+    }
+
+    // Regression: an entry named after the grep program replaced it with its
+    // own 16 bytes. Only files in list/ and doc/ are the server's to replace; a
+    // plain name is passed over with a note, any other path fails the check.
+    void programFilesAreNeverReplaced_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("verdict");   // taken, skipped or refused
+        QTest::newRow("grep") << "torbalo-grep" << "skipped";
+        QTest::newRow("program") << "torbalo" << "skipped";
+        QTest::newRow("updater") << "verup" << "skipped";
+        QTest::newRow("settings") << "torbalo.ini" << "skipped";
+        QTest::newRow("memo") << "regexpmemo.html" << "skipped";
+        QTest::newRow("up from list") << "list/../torbalo" << "refused";
+        QTest::newRow("up and back") << "../prog/torbalo" << "refused";
+        QTest::newRow("archives") << "archives/torbalo" << "refused";
+        QTest::newRow("doc") << "doc/x" << "taken";
+        QTest::newRow("list") << "list/c.lst" << "taken";
+        QTest::newRow("list named like program") << "list/torbalo" << "taken";
+    }
+
+    void programFilesAreNeverReplaced()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, verdict);
+        QHash<QString, QFile::Permissions> modes;
+        for (const QString &own : kOwnFiles) {
+            QVERIFY(writeFile(folder + own, own.toUtf8() + " as installed\n", own.endsWith(".ini") ? kPlain : kExecutable));
+            modes.insert(own, QFileInfo(folder + own).permissions());
+        }
+        const QByteArray payload = "sixteen bytes!!\n";
+        TestServer server;
+        server.serve(kCatalogue, catalogue(release("3.00", kArchive, kArchiveBytes)
+                                           + "<other name=\"" + name.toUtf8() + "\" time=\"" + kAfterNow.toUtf8()
+                                           + "\" size=\"16\" sha256=\"" + sha(payload).toUtf8() + "\" update=\"x\"/>"
+                                           + envFile("list/cpp.lst", kAfterLocal, kNewList)));
+        const QByteArray path = "/linux64/" + name.toUtf8();
+        server.serve(path, payload);
+        server.serve(QDir::cleanPath(path).toUtf8(), payload);
+        server.serve(kListPath, kNewList);
+
+        UpdateClient client(folder, QStringLiteral("3.00"));
+        client.setBaseUrl(server.base());
+        const UpdateClient::Outcome checked = client.check();
+        const UpdateClient::Outcome updated = client.update();
+
+        if (verdict == "refused") {
+            QCOMPARE(checked.status, UpdateClient::Status::Failed);
+            QCOMPARE(checked.message, UpdateTexts::refusedName(name));
+            QCOMPARE(updated.status, UpdateClient::Status::UpToDate);
+            QCOMPARE(readAll(folder + "list/cpp.lst"), kOldList);
+        } else {
+            QCOMPARE(checked.status, UpdateClient::Status::Found);
+            QCOMPARE(updated.status, UpdateClient::Status::Done);
+            QCOMPARE(readAll(folder + "list/cpp.lst"), kNewList);
+        }
+        if (verdict == "skipped") {
+            // The note names what was passed over; the rest of the catalogue still counts.
+            QCOMPARE(checked.message, UpdateTexts::newFilesFound() + "\n" + UpdateTexts::notEnvironmentFile(name));
+            QCOMPARE(server.requests, (QList<QByteArray>{kCatalogue, kListPath}));
+        }
+        if (verdict == "taken")
+            QCOMPARE(readAll(folder + name), payload);
+        else
+            QVERIFY(!server.requests.contains(path));
+        for (const QString &own : kOwnFiles) {
+            QCOMPARE(readAll(folder + own), own.toUtf8() + " as installed\n");
+            QCOMPARE(QFileInfo(folder + own).permissions(), modes.value(own));
+        }
+        QVERIFY(filesOnDisk().filter(QStringLiteral(".part")).isEmpty());
     }
 
     // Waiting ----------------------------------------------------------------
@@ -654,6 +776,189 @@ private slots:
         QCOMPARE(result.status, UpdateClient::Status::Cancelled);
         QCOMPARE(readAll(folder + "list/cpp.lst"), kOldList);
         QCOMPARE(filesOnDisk(), sorted({"prog/list/cpp.lst", "prog/archives/version.xml"}));
+    }
+
+    // Limits -----------------------------------------------------------------
+
+    // Regression: a catalogue that named 10^13 bytes let an endless stream
+    // write 610 MB before anyone stopped it. Nothing is fetched beyond the
+    // declared size, and no size beyond a fixed limit is believed.
+    void downloadLimits_data()
+    {
+        QTest::addColumn<bool>("ofArchive");    // else of list/cpp.lst
+        QTest::addColumn<qint64>("declared");
+        QTest::addColumn<QString>("checked");   // message of a failed check; empty: found
+        const QString list = QStringLiteral("list/cpp.lst");
+        const qint64 huge = 10000000000000LL;
+        QTest::newRow("file claims too much") << false << huge << UpdateTexts::refusedSize(list, UpdateClient::kMaxFileBytes);
+        QTest::newRow("file just over") << false << UpdateClient::kMaxFileBytes + 1
+                                        << UpdateTexts::refusedSize(list, UpdateClient::kMaxFileBytes);
+        QTest::newRow("archive claims too much") << true << huge
+                                                 << UpdateTexts::refusedSize(kArchive, UpdateClient::kMaxArchiveBytes);
+        QTest::newRow("file at the limit") << false << UpdateClient::kMaxFileBytes << QString();
+        QTest::newRow("file beyond its size") << false << qint64(1000) << QString();
+    }
+
+    void downloadLimits()
+    {
+        QFETCH(bool, ofArchive);
+        QFETCH(qint64, declared);
+        QFETCH(QString, checked);
+        StreamServer stream;
+        TestServer server;
+        const QByteArray next = release("3.01", kArchive, kArchiveBytes);
+        const QByteArray list = envFile("list/cpp.lst", kAfterLocal, kNewList);
+        server.serve(kCatalogue, catalogue(ofArchive ? declaring(next, declared)
+                                                     : (release("3.00", kArchive, kArchiveBytes) + declaring(list, declared))));
+        server.set(ofArchive ? kArchivePath : kListPath, TestServer::Route{302, {}, stream.url(), TestServer::Serve});
+
+        UpdateClient client(folder, QStringLiteral("3.00"));
+        client.setBaseUrl(server.base());
+        qint64 most = 0;
+        connect(&client, &UpdateClient::progress, this, [&](qint64 received, qint64) { most = qMax(most, received); });
+        const UpdateClient::Outcome result = client.check();
+        if (!checked.isEmpty()) {
+            QCOMPARE(result.status, UpdateClient::Status::Failed);
+            QCOMPARE(result.message, checked);
+            QCOMPARE(server.requests, QList<QByteArray>{kCatalogue});
+            QVERIFY(!client.hasDownload());
+        } else {
+            QCOMPARE(result.status, UpdateClient::Status::Found);
+            const UpdateClient::Outcome updated = client.update();
+            QCOMPARE(updated.status, UpdateClient::Status::Failed);
+            QCOMPARE(updated.message, UpdateTexts::notAsListed("list/cpp.lst"));
+            QVERIFY2(most <= declared, qPrintable(QString::number(most)));
+        }
+        QCOMPARE(readAll(folder + "list/cpp.lst"), kOldList);
+        QVERIFY(filesOnDisk().filter(QStringLiteral(".part")).isEmpty());
+    }
+
+    // Regression: a fast endless stream grew the window's memory to 863 MB,
+    // and a cancel click waited ten seconds behind the queued data. The
+    // transfer reads no faster than its taker, so a slow taker does not make
+    // the process grow.
+    void endlessStreamDoesNotFillMemory()
+    {
+        const qint64 declared = 64 * 1024 * 1024;
+        StreamServer stream(4 * declared);
+        UpdateDownloader downloader;
+        qint64 taken = 0;
+        const qint64 before = residentBytes();
+        qint64 most = before;
+        connect(&downloader, &UpdateDownloader::progress, this, [&](qint64 received, qint64) {
+            most = qMax(most, residentBytes());
+            // A taker slower than the network: about 64 MB a second.
+            QThread::usleep(static_cast<unsigned long>((received - taken) / 64));
+            taken = received;
+        });
+        const UpdateDownloader::Result result = downloader.fetchFile(QUrl(QString::fromLatin1(stream.url())),
+                                                                     folder + "big", declared, QByteArray(32, 'x'));
+        QCOMPARE(result.status, UpdateDownloader::Status::TooLarge);
+        QVERIFY(before > 0);
+        qInfo("grew by %lld bytes", most - before);
+        QVERIFY2(most - before < declared / 4, qPrintable(QStringLiteral("grew by %1 bytes").arg(most - before)));
+        QVERIFY2(taken > declared - 1024 * 1024, qPrintable(QString::number(taken)));
+        QVERIFY(!QFileInfo::exists(folder + "big"));
+        QVERIFY(!QFileInfo::exists(UpdateDownloader::partName(folder + "big")));
+    }
+
+    // The cancel is queued behind whatever the network has queued already, as
+    // a click would be, while the server sends faster than the data is taken.
+    void cancelDuringAnEndlessStreamIsPrompt()
+    {
+        StreamServer stream;
+        TestServer server;
+        server.serve(kCatalogue, catalogue(declaring(release("3.01", kArchive, kArchiveBytes), UpdateClient::kMaxArchiveBytes)));
+        server.set(kArchivePath, TestServer::Route{302, {}, stream.url(), TestServer::Serve});
+        UpdateClient client(folder, QStringLiteral("3.00"));
+        client.setBaseUrl(server.base());
+        QCOMPARE(client.check().status, UpdateClient::Status::Found);
+
+        QElapsedTimer sinceCancel;      // from the click's arrival in the queue
+        bool cancelled = false;
+        qint64 atClick = 0;
+        qint64 whileQueued = 0;         // bytes taken before the click got its turn
+        int progressAfterCancel = 0;
+        qint64 taken = 0;
+        connect(&client, &UpdateClient::progress, this, [&](qint64 received, qint64) {
+            QThread::usleep(static_cast<unsigned long>((received - taken) / 64));    // 64 MB a second
+            taken = received;
+            if (cancelled) {
+                ++progressAfterCancel;
+            } else if (sinceCancel.isValid()) {
+                whileQueued = received - atClick;
+            } else if (received >= 1024 * 1024) {
+                sinceCancel.start();
+                atClick = received;
+                QMetaObject::invokeMethod(&client, [&]() {
+                    cancelled = true;
+                    client.cancel();
+                }, Qt::QueuedConnection);
+            }
+        });
+        QString archive;
+        const UpdateClient::Outcome result = client.update(&archive);
+        const qint64 took = sinceCancel.elapsed();
+        qInfo("cancel took %lld ms, %lld bytes taken while it waited", took, whileQueued);
+
+        QCOMPARE(result.status, UpdateClient::Status::Cancelled);
+        QCOMPARE(result.message, UpdateTexts::cancelled());
+        QVERIFY(archive.isEmpty());
+        QCOMPARE(filesOnDisk(), sorted({"prog/list/cpp.lst", "prog/archives/version.xml"}));
+        QCOMPARE(progressAfterCancel, 0);
+        QVERIFY2(whileQueued < 4 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes").arg(whileQueued)));
+        // Within 200 ms it should be; 2 s leaves room for a loaded machine.
+        QVERIFY2(took < 2000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+    }
+
+    // Installed copies -------------------------------------------------------
+
+    // A copy the package manager installed hears of a newer release but
+    // never fetches it; environment files still come.
+    void installedCopyLeavesTheReleaseToThePackageManager_data()
+    {
+        QTest::addColumn<bool>("withFile");
+        QTest::newRow("release only") << false;
+        QTest::newRow("release and file") << true;
+    }
+
+    void installedCopyLeavesTheReleaseToThePackageManager()
+    {
+        QFETCH(bool, withFile);
+        TestServer server;
+        const QByteArray list = withFile ? envFile("list/cpp.lst", kAfterLocal, kNewList) : QByteArray();
+        server.serve(kCatalogue, catalogue(release("3.01", kArchive, kArchiveBytes, "速く") + list));
+        server.serve(kArchivePath, kArchiveBytes);
+        server.serve(kListPath, kNewList);
+        UpdateClient client(folder, QStringLiteral("3.00"));
+        client.setBaseUrl(server.base());
+        client.setProgramUpdateOffered(false);
+
+        QString history;
+        const UpdateClient::Outcome checked = client.check(&history);
+        QCOMPARE(checked.status, UpdateClient::Status::Found);
+        QString message = UpdateTexts::newVersionByPackage("3.01");
+        if (withFile)
+            message += "\n" + UpdateTexts::newFilesFound();
+        QCOMPARE(checked.message, message);
+        QVERIFY(history.startsWith(QStringLiteral("\ntorbalo --- 3.01 ---\n速く\n")));
+        QVERIFY(client.programArchive().isEmpty());
+        QCOMPARE(client.hasDownload(), withFile);
+
+        QString archive = QStringLiteral("stale");
+        const UpdateClient::Outcome updated = client.update(&archive);
+        if (withFile) {
+            QCOMPARE(updated.status, UpdateClient::Status::Done);
+            QCOMPARE(updated.message, UpdateTexts::filesUpdated() + "\n" + UpdateTexts::newVersionByPackage("3.01"));
+            QCOMPARE(readAll(folder + "list/cpp.lst"), kNewList);
+        } else {
+            QCOMPARE(updated.status, UpdateClient::Status::Found);
+            QCOMPARE(updated.message, UpdateTexts::newVersionByPackage("3.01"));
+        }
+        QVERIFY(archive.isEmpty());
+        QVERIFY(!server.requests.contains(kArchivePath));
+        QVERIFY(!QFileInfo::exists(folder + "archives/" + kArchive));
+        QCOMPARE(client.update().status, UpdateClient::Status::UpToDate);
     }
 };
 

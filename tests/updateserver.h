@@ -1,14 +1,19 @@
 #pragma once
 
 // A small HTTP server on the loopback address for the update tests, run on
-// the test's own thread, and the catalogue pieces it serves.
+// the test's own thread, a server that streams without end from a thread of
+// its own, and the catalogue pieces they serve.
 
+#include <QAtomicInteger>
 #include <QCryptographicHash>
 #include <QHash>
 #include <QObject>
+#include <QRegularExpression>
+#include <QSemaphore>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QtTest>
 
 #include <functional>
@@ -109,6 +114,78 @@ private:
     QHash<QTcpSocket *, QByteArray> m_pending;
 };
 
+// Sends bytes without end (no length, so the body ends only when the server
+// stops) to every connection, one at a time, as fast as the client takes
+// them. Its own thread, so the client cannot slow it down by blocking the
+// event loop both would otherwise share. Stops at limit bytes per connection
+// only so that a faulty client cannot fill the disk.
+class StreamServer : public QThread
+{
+public:
+    explicit StreamServer(qint64 limit = qint64(1) << 30)
+        : m_limit(limit)
+    {
+        start();
+        m_ready.acquire();
+    }
+    ~StreamServer() override
+    {
+        m_stop.storeRelaxed(1);
+        wait();
+    }
+
+    QByteArray url() const { return "http://127.0.0.1:" + QByteArray::number(m_port) + "/stream"; }
+    // Bytes the connection has handed to the system so far.
+    qint64 sent() const { return m_sent.loadRelaxed(); }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        m_port = server.serverPort();
+        m_ready.release();
+        while (!m_stop.loadRelaxed()) {
+            if (server.waitForNewConnection(20))
+                stream(server.nextPendingConnection());
+        }
+    }
+
+private:
+    void stream(QTcpSocket *socket)
+    {
+        QByteArray request;
+        while (!request.contains("\r\n\r\n")) {
+            if (m_stop.loadRelaxed() || socket->state() != QAbstractSocket::ConnectedState) {
+                delete socket;
+                return;
+            }
+            socket->waitForReadyRead(20);
+            request += socket->readAll();
+        }
+        // A small send buffer: what is in flight is then mostly the client's.
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 256 * 1024);
+        const QByteArray chunk(64 * 1024, 'x');
+        qint64 written = socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+        m_sent.storeRelaxed(0);
+        // Topped up in small steps: the socket's own buffer has no bound either.
+        while (!m_stop.loadRelaxed() && socket->state() == QAbstractSocket::ConnectedState && written < m_limit) {
+            if (socket->bytesToWrite() < 4 * chunk.size())
+                written += socket->write(chunk);
+            socket->waitForBytesWritten(20);
+            m_sent.storeRelaxed(written - socket->bytesToWrite());
+        }
+        socket->abort();
+        delete socket;
+    }
+
+    const qint64 m_limit;
+    QSemaphore m_ready;
+    quint16 m_port = 0;             // set before m_ready is released
+    QAtomicInteger<qint64> m_sent{0};
+    QAtomicInteger<int> m_stop{0};
+};
+
 const QByteArray kCatalogue = "/linux64/version.xml";
 const QString kArchive = QStringLiteral("torbalo-3.01-linux64.tar.xz");
 const QByteArray kArchivePath = "/linux64/torbalo-3.01-linux64.tar.xz";
@@ -118,6 +195,7 @@ const QByteArray kNewList = "new language file, longer\n";
 const QByteArray kArchiveBytes = QByteArray("archive\0bytes\xff", 14).repeated(300);
 const QString kAfterLocal = QStringLiteral("2026.01.01 00:00:00");     // newer than the local file
 const QString kBeforeLocal = QStringLiteral("2019.01.01 00:00:00");
+const QString kAfterNow = QStringLiteral("2099.01.01 00:00:00");       // newer than a file made today
 
 inline QString sha(const QByteArray &bytes)
 {
@@ -134,6 +212,14 @@ inline QByteArray envFile(const QString &name, const QString &time, const QByteA
 {
     return QStringLiteral("<doc_torbalo name=\"%1\" time=\"%2\" size=\"%3\" sha256=\"%4\" update=\"changed\"/>\n")
         .arg(name, time).arg(bytes.size()).arg(sha(bytes)).toUtf8();
+}
+
+// element with its size attribute changed to size.
+inline QByteArray declaring(const QByteArray &element, qint64 size)
+{
+    return QString::fromUtf8(element)
+        .replace(QRegularExpression(QStringLiteral("size=\"\\d+\"")), QStringLiteral("size=\"%1\"").arg(size))
+        .toUtf8();
 }
 
 inline QByteArray catalogue(const QByteArray &elements)

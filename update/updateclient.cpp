@@ -23,12 +23,24 @@ struct RunningFlag {
     bool &m_flag;
 };
 
-bool isInside(const QString &path, const QString &folder)
+// Strictly below: a sub-folder that is a link back to the folder itself would
+// put its files beside the program.
+bool isBelow(const QString &path, const QString &folder)
 {
     const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return !canonicalFolder.isEmpty() && !canonical.isEmpty()
-        && (canonical == canonicalFolder || canonical.startsWith(canonicalFolder + QLatin1Char('/')));
+        && canonical.startsWith(canonicalFolder + QLatin1Char('/'));
+}
+
+// Why entry cannot be fetched within limit bytes; empty when it can.
+QString unfit(const UpdateCatalogue::Entry &entry, qint64 limit)
+{
+    if (entry.size < 0 || entry.sha256.isEmpty())
+        return UpdateTexts::unreadable(entry.name);
+    if (entry.size > limit)
+        return UpdateTexts::refusedSize(entry.name, limit);
+    return QString();
 }
 
 } // namespace
@@ -63,6 +75,7 @@ void UpdateClient::clearFound()
 {
     m_archive = UpdateCatalogue::Entry();
     m_files.clear();
+    m_packagedVersion.clear();
 }
 
 void UpdateClient::cancel()
@@ -81,14 +94,14 @@ bool UpdateClient::prepareFolder(const QString &relativePath) const
 {
     const int slash = relativePath.lastIndexOf(QLatin1Char('/'));
     if (slash < 0)
-        return isInside(m_folder, m_folder);
+        return QFileInfo(m_folder).isDir();
     const QString folder = m_folder + relativePath.left(slash);
     // mkpath would follow a link and create folders wherever it points.
-    if (QFileInfo(folder).isSymLink() && !isInside(folder, m_folder))
+    if (QFileInfo(folder).isSymLink() && !isBelow(folder, m_folder))
         return false;
     if (!QDir().mkpath(folder))
         return false;
-    return isInside(folder, m_folder);
+    return isBelow(folder, m_folder);
 }
 
 UpdateClient::Outcome UpdateClient::failure(const UpdateDownloader::Result &result, const QString &name) const
@@ -168,7 +181,7 @@ UpdateClient::Outcome UpdateClient::check(QString *history)
 UpdateClient::Outcome UpdateClient::evaluate(const UpdateCatalogue::Catalogue &catalogue, QString *history)
 {
     using UpdateCatalogue::Kind;
-    const auto verifiable = [](const UpdateCatalogue::Entry &e) { return e.size >= 0 && !e.sha256.isEmpty(); };
+    QStringList notes;
     bool releaseFound = false;
     for (const UpdateCatalogue::Entry &entry : catalogue.entries) {
         if (entry.kind == Kind::Program) {
@@ -178,11 +191,17 @@ UpdateClient::Outcome UpdateClient::evaluate(const UpdateCatalogue::Catalogue &c
             *history += UpdateCatalogue::historyLine(entry);
             if (!UpdateRules::isNewerVersion(m_currentVersion, entry.version))
                 continue;
+            releaseFound = true;
+            // Its archive is never fetched, so nothing in it needs to be right.
+            if (!m_programUpdateOffered) {
+                m_packagedVersion = entry.version;
+                continue;
+            }
             if (UpdateRules::safeRelativePath(entry.name, QStringList()).isEmpty())
                 return {Status::Failed, UpdateTexts::refusedName(entry.name)};
-            if (!verifiable(entry))
-                return {Status::Failed, UpdateTexts::unreadable(entry.name)};
-            releaseFound = true;
+            const QString why = unfit(entry, kMaxArchiveBytes);
+            if (!why.isEmpty())
+                return {Status::Failed, why};
             m_archive = entry;
             continue;
         }
@@ -191,8 +210,16 @@ UpdateClient::Outcome UpdateClient::evaluate(const UpdateCatalogue::Catalogue &c
         if (entry.name.isEmpty())
             continue;
         const QString path = UpdateRules::safeRelativePath(entry.name, UpdateRules::environmentFolders());
-        if (path.isEmpty())
-            return {Status::Failed, UpdateTexts::refusedName(entry.name)};
+        if (path.isEmpty()) {
+            // A plain name is one of the program folder's own files (a program,
+            // the updater, the settings): the server has no say over them, and
+            // the rest of the catalogue still counts. Any other path is one no
+            // catalogue of ours would write.
+            if (UpdateRules::safeRelativePath(entry.name, QStringList()).isEmpty())
+                return {Status::Failed, UpdateTexts::refusedName(entry.name)};
+            notes << UpdateTexts::notEnvironmentFile(entry.name);
+            continue;
+        }
         const QDateTime offered = UpdateRules::catalogueTime(entry.time);
         if (!offered.isValid())
             return {Status::Failed, UpdateTexts::unreadable(entry.name)};
@@ -200,19 +227,23 @@ UpdateClient::Outcome UpdateClient::evaluate(const UpdateCatalogue::Catalogue &c
         const bool newer = !local.exists() || local.lastModified().toSecsSinceEpoch() < offered.toSecsSinceEpoch();
         if (!newer)
             continue;
-        if (!verifiable(entry))
-            return {Status::Failed, UpdateTexts::unreadable(entry.name)};
+        const QString why = unfit(entry, kMaxFileBytes);
+        if (!why.isEmpty())
+            return {Status::Failed, why};
         m_files.append(entry);
     }
 
-    if (m_archive.version.isEmpty() && m_files.isEmpty())
-        return {Status::UpToDate, UpdateTexts::upToDate()};
-    QString message;
+    QStringList lines;
     if (!m_archive.version.isEmpty())
-        message += UpdateTexts::newVersionFound(m_archive.version);
+        lines << UpdateTexts::newVersionFound(m_archive.version);
+    if (!m_packagedVersion.isEmpty())
+        lines << UpdateTexts::newVersionByPackage(m_packagedVersion);
     if (!m_files.isEmpty())
-        message += UpdateTexts::newFilesFound();
-    return {Status::Found, message};
+        lines << UpdateTexts::newFilesFound();
+    const Status status = lines.isEmpty() ? Status::UpToDate : Status::Found;
+    if (lines.isEmpty())
+        lines << UpdateTexts::upToDate();
+    return {status, (lines + notes).join(QLatin1Char('\n'))};
 }
 
 UpdateClient::Outcome UpdateClient::update(QString *archivePath)
@@ -221,10 +252,14 @@ UpdateClient::Outcome UpdateClient::update(QString *archivePath)
         return {Status::Busy, UpdateTexts::busy()};
     if (archivePath)
         archivePath->clear();
-    if (m_archive.name.isEmpty() && m_files.isEmpty())
-        return {Status::UpToDate, UpdateTexts::upToDate()};
+    const QString packaged = m_packagedVersion.isEmpty() ? QString() : UpdateTexts::newVersionByPackage(m_packagedVersion);
+    if (!hasDownload()) {
+        clearFound();
+        return packaged.isEmpty() ? Outcome{Status::UpToDate, UpdateTexts::upToDate()} : Outcome{Status::Found, packaged};
+    }
     RunningFlag running(m_running);
-    const UpdateCatalogue::Entry archive = m_archive;
+    // Switched off after the check, the release is still not fetched.
+    const UpdateCatalogue::Entry archive = m_programUpdateOffered ? m_archive : UpdateCatalogue::Entry();
     const QVector<UpdateCatalogue::Entry> files = m_files;
     // Whatever happens, the next step is a new check.
     clearFound();
@@ -255,7 +290,12 @@ UpdateClient::Outcome UpdateClient::update(QString *archivePath)
         if (archivePath && name.contains(QLatin1String("torbalo")))
             *archivePath = m_folder + path;
     }
-    return {Status::Done, files.isEmpty() ? QString() : UpdateTexts::filesUpdated()};
+    QStringList lines;
+    if (!files.isEmpty())
+        lines << UpdateTexts::filesUpdated();
+    if (!packaged.isEmpty())
+        lines << packaged;
+    return {Status::Done, lines.join(QLatin1Char('\n'))};
 }
 
 QString UpdateClient::storedHistory(const QString &programFolder)

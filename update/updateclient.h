@@ -11,7 +11,8 @@
 
 // The version check and the update download without any widget: asks the
 // server's catalogue what is newer than what the program folder holds, then
-// fetches it. Every name the server gives stays inside the program folder.
+// fetches it. Every name the server gives stays inside the program folder,
+// and environment files go only to the folders meant for them.
 class UpdateClient : public QObject
 {
     Q_OBJECT
@@ -38,24 +39,34 @@ public:
     bool isEnabled() const { return !m_baseText.isEmpty(); }
     // Longest wait for the next bytes of a transfer, in milliseconds.
     void setTimeout(int ms) { m_downloader.setTimeout(ms); }
+    // Off for a copy the package manager installed: a newer release is still
+    // reported, with a word on how to get it, but its archive is not fetched.
+    void setProgramUpdateOffered(bool offered) { m_programUpdateOffered = offered; }
 
     // Reads the catalogue; history gets the notes of what it lists.
     Outcome check(QString *history = nullptr);
     // Fetches what the last check found. archivePath gets the verified program
-    // archive to hand to the updater, or stays empty.
+    // archive to hand to the updater, or stays empty. Found when the only
+    // newer thing is a release left to the package manager.
     Outcome update(QString *archivePath = nullptr);
     void cancel();
     bool isRunning() const { return m_running; }
 
     QString programArchive() const { return m_archive.name; }
     QStringList downloadList() const;
+    // Whether update() has anything to fetch.
+    bool hasDownload() const { return !m_archive.name.isEmpty() || !m_files.isEmpty(); }
 
     // Local copy of the catalogue of the last successful check.
     QString storedCatalogue() const { return m_folder + QLatin1String("archives/version.xml"); }
     // Release notes from that copy; empty when there is none.
     static QString storedHistory(const QString &programFolder);
 
+    // The most each download may bring, whatever the catalogue says: an entry
+    // that names more is refused.
     static constexpr qint64 kMaxCatalogueBytes = 1024 * 1024;
+    static constexpr qint64 kMaxArchiveBytes = 256 * 1024 * 1024;
+    static constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;
 
 signals:
     void progress(qint64 received, qint64 total);
@@ -75,8 +86,10 @@ private:
     QString m_baseText;
     QUrl m_base;
     bool m_running = false;
+    bool m_programUpdateOffered = true;
 
     // What the last check found.
     UpdateCatalogue::Entry m_archive;               // name and version empty: no release
-    QVector<UpdateCatalogue::Entry> m_files;        // names already checked
+    QVector<UpdateCatalogue::Entry> m_files;        // names and sizes already checked
+    QString m_packagedVersion;      // newer release the package manager must bring
 };

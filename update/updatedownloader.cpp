@@ -17,6 +17,10 @@
 namespace {
 
 const int kMaxRedirects = 5;
+// What the network thread may read ahead of us. Without a bound it reads as
+// fast as the server sends, and a fast endless stream fills the memory and
+// the event queue (a cancel click then waits behind it).
+const qint64 kReadAhead = 256 * 1024;
 
 bool isRedirect(int status)
 {
@@ -57,6 +61,7 @@ UpdateDownloader::Result UpdateDownloader::run(const QUrl &url, qint64 maxBytes,
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         QNetworkReply *reply = m_network.get(request);
+        reply->setReadBufferSize(kReadAhead);
         m_reply = reply;
 
         QEventLoop loop;
@@ -160,11 +165,11 @@ UpdateDownloader::Result UpdateDownloader::fetchFile(const QUrl &url, const QStr
     m_running = true;
     m_cancelled = false;
 
-    // A left-over partial file (or a link planted under its name) goes first:
-    // opening would follow a link.
+    // A left-over partial file (or a link planted under its name) goes first,
+    // and the new one must be ours: opening would follow a link.
     QFile::remove(partName(target));
     QFile part(partName(target));
-    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!part.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         m_running = false;
         return {Status::SaveError, part.errorString()};
     }

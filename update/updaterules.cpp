@@ -25,7 +25,8 @@ QString safeRelativePath(const QString &name, const QStringList &folders)
             return QString();
     }
     const QStringList parts = name.split(QLatin1Char('/'));
-    if (parts.size() > 2)
+    // A plain name in the program folder itself could be the program.
+    if (parts.size() != (folders.isEmpty() ? 1 : 2))
         return QString();
     for (const QString &part : parts) {
         // Covers "", "." and "..", and hidden files such as ".profile".

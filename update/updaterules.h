@@ -9,13 +9,15 @@
 // should. Pure functions: no files are touched.
 namespace UpdateRules {
 
-// Sub-folders of the program folder an environment file may live in.
+// Sub-folders of the program folder an environment file may live in: the
+// language lists and the manual. Nothing else there is the server's to
+// replace (the programs, the updater, torbalo.ini, the user's memo).
 QStringList environmentFolders();
 
 // name as a path below the program folder, or empty when it is refused: no
 // "..", ".", empty or hidden parts, no absolute path, no backslash, colon or
-// control character, and at most one folder, which must be one of folders.
-// With no folders the name must be a plain file name.
+// control character. With folders it must be one file in one of them
+// ("list/cpp.lst"); with none, a plain file name.
 QString safeRelativePath(const QString &name, const QStringList &folders);
 
 // Whether a transfer may go to url: HTTPS anywhere, plain HTTP to a loopback

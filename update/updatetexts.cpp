@@ -17,6 +17,10 @@ QString cancelButton() { return QStringLiteral("中止"); }
 QString upToDate() { return QStringLiteral("最新バージョンです"); }
 QString newVersionFound(const QString &version) { return QStringLiteral("新バージョン %1 が見つかりました").arg(version); }
 QString newFilesFound() { return QStringLiteral("環境ファイルの更新が見つかりました"); }
+QString newVersionByPackage(const QString &version)
+{
+    return QStringLiteral("新バージョン %1 が見つかりました。パッケージマネージャーで更新してください").arg(version);
+}
 QString checkOff() { return QStringLiteral("更新サーバーが設定されていないため、バージョンチェックはできません (torbalo.ini の update/baseurl)"); }
 QString busy() { return QStringLiteral("バージョンチェック中です"); }
 QString downloadFailed(const QString &detail) { return QStringLiteral("ダウンロードできませんでした: %1").arg(detail); }
@@ -28,6 +32,14 @@ QString timedOut() { return QStringLiteral("更新サーバーから応答があ
 QString unreadable(const QString &detail) { return QStringLiteral("更新情報を読み取れません: %1").arg(detail); }
 QString refusedName(const QString &name) { return QStringLiteral("更新情報のファイル名を受け付けません: %1").arg(name); }
 QString refusedAddress(const QString &url) { return QStringLiteral("このアドレスからは取得しません: %1").arg(url); }
+QString notEnvironmentFile(const QString &name)
+{
+    return QStringLiteral("%1 は環境ファイルではないため更新しません").arg(name);
+}
+QString refusedSize(const QString &name, qint64 limit)
+{
+    return QStringLiteral("%1 は大きすぎるため取得しません (上限 %2 MB)").arg(name).arg(limit / (1024 * 1024));
+}
 QString notAsListed(const QString &name) { return QStringLiteral("%1 の内容が更新情報と一致しません").arg(name); }
 QString cancelled() { return QStringLiteral("ダウンロードを中止しました"); }
 QString filesUpdated() { return QStringLiteral("環境ファイルを更新しました"); }

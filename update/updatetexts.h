@@ -14,6 +14,8 @@ QString cancelButton();
 QString upToDate();
 QString newVersionFound(const QString &version);
 QString newFilesFound();
+// A newer release of a copy the package manager installed.
+QString newVersionByPackage(const QString &version);
 QString checkOff();
 QString busy();
 QString downloadFailed(const QString &detail);
@@ -22,6 +24,8 @@ QString timedOut();
 QString unreadable(const QString &detail);
 QString refusedName(const QString &name);
 QString refusedAddress(const QString &url);
+QString notEnvironmentFile(const QString &name);    // a note: the check goes on
+QString refusedSize(const QString &name, qint64 limit);
 QString notAsListed(const QString &name);
 QString cancelled();
 QString filesUpdated();
