@@ -1,13 +1,18 @@
 #include "app/mainwindow.h"
 
 #include "dialogs/aboutdialog.h"
+#include "platform/appfolders.h"
 #include "platform/platform.h"
 
 #include <QStringList>
 
 void MainWindow::about()
 {
-    auto *dialog = new verupdialog(version, this);
+    // An installed copy belongs to the package manager: the check only tells
+    // of a release, and environment files go to the user's own folder.
+    const Platform::AppFolders &folders = Platform::appFolders();
+    auto *dialog = new verupdialog(version, this, folders.installed ? folders.settings : appdir);
+    dialog->setProgramUpdateOffered(!folders.installed);
     dialog->exec();
     const QString archive = dialog->handoverArchive();
     delete dialog;
