@@ -13,6 +13,9 @@
 #include <QTextCodec>
 #include <QToolTip>
 
+#include <cstdio>
+#include <cstdlib>
+
 int main(int argc, char *argv[])
 {
     TextEncoding::initJapaneseCodecs();
@@ -67,6 +70,13 @@ int main(int argc, char *argv[])
         // Where the user left the splitters wins over the first-start shares.
         window.restoreSplitters(AppSettings::instance().layoutsplitter);
         rc = app.exec();
+    }
+    // A stopped search still inside one line (a match that cannot be cut
+    // short) would hold the exit: settings and logs are written, so the
+    // process ends without it.
+    if (MainWindow::searchLeftRunning()) {
+        std::fflush(nullptr);
+        std::_Exit(rc);
     }
     return rc;
 }

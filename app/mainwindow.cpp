@@ -192,6 +192,7 @@ MainWindow::~MainWindow()
     abortSearch();
     releaseSearch();
     waitForSearchLog();
+    leaveRetiredSearches();
 
     AppSettings &s = AppSettings::instance();
     s.geometry = saveGeometry();

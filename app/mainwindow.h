@@ -57,6 +57,11 @@ public:
     QProgressBar *busyBar() const { return busyProgress; }
     MainWindowForm &formObject() { return form; }
     QString programFolder() const { return appdir; }
+    // Whether a window left a stopped search's engine running when it went:
+    // the process then ends without waiting for it.
+    static bool searchLeftRunning();
+    // Stopped searches whose engine has not reported its end yet.
+    int retiredSearchCount() const { return retiredSearches.size(); }
 
     // The editors' host: wait cursor, busy bar and status text around a long
     // operation, status messages and the shared box clipboard.
@@ -157,7 +162,14 @@ private:
     // Tells, in the status bar, of a replace run that did not finish.
     void noteInterruptedRun();
     void abortSearch();
+    // The window's end of a stopped search whose engine is still inside one
+    // line: a backtracking match cannot be interrupted.
+    void endStoppedSearch();
     void releaseSearch();
+    // Deletes a search given up by releaseSearch once its engine has ended.
+    void reapRetiredSearch(SignalSpool *retired);
+    // At the window's end: the ended ones deleted, the others left to the process's end.
+    void leaveRetiredSearches();
     void collectSkipped();
     // Stops the search when the results view holds as much as it can.
     void stopWhenResultsFull();
@@ -229,6 +241,8 @@ private:
 
     SignalSpool *spool = nullptr;
     QThread *workerThread = nullptr;
+    // Stopped searches whose engine had not ended yet, with their threads.
+    QVector<QPair<SignalSpool *, QThread *>> retiredSearches;
     QTimer *progressTimer = nullptr;
     QVector<QString> resultbuf;
 

@@ -43,6 +43,9 @@ const int kRelayLines = 200000;
 // more than a billion, and one this large already takes gigabytes.
 const int kResultCharsMax = 512 * 1024 * 1024;
 const unsigned long kLogWaitMs = 100;
+// How long a stop waits for the engine before the window gives the search up.
+const int kStopGraceMs = 120;
+bool g_searchLeftRunning = false;
 const int kPathHistoryLimit = 50;
 
 } // namespace
@@ -259,6 +262,9 @@ void MainWindow::stopWhenResultsFull()
 
 void MainWindow::searchFinished(bool abort, QVector<int> vFindcnt)
 {
+    // A search given up after a stop may still report its end.
+    if (sender() && sender() != spool)
+        return;
     if (progressTimer) {
         progressTimer->stop();
         delete progressTimer;
@@ -429,8 +435,30 @@ QStringList MainWindow::searchLogPaths() const
     return paths;
 }
 
+bool MainWindow::searchLeftRunning()
+{
+    return g_searchLeftRunning;
+}
+
 void MainWindow::releaseSearch()
 {
+    // An engine still inside one line would hold the window until the match
+    // returns (minutes for some patterns on a long line): the search is set
+    // aside and deleted once its engine reports the end.
+    if (spool && !spool->isFinished()) {
+        spool->abortScan();
+        SignalSpool *retired = spool;
+        disconnect(retired, nullptr, this, nullptr);
+        connect(retired, &SignalSpool::finished, this, [this, retired] { reapRetiredSearch(retired); },
+                Qt::QueuedConnection);
+        retiredSearches.append({retired, workerThread});
+        spool = nullptr;
+        workerThread = nullptr;
+        // It may have ended before the connection was made.
+        if (retired->isFinished())
+            QTimer::singleShot(0, this, [this, retired] { reapRetiredSearch(retired); });
+        return;
+    }
     // The relay goes only after its thread has ended: that thread may still
     // deliver queued signals to it. Its destructor waits for the engine.
     if (workerThread) {
@@ -468,6 +496,36 @@ void MainWindow::collectSkipped()
     }
 }
 
+void MainWindow::reapRetiredSearch(SignalSpool *retired)
+{
+    for (int i = 0; i < retiredSearches.size(); ++i) {
+        if (retiredSearches.at(i).first != retired)
+            continue;
+        if (!retired->isFinished())
+            return;
+        QThread *thread = retiredSearches.at(i).second;
+        retiredSearches.removeAt(i);
+        if (thread) {
+            thread->exit(0);
+            thread->wait();
+            delete thread;
+        }
+        delete retired;
+        return;
+    }
+}
+
+void MainWindow::leaveRetiredSearches()
+{
+    const auto retired = retiredSearches;
+    for (const auto &r : retired) {
+        if (r.first->isFinished())
+            reapRetiredSearch(r.first);
+        else
+            g_searchLeftRunning = true;
+    }
+}
+
 void MainWindow::abortSearch()
 {
     if (!runflg && !spool)
@@ -476,8 +534,16 @@ void MainWindow::abortSearch()
     abortflg = true;
     form.pb_doGrep->setEnabled(false);
     form.pb_doReplace->setEnabled(false);
-    if (spool)
+    if (spool) {
         spool->abortScan();
+        QTimer::singleShot(kStopGraceMs, this, &MainWindow::endStoppedSearch);
+    }
+}
+
+void MainWindow::endStoppedSearch()
+{
+    if (spool && abortflg && !spool->isFinished())
+        searchFinished(true, QVector<int>());
 }
 
 void MainWindow::on_pb_path_clicked()

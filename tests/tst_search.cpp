@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "grep/boundedregex.h"
 #include "editor/codeedit.h"
 #include "grep/resulttext.h"
 #include "platform/filenames.h"
@@ -416,6 +417,40 @@ private slots:
             QVERIFY(lines.at(banner + 4).startsWith(QStringLiteral("中止したため表示しなかった結果行数 ")));
         QCOMPARE(lines.last(), QString());
         QVERIFY(!w.runflg);
+        w.resultsEditor()->document()->setModified(false);
+    }
+
+    // A pattern only the backtracking matcher can take needs seconds on one
+    // long line and cannot be cut short: the window gives the search up at
+    // once, and the engine is deleted when it has finished the line.
+    void stopDuringOneLongMatch()
+    {
+        const QString pattern = QStringLiteral("(a*)*[\\W]c");
+        QVERIFY(!BoundedRegex(pattern, false).isUsable());
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("long.txt")), QByteArray(12000, 'a') + "c\n");
+        MainWindow w{QString(), QString()};
+        w.show();
+        w.patternEditor()->setPlainText(QLatin1Char('/') + pattern + QLatin1Char('/'));
+        w.patternEditor()->document()->setModified(false);
+        child<QComboBox>(w, "le_pathmask")->setEditText(dir.path() + QStringLiteral("/*.txt"));
+        child<QGroupBox>(w, "chkSearch")->setChecked(true);
+        QTest::mouseClick(child<QPushButton>(w, "pb_doGrep"), Qt::LeftButton);
+        QVERIFY(w.runflg);
+        QTest::qWait(300);   // the engine is inside the line
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([&] { return child<QPushButton>(w, "pb_doGrep")->isEnabled(); }, 5000));
+        QVERIFY(resultLines(w).contains(QStringLiteral("/////////////////////// 中止しました ///////////////////////////")));
+        // The window did not wait for the line: its engine is still at it.
+        QCOMPARE(w.retiredSearchCount(), 1);
+        // A new search runs meanwhile.
+        w.patternEditor()->setPlainText(QStringLiteral("/c$/"));
+        w.patternEditor()->document()->setModified(false);
+        QTest::mouseClick(child<QPushButton>(w, "pb_doGrep"), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return child<QPushButton>(w, "pb_doGrep")->isEnabled(); }, 30000));
+        QVERIFY(resultLines(w).contains(QStringLiteral("該当行数 1")));
+        QVERIFY(QTest::qWaitFor([&] { return w.retiredSearchCount() == 0; }, 120000));
+        QVERIFY(!MainWindow::searchLeftRunning());
         w.resultsEditor()->document()->setModified(false);
     }
 
