@@ -150,14 +150,11 @@ TextGrepCore::Screened TextGrepCore::readAndScreen(Platform::ReadOnlyFile &file,
     return Screened::Bytes;
 }
 
-// Opening and reading files is most of the work (system calls and the
-// kernel's copy of the bytes). The loader reads a file and, while its bytes
-// are still in the processor's cache, asks whether they can hold a hit; most
-// files cannot, and then only their path goes on to be announced. When the
-// searchers are about to run out of work, the loader hands the next file over
-// unopened and a searcher reads it itself, so the reading is shared whichever
-// stage is the slower one. Large files are always left to a searcher, which
-// reads them in pieces.
+// The loader screens a file's bytes while they are still in the processor's
+// cache; most files cannot hold a hit and only their path goes on. When the
+// searchers run short of work the next file goes over unopened, so reading
+// is shared whichever stage is slower. Large files always go to a searcher,
+// which reads them in pieces.
 void TextGrepCore::loadFile(const QString &path, QByteArray &buffer, const BlockSearcher &screen)
 {
     DataBlock block;
