@@ -1,7 +1,10 @@
 #include "grepoptions.h"
 
+#include "commandlinereader.h"
+
 #include "grep/patternline.h"
 
+#include <QCommandLineOption>
 #include <QFile>
 #include <QRegExp>
 #include <QTextCodec>
@@ -108,9 +111,9 @@ QString readPatternFile(const QString &path, QString &text)
 }
 
 // -e LINE or -f FILE: the pattern lines it gives go to lines.
-QString addPatternArgument(const QString &option, const QString &value, QStringList &lines)
+QString addPatternArgument(const QString &name, const QString &value, QStringList &lines)
 {
-    if (option == QLatin1String("-e")) {
+    if (name == QLatin1String("e")) {
         lines << value;
         return QString();
     }
@@ -121,53 +124,84 @@ QString addPatternArgument(const QString &option, const QString &value, QStringL
     return message;
 }
 
+// With a valueName the option takes the next argument as its value.
+QCommandLineOption option(const QString &name, const QString &valueName = QString())
+{
+    return QCommandLineOption(name, QString(), valueName);
+}
+
+// The positional argument a command keeps: an empty one never counts.
+QString firstNonEmpty(const QStringList &arguments)
+{
+    for (const QString &a : arguments) {
+        if (!a.isEmpty())
+            return a;
+    }
+    return QString();
+}
+
 // Returns an empty string on success, else the message for standard error.
 QString parseSearchArguments(const QStringList &args, SearchCommand &req, bool &help)
 {
+    CommandLineReader reader({QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}),
+                              option(QStringLiteral("i")), option(QStringLiteral("r")), option(QStringLiteral("w")),
+                              option(QStringLiteral("R")), option(QStringLiteral("to-blank")),
+                              option(QStringLiteral("sort")), option(QStringLiteral("n"), QStringLiteral("N")),
+                              option(QStringLiteral("e"), QStringLiteral("LINE")),
+                              option(QStringLiteral("f"), QStringLiteral("FILE"))});
+    // Path masks: "-" is one; an empty argument is taken but never counts; a
+    // second mask ends the line, an error at its place.
+    bool haveMask = false;
+    reader.read(args, [&haveMask](const QString &a) {
+        if ((a.startsWith(QLatin1Char('-')) && a.size() > 1) || haveMask)
+            return false;
+        haveMask = !a.isEmpty();
+        return true;
+    });
+
     QStringList lines;
     bool havePattern = false;
     bool toBlank = false;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+    for (const CommandLineReader::Found &found : reader.found()) {
+        const QString &name = found.name;
+        if (name == QLatin1String("h") || name == QLatin1String("help")) {
             help = true;
             return QString();
-        } else if (a == QLatin1String("-i")) {
+        }
+        if (found.takesValue && !found.hasValue)
+            return missingValueMessage(CommandLineReader::spelling(name));
+        if (name == QLatin1String("i")) {
             req.caseflg = true;
-        } else if (a == QLatin1String("-r")) {
+        } else if (name == QLatin1String("r")) {
             req.subdir = true;
-        } else if (a == QLatin1String("-w")) {
+        } else if (name == QLatin1String("w")) {
             req.wholeWord = true;
-        } else if (a == QLatin1String("-R")) {
+        } else if (name == QLatin1String("R")) {
             req.search = false;
-        } else if (a == QLatin1String("--to-blank")) {
+        } else if (name == QLatin1String("to-blank")) {
             toBlank = true;
-        } else if (a == QLatin1String("--sort")) {
+        } else if (name == QLatin1String("sort")) {
             req.sortByPath = true;
-        } else if (a == QLatin1String("-n") || a == QLatin1String("-e") || a == QLatin1String("-f")) {
-            if (i + 1 >= args.size())
-                return missingValueMessage(a);
-            const QString value = args.at(++i);
-            if (a == QLatin1String("-n")) {
-                bool ok = false;
-                req.nline = value.toInt(&ok);
-                if (!ok || req.nline < 0)
-                    return QStringLiteral("-n の行数が正しくありません: %1").arg(value);
-                req.chkLine = true;
-            } else {
-                const QString message = addPatternArgument(a, value, lines);
-                if (!message.isEmpty())
-                    return message;
-                havePattern = true;
-            }
-        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            return QStringLiteral("不明なオプション: %1").arg(a);
-        } else if (req.pathmask.isEmpty()) {
-            req.pathmask = a;
+        } else if (name == QLatin1String("n")) {
+            bool ok = false;
+            req.nline = found.value.toInt(&ok);
+            if (!ok || req.nline < 0)
+                return QStringLiteral("-n の行数が正しくありません: %1").arg(found.value);
+            req.chkLine = true;
         } else {
-            return QStringLiteral("パスマスクは１つだけ指定してください: %1").arg(a);
+            const QString message = addPatternArgument(name, found.value, lines);
+            if (!message.isEmpty())
+                return message;
+            havePattern = true;
         }
     }
+    if (reader.isCut()) {
+        const QString &a = reader.cutAt();
+        if (a.startsWith(QLatin1Char('-')) && a.size() > 1)
+            return QStringLiteral("不明なオプション: %1").arg(a);
+        return QStringLiteral("パスマスクは１つだけ指定してください: %1").arg(a);
+    }
+    req.pathmask = firstNonEmpty(reader.positionalArguments());
     if (toBlank && !req.chkLine)
         return QStringLiteral("--to-blank は -n と一緒に指定してください");
     req.chkRet = toBlank;
@@ -182,32 +216,35 @@ QString parseSearchArguments(const QStringList &args, SearchCommand &req, bool &
 
 QString parseApplyArguments(const QStringList &args, ApplyCommand &cmd)
 {
+    CommandLineReader reader({option(QStringLiteral("i")), option(QStringLiteral("w")),
+                              option(QStringLiteral("apply"), QStringLiteral("RESULTFILE")),
+                              option(QStringLiteral("e"), QStringLiteral("LINE")),
+                              option(QStringLiteral("f"), QStringLiteral("FILE"))});
+    reader.read(args, [](const QString &) { return false; });
+
     QStringList lines;
     bool havePattern = false;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (a == QLatin1String("-i")) {
+    for (const CommandLineReader::Found &found : reader.found()) {
+        const QString &name = found.name;
+        if (found.takesValue && !found.hasValue)
+            return missingValueMessage(CommandLineReader::spelling(name));
+        if (name == QLatin1String("i")) {
             cmd.caseflg = true;
-        } else if (a == QLatin1String("-w")) {
+        } else if (name == QLatin1String("w")) {
             cmd.wholeWord = true;
-        } else if (a == QLatin1String("--apply") || a == QLatin1String("-e") || a == QLatin1String("-f")) {
-            if (i + 1 >= args.size())
-                return missingValueMessage(a);
-            const QString value = args.at(++i);
-            if (a == QLatin1String("--apply")) {
-                if (!cmd.resultFile.isEmpty())
-                    return QStringLiteral("--apply は１つだけ指定してください");
-                cmd.resultFile = value;
-            } else {
-                const QString message = addPatternArgument(a, value, lines);
-                if (!message.isEmpty())
-                    return message;
-                havePattern = true;
-            }
+        } else if (name == QLatin1String("apply")) {
+            if (!cmd.resultFile.isEmpty())
+                return QStringLiteral("--apply は１つだけ指定してください");
+            cmd.resultFile = found.value;
         } else {
-            return QStringLiteral("--apply と一緒には使えません: %1").arg(a);
+            const QString message = addPatternArgument(name, found.value, lines);
+            if (!message.isEmpty())
+                return message;
+            havePattern = true;
         }
     }
+    if (reader.isCut())
+        return QStringLiteral("--apply と一緒には使えません: %1").arg(reader.cutAt());
     if (!havePattern)
         return noPatternMessage();
     cmd.patternText = lines.join(QLatin1Char('\n'));
@@ -216,22 +253,29 @@ QString parseApplyArguments(const QStringList &args, ApplyCommand &cmd)
 
 QString parseUndoArguments(const QStringList &args, UndoCommand &cmd)
 {
-    bool undoSeen = false;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (a == QLatin1String("--undo") && !undoSeen) {
-            undoSeen = true;
-        } else if (!a.startsWith(QLatin1Char('-')) && cmd.journal.isEmpty()) {
-            cmd.journal = a;
-        } else {
-            return QStringLiteral("--undo と一緒には使えません: %1").arg(a);
-        }
-    }
+    CommandLineReader reader({option(QStringLiteral("undo"))});
+    // One journal, which never starts with "-"; an empty argument is taken but never counts.
+    bool haveJournal = false;
+    reader.read(args, [&haveJournal](const QString &a) {
+        if (a.startsWith(QLatin1Char('-')) || haveJournal)
+            return false;
+        haveJournal = !a.isEmpty();
+        return true;
+    });
+    const QString withUndo = QStringLiteral("--undo と一緒には使えません: %1");
+    // A second --undo stands before the cut, so it is the first error.
+    if (reader.found().size() > 1)
+        return withUndo.arg(CommandLineReader::spelling(reader.found().at(1).name));
+    if (reader.isCut())
+        return withUndo.arg(reader.cutAt());
+    cmd.journal = firstNonEmpty(reader.positionalArguments());
     return QString();
 }
 
-// The command (--apply, --undo) given as an option, not as the value of -e,
-// -f or -n; --help wins.
+// Which command's options read the line, decided before any of them does:
+// --undo or --apply given as an option, not as the value of a search's -e,
+// -f or -n. With --help anywhere else the line is a search's, which shows the
+// help unless an error stands before it.
 bool hasCommandOption(const QStringList &args, QLatin1String command)
 {
     bool found = false;
