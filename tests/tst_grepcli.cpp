@@ -140,6 +140,116 @@ private slots:
         }
     }
 
+    // The whole message of each command-line error, and which error wins when
+    // a line has several: the first one on the line. Spellings other command
+    // line parsers take ("--i", "-sort", "-n=3", "-ir", "--") are unknown here.
+    void commandLineErrors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("err");
+        const auto usage = [](const QString &message) {
+            return QStringLiteral("torbalo-grep: ") + message + QStringLiteral("\n(--help で使い方を表示します)\n");
+        };
+        const QString unknown = QStringLiteral("不明なオプション: ");
+        const QString twoMasks = QStringLiteral("パスマスクは１つだけ指定してください: ");
+        const QString noFile = QStringLiteral("パターンファイルを開けません: TREE/none");
+        const QString badCount = QStringLiteral("-n の行数が正しくありません: ");
+        const QString withApply = QStringLiteral("--apply と一緒には使えません: ");
+        const QString withUndo = QStringLiteral("--undo と一緒には使えません: ");
+        const QStringList pattern{QStringLiteral("-e"), QStringLiteral("/a/")};
+        const QStringList mask{QStringLiteral("TREE")};
+
+        QTest::newRow("unknown") << QStringList{"-x"} + pattern + mask << 2 << usage(unknown + "-x");
+        QTest::newRow("double dash") << pattern + QStringList{"--", "TREE"} << 2 << usage(unknown + "--");
+        QTest::newRow("joined flags") << QStringList{"-ir"} + pattern + mask << 2 << usage(unknown + "-ir");
+        QTest::newRow("joined value") << QStringList{"-n3"} + pattern + mask << 2 << usage(unknown + "-n3");
+        QTest::newRow("value after =") << QStringList{"-n=3"} + pattern + mask << 2 << usage(unknown + "-n=3");
+        QTest::newRow("flag with =") << QStringList{"--sort=1"} + pattern + mask << 2 << usage(unknown + "--sort=1");
+        QTest::newRow("short as long") << QStringList{"--i"} + pattern + mask << 2 << usage(unknown + "--i");
+        QTest::newRow("long as short") << QStringList{"-sort"} + pattern + mask << 2 << usage(unknown + "-sort");
+        QTest::newRow("help as short") << QStringList{"-help"} << 2 << usage(unknown + "-help");
+        QTest::newRow("help-all") << QStringList{"--help-all"} << 2 << usage(unknown + "--help-all");
+        QTest::newRow("version") << QStringList{"-v"} << 2 << usage(unknown + "-v");
+        QTest::newRow("no -e value") << QStringList{"-e"} << 2 << usage("-e には値が必要です");
+        QTest::newRow("no -f value") << QStringList{"-i", "-f"} << 2 << usage("-f には値が必要です");
+        QTest::newRow("no -n value") << pattern + QStringList{"-n"} << 2 << usage("-n には値が必要です");
+        QTest::newRow("count not a number") << QStringList{"-n", "x"} + pattern + mask << 2 << usage(badCount + "x");
+        QTest::newRow("count negative") << QStringList{"-n", "-1"} + pattern + mask << 2 << usage(badCount + "-1");
+        QTest::newRow("count empty") << QStringList{"-n", ""} + pattern + mask << 2 << usage(badCount);
+        QTest::newRow("first bad count") << QStringList{"-n", "y", "-n", "3"} + pattern + mask << 2 << usage(badCount + "y");
+        QTest::newRow("to-blank alone") << QStringList{"--to-blank"} << 2 << usage("--to-blank は -n と一緒に指定してください");
+        QTest::newRow("no pattern") << mask << 2 << usage("パターンを -e か -f で指定してください");
+        QTest::newRow("no mask") << pattern << 2 << usage("パスマスクを指定してください");
+        QTest::newRow("two masks") << pattern + QStringList{"TREE", "b"} << 2 << usage(twoMasks + "b");
+        QTest::newRow("empty second mask") << pattern + QStringList{"TREE", ""} << 2 << usage(twoMasks);
+        QTest::newRow("pattern file NUL") << QStringList{"-f", "TREE/nul.pat"} << 2
+                                          << usage("パターンファイルに NUL バイトがあります (2 行目): TREE/nul.pat");
+        QTest::newRow("pattern file latin1") << QStringList{"-f", "TREE/latin1.pat"} << 2
+                                             << usage("パターンファイルが UTF-8 ではありません: TREE/latin1.pat");
+        QTest::newRow("masks before unknown") << QStringList{"a", "b", "-x"} << 2 << usage(twoMasks + "b");
+        QTest::newRow("unknown before masks") << QStringList{"-x", "a", "b"} << 2 << usage(unknown + "-x");
+        QTest::newRow("file before count") << QStringList{"-f", "TREE/none", "-n", "x"} << 2 << usage(noFile);
+        QTest::newRow("count before file") << QStringList{"-n", "x", "-f", "TREE/none"} << 2 << usage(badCount + "x");
+        QTest::newRow("masks before file") << QStringList{"a", "b", "-f", "TREE/none"} << 2 << usage(twoMasks + "b");
+        QTest::newRow("unknown before no value") << QStringList{"-x", "-e"} << 2 << usage(unknown + "-x");
+        QTest::newRow("file before help") << QStringList{"-f", "TREE/none", "--help"} << 2 << usage(noFile);
+        QTest::newRow("masks before help") << pattern + QStringList{"a", "b", "-h"} << 2 << usage(twoMasks + "b");
+        QTest::newRow("no pattern line") << QStringList{"-e", "# x", "TREE"} << 2
+                                         << QStringLiteral("torbalo-grep: 検索パターン(/検索文字列/置換文字列/で)を入力してください\n");
+        QTest::newRow("apply with help") << QStringList{"--apply", "R", "--help"} << 2 << usage(unknown + "--apply");
+        QTest::newRow("apply =") << QStringList{"--apply=R", "-e", "/a/b/"} << 2 << usage(unknown + "--apply=R");
+        QTest::newRow("apply no value") << QStringList{"-e", "/a/b/", "--apply"} << 2 << usage("--apply には値が必要です");
+        QTest::newRow("apply twice") << QStringList{"--apply", "R", "--apply", "R", "-f", "TREE/none"} << 2
+                                     << usage("--apply は１つだけ指定してください");
+        QTest::newRow("apply file first") << QStringList{"--apply", "R", "-f", "TREE/none", "--apply", "R"} << 2 << usage(noFile);
+        QTest::newRow("apply search flag") << QStringList{"--apply", "R", "-r", "-e", "/a/b/"} << 2 << usage(withApply + "-r");
+        QTest::newRow("apply -n") << QStringList{"--apply", "R", "-n", "--undo"} << 2 << usage(withApply + "-n");
+        QTest::newRow("apply double dash") << QStringList{"--apply", "R", "--", "-e", "/a/b/"} << 2 << usage(withApply + "--");
+        QTest::newRow("apply mask") << QStringList{"--apply", "R", "-e", "/a/b/", "TREE"} << 2 << usage(withApply + "TREE");
+        QTest::newRow("apply no pattern") << QStringList{"--apply", "R"} << 2 << usage("パターンを -e か -f で指定してください");
+        QTest::newRow("undo two journals") << QStringList{"--undo", "J1", "J2"} << 2 << usage(withUndo + "J2");
+        QTest::newRow("undo twice") << QStringList{"--undo", "--undo"} << 2 << usage(withUndo + "--undo");
+        QTest::newRow("undo flag first") << QStringList{"-i", "--undo"} << 2 << usage(withUndo + "-i");
+        QTest::newRow("undo dash") << QStringList{"--undo", "-"} << 2 << usage(withUndo + "-");
+        QTest::newRow("undo =") << QStringList{"--undo=J1"} << 2 << usage(unknown + "--undo=J1");
+    }
+    void commandLineErrors()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, err);
+        args.replaceInStrings(QStringLiteral("TREE"), tree.path());
+        err.replace(QStringLiteral("TREE"), tree.path());
+        const GrepRun r = runGrep(args);
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.err, err);
+        QVERIFY(r.out.isEmpty());
+    }
+
+    // --help wins over what follows it, not over an error before it; its text is the same however it is asked for.
+    void helpWhereverAsked_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("-h") << QStringList{"-h"};
+        QTest::newRow("before unknown") << QStringList{"--help", "-x"};
+        QTest::newRow("after pattern") << QStringList{"-e", "/a/", "-h"};
+        QTest::newRow("before masks") << QStringList{"--help", "a", "b"};
+        QTest::newRow("before apply") << QStringList{"-h", "--apply", "R"};
+        QTest::newRow("before undo") << QStringList{"--help", "--undo"};
+    }
+    void helpWhereverAsked()
+    {
+        QFETCH(QStringList, args);
+        const GrepRun help = runGrep({QStringLiteral("--help")});
+        QCOMPARE(help.status, 0);
+        QVERIFY(help.out.startsWith("Usage: torbalo-grep "));
+        const GrepRun r = runGrep(args);
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, help.out);
+        QVERIFY(r.err.isEmpty());
+    }
+
     // Files were left out without a trace: over the size limit, FIFOs,
     // dangling links. Each is named on standard error and counted.
     void leftOutFilesAreNamed()
