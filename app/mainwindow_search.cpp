@@ -2,7 +2,6 @@
 
 #include "app/searchprogress.h"
 #include "editor/codeedit.h"
-#include "grep/batchingdispatcher.h"
 #include "grep/patternline.h"
 #include "grep/resulttext.h"
 #include "grep/searchcheck.h"
@@ -154,7 +153,6 @@ void MainWindow::startSearch()
     searcherBar->show();
 
     workerThread = new QThread();
-    workerThread->setEventDispatcher(new BatchingEventDispatcher);   // many small signals
     workerThread->start(QThread::InheritPriority);
     spool->moveToThread(workerThread);
 

@@ -1,6 +1,5 @@
 // Headless engine runner: one search, prints hit count and wall time.
 //   bench_engine <pathmask> <literal pattern> [bigsize MB]
-#include "grep/batchingdispatcher.h"
 #include "grep/textencoding.h"
 #include "grep/textgrepcore.h"
 #include "settings/appsettings.h"
@@ -17,8 +16,6 @@
 int main(int argc, char *argv[])
 {
     TextEncoding::initJapaneseCodecs();
-    // This thread stands in for the relay's and receives the signals the same way.
-    QCoreApplication::setEventDispatcher(new BatchingEventDispatcher);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {

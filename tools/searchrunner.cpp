@@ -3,7 +3,6 @@
 #include "grepoutput.h"
 #include "sortedoutput.h"
 
-#include "grep/batchingdispatcher.h"
 #include "grep/resulttext.h"
 #include "grep/searchcheck.h"
 #include "grep/signalspool.h"
@@ -66,7 +65,6 @@ int runSearch(const SearchCommand &options)
     spool->setResultLimit(kResultLimit);
     spool->setKeepSkipped(true);
     QThread worker;
-    worker.setEventDispatcher(new BatchingEventDispatcher);
     worker.start(QThread::InheritPriority);
     spool->moveToThread(&worker);
 
