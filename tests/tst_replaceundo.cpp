@@ -1,6 +1,7 @@
 #include "documentfixtures.h"
 #include "replacefixtures.h"
 #include "filesizelimit.h"
+#include "platform/filenames.h"
 #include "platform/platform.h"
 #include "replace/replacemessages.h"
 #include "replace/replacejournal.h"
@@ -107,7 +108,12 @@ class TestReplaceUndo : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { TextEncoding::initJapaneseCodecs(); }
+    void initTestCase()
+    {
+        TextEncoding::initJapaneseCodecs();
+        // Names that are not UTF-8 keep their bytes, as in the program.
+        Platform::installFileNameCodec();
+    }
 
     // The whole tree comes back byte for byte, backups gone, except the one
     // file edited after the run: it keeps the edit and its backup, and the
@@ -555,6 +561,82 @@ private slots:
             QCOMPARE(readBytes(victim), QByteArray("precious\n"));
             QCOMPARE(readBytes(source), QByteArray("old victim\n"));
         }
+    }
+
+    // A journal of the release before JSON lines (tests/data/journal, as that
+    // release wrote it for a run over a Shift-JIS name, a name with a
+    // backslash and a backup folder) still undoes, also when cut short.
+    void oldFormatJournalUndoes_data()
+    {
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("ended") << "ended";
+        QTest::newRow("no end") << "no end";
+        QTest::newRow("torn last record") << "torn";
+    }
+    void oldFormatJournalUndoes()
+    {
+        QFETCH(QString, cut);
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        QVERIFY(QDir(root).mkpath(QStringLiteral("bak")) && QDir(root).mkpath(QStringLiteral("sub/bak"))
+                && QDir(root).mkpath(QStringLiteral("log")));
+        const QString sjisName = Platform::pathFromBytes("\x83\x65\x83\x58\x83\x67.txt");
+        QCOMPARE(Platform::pathBytes(sjisName), QByteArray("\x83\x65\x83\x58\x83\x67.txt"));
+        struct Written {
+            QString path;
+            QByteArray before;
+            QByteArray after;
+            QString backup;
+        };
+        const QVector<Written> files{
+            {root + QStringLiteral("/a.txt"), "Foo one\nkeep\nfoo two\n", "<F>F one\nkeep\n<f>f 2\n",
+             root + QStringLiteral("/bak/a.txt.bak.1")},
+            {root + QLatin1Char('/') + sjisName, "foo sjis\n", "<f>f sjis\n",
+             root + QStringLiteral("/bak/") + sjisName + QStringLiteral(".bak.1")},
+            {root + QStringLiteral("/sub/back\\slash 置換.txt"), "x foo\n", "x <f>f\n",
+             root + QStringLiteral("/sub/bak/back\\slash 置換.txt.bak.1")},
+        };
+        QByteArray text = readBytes(QStringLiteral(TESTDATA_DIR "/journal/old-format.journal"));
+        QVERIFY(text.startsWith("torbalo-replace-journal 1\n"));
+        QVERIFY(text.endsWith("\nend\t3\n"));
+        text.replace("/tmp/torbalo-journal-fixture", QFile::encodeName(root));
+        const bool torn = cut == QLatin1String("torn");
+        if (cut != QLatin1String("ended"))
+            text.chop(int(qstrlen("end\t3\n")));
+        if (torn) {
+            // Killed while its last record was being written: that file was not.
+            const int start = text.lastIndexOf('\n', text.size() - 2) + 1;
+            text.truncate(start + (text.size() - start) / 2);
+        }
+        for (int i = 0; i < files.size(); ++i) {
+            const bool written = !(torn && i == files.size() - 1);
+            writeBytes(files.at(i).path, written ? files.at(i).after : files.at(i).before);
+            if (written)
+                writeBytes(files.at(i).backup, files.at(i).before);
+        }
+        const QString journal = root + QStringLiteral("/log/replace-20260101-180405-006-01.journal");
+        writeBytes(journal, text);
+
+        const UndoSummary s = UndoRun::undo(journal);
+        QCOMPARE(int(s.status), int(UndoSummary::Status::Done));
+        QVERIFY(s.complete());
+        QCOMPARE(s.unfinished, cut != QLatin1String("ended"));
+        QStringList expected;
+        for (const Written &w : files)
+            expected << w.path;
+        if (torn)
+            expected.removeLast();
+        QCOMPARE(s.restored, expected);
+        for (const Written &w : files) {
+            QCOMPARE(readBytes(w.path), w.before);
+            QVERIFY(!QFileInfo::exists(w.backup));
+        }
+        ReplaceJournal marked;
+        QCOMPARE(int(ReplaceJournal::load(journal, marked)), int(ReplaceJournal::LoadStatus::Ok));
+        QVERIFY(marked.undoneAt.isValid());
+        QCOMPARE(marked.files.size(), expected.size());
+        QCOMPARE(marked.files.at(1).path, files.at(1).path);
+        QCOMPARE(int(UndoRun::undo(journal).status), int(UndoSummary::Status::AlreadyUndone));
     }
 
     void escapeRoundTrip_data()
