@@ -233,6 +233,12 @@ private slots:
         QString previewed;
         QVERIFY(matcher.match(line, hitPos, previewed));
         QCOMPARE(previewed, expected);
+
+        QRegExp rx(pattern);
+        QVERIFY(rx.indexIn(line) >= 0);
+        QString replaced = line;
+        LineMatcher::replaceMatches(replaced, rx, replacement);
+        QCOMPARE(replaced, expected);
     }
 
     void replacesOnlyRemainingHitLines()
