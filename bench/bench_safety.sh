@@ -62,6 +62,11 @@ BACKNO=${BACKNO:-true}
 export LC_ALL=C.UTF-8
 RANDOM=$SEED
 
+# A journal's file records and its end: JSON lines, or the tab-separated
+# lines of earlier releases.
+FILE_RECORD='^file\|"record":"file"'
+END_RECORD='^end\|"record":"end"'
+
 failed=0
 MOUNTED=
 
@@ -288,8 +293,8 @@ if has_section kill; then
         temps_after_kill=$((temps_after_kill + temps))
         journal=$(ls "$K/bin/log"/replace-*.journal 2> /dev/null | tail -1 || true)
         if [ -n "$journal" ]; then
-            records=$(grep -c '^file' "$journal" || true)
-            grep -q '^end' "$journal" && ended="end" || ended="no end"
+            records=$(grep -c "$FILE_RECORD" "$journal" || true)
+            grep -q "$END_RECORD" "$journal" && ended="end" || ended="no end"
         else
             records=0
             ended="no journal"
@@ -434,8 +439,8 @@ full_case() {
     [ -s "$T/details.txt" ] && grep -v '^temporary\|^backup:' "$T/details.txt" | first 5 | sed 's/^/      /' || true
     journal=$(ls "$M/bin/log"/replace-*.journal 2> /dev/null | tail -1 || true)
     ended=no
-    [ -n "$journal" ] && grep -q '^end' "$journal" && ended=yes
-    echo "  journal               $(basename "${journal:-none}"), $(grep -c '^file' "$journal" 2> /dev/null || echo 0) records, end line: $ended"
+    [ -n "$journal" ] && grep -q "$END_RECORD" "$journal" && ended=yes
+    echo "  journal               $(basename "${journal:-none}"), $(grep -c "$FILE_RECORD" "$journal" 2> /dev/null || echo 0) records, end line: $ended"
     run_ok=1
     if [ "$status" = 0 ]; then
         [ "$ended" = yes ] || run_ok=0

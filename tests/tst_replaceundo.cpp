@@ -13,6 +13,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
@@ -368,9 +370,10 @@ private slots:
         QFile f(journal);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QList<QByteArray> records = f.readAll().split('\n');
-        QCOMPARE(records.size(), 8);   // seven records and the empty rest after the last line break
-        QVERIFY(records.at(5).startsWith("file\t"));
-        QCOMPARE(records.at(5).count('\t'), 4);
+        QCOMPARE(records.size(), 4);   // header, file, end and the empty rest after the last line break
+        const QJsonObject record = QJsonDocument::fromJson(records.at(1)).object();
+        QCOMPARE(record.value(QLatin1String("record")).toString(), QStringLiteral("file"));
+        QCOMPARE(record.value(QLatin1String("path")).toString(), path);
 
         const UndoSummary s = UndoRun::undo(journal);
         QVERIFY(s.complete());
@@ -484,7 +487,8 @@ private slots:
             replaceAndRecord({{a, {{1, 1, "foo a", true}}}, {b, {{1, 1, "foo b", true}}}}, log);
         // As the kill left it: no end, b back as before with its backup.
         QByteArray text = readBytes(journal);
-        text.truncate(text.lastIndexOf("end\t"));
+        text.truncate(text.lastIndexOf('\n', text.size() - 2) + 1);
+        QVERIFY(!text.contains("\"end\""));
         writeBytes(journal, text);
         QVERIFY(Platform::replaceFile(b + QStringLiteral(".bak.1"), b));
         QCOMPARE(Platform::linkFile(b, b + QStringLiteral(".bak.1")), Platform::LinkStatus::Ok);
@@ -699,8 +703,8 @@ private slots:
         ReplaceJournal j;
         j.time = QDateTime::fromString(QStringLiteral("2026-01-02T03:04:05.006+09:00"), Qt::ISODateWithMs);
         j.caseInsensitive = true;
-        j.searchlist = QStringList{QStringLiteral("a\tb"), QStringLiteral("(x+)")};
-        j.replacelist = QStringList{QString(), QStringLiteral("<$1>")};
+        j.searchlist = QStringList{QStringLiteral("a\tb"), QStringLiteral("(x+)"), QString(QChar(0xD800))};
+        j.replacelist = QStringList{QString(), QStringLiteral("<$1>"), QString(QChar(0xDC80))};
         j.files.append({QStringLiteral("/t/a\n.txt"), QString(), ReplaceJournal::digest(""), ReplaceJournal::digest("1")});
         j.undoneAt = j.time.addSecs(60);
         ReplaceJournal back;
@@ -715,6 +719,181 @@ private slots:
         QCOMPARE(back.files.at(0).backup, QString());
         QCOMPARE(back.files.at(0).before, j.files.at(0).before);
         QCOMPARE(back.undoneAt, j.undoneAt);
+    }
+
+    // The lines a journal is written as, one JSON object each.
+    void journalLines()
+    {
+        ReplaceJournal j;
+        j.time = QDateTime::fromString(QStringLiteral("2026-01-02T03:04:05.006+09:00"), Qt::ISODateWithMs);
+        j.searchlist = QStringList{QStringLiteral("(f)oo")};
+        j.replacelist = QStringList{QStringLiteral("<$1>\\1")};
+        j.backupRuleKnown = true;
+        j.backupFolder = QStringLiteral("bak");
+        const QByteArray digest = ReplaceJournal::digest("x");
+        j.files.append({QStringLiteral("/t/a.txt"), QStringLiteral("/t/bak/a.txt.bak.1"), digest, digest});
+        j.undoneAt = j.time.addSecs(60);
+        const QByteArray expected =
+            "{\"backup\":{\"folder\":\"bak\",\"rule\":\"numbered\"},\"case\":\"sensitive\","
+            "\"format\":\"torbalo-replace-journal\",\"patterns\":[{\"replace\":\"<$1>\\\\1\",\"search\":\"(f)oo\"}],"
+            "\"record\":\"header\",\"time\":\"2026-01-02T03:04:05.006+09:00\",\"version\":2}\n"
+            "{\"after\":\"" + digest + "\",\"backup\":\"/t/bak/a.txt.bak.1\",\"before\":\"" + digest
+            + "\",\"path\":\"/t/a.txt\",\"record\":\"file\"}\n"
+              "{\"files\":1,\"record\":\"end\"}\n"
+              "{\"record\":\"undone\",\"time\":\"2026-01-02T03:05:05.006+09:00\"}\n";
+        QCOMPARE(j.toText(), expected);
+    }
+
+    // A name that is not UTF-8 is written as people read it, with its bytes
+    // beside it, and comes back as those bytes: the undo finds the file.
+    void foreignNameRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("shift-jis") << QByteArray("\x83\x65\x83\x58\x83\x67.txt") << QStringLiteral("テスト.txt");
+        QTest::newRow("euc-jp") << QByteArray("\xC5\xEC\xB5\xFE.txt") << QStringLiteral("東京.txt");
+        QTest::newRow("undecodable") << QByteArray("a\xFF\xFE\x80.txt") << QStringLiteral("a%FF%FE%80.txt");
+    }
+    void foreignNameRoundTrip()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        const QString path = dir.path() + QLatin1Char('/') + Platform::pathFromBytes(name);
+        QCOMPARE(Platform::pathBytes(path), QFile::encodeName(dir.path()) + '/' + name);
+        writeBytes(path, "foo\n");
+        ReplaceOptions o = fooBar();
+        o.write.backupFolder = Platform::pathFromBytes(name + ".d");
+        const QString journal = replaceAndRecord({{path, {{1, 1, "foo", true}}}}, dir.path() + QStringLiteral("/log"), o);
+        QCOMPARE(readBytes(path), QByteArray("bar\n"));
+        const QList<QByteArray> lines = readBytes(journal).split('\n');
+        QCOMPARE(lines.size(), 4);
+        const QJsonObject header = QJsonDocument::fromJson(lines.at(0)).object();
+        const QJsonObject backupRule = header.value(QLatin1String("backup")).toObject();
+        QCOMPARE(backupRule.value(QLatin1String("folder")).toString(), shown + QStringLiteral(".d"));
+        QCOMPARE(QByteArray::fromBase64(backupRule.value(QLatin1String("folderBytes")).toString().toLatin1()),
+                 name + ".d");
+        const QJsonObject record = QJsonDocument::fromJson(lines.at(1)).object();
+        QCOMPARE(record.value(QLatin1String("path")).toString(), dir.path() + QLatin1Char('/') + shown);
+        QCOMPARE(QByteArray::fromBase64(record.value(QLatin1String("pathBytes")).toString().toLatin1()),
+                 Platform::pathBytes(path));
+        QCOMPARE(QByteArray::fromBase64(record.value(QLatin1String("backupBytes")).toString().toLatin1()),
+                 QFile::encodeName(dir.path()) + '/' + name + ".d/" + name + ".bak.1");
+        QVERIFY(!lines.at(1).contains("\\u"));
+
+        ReplaceJournal back;
+        QCOMPARE(int(ReplaceJournal::load(journal, back)), int(ReplaceJournal::LoadStatus::Ok));
+        QCOMPARE(back.files.size(), 1);
+        QCOMPARE(Platform::pathBytes(back.files.at(0).path), Platform::pathBytes(path));
+        QCOMPARE(back.backupFolder, o.write.backupFolder);
+        const UndoSummary s = UndoRun::undo(journal);
+        QVERIFY(s.complete());
+        QCOMPARE(s.restored, QStringList{path});
+        QCOMPARE(readBytes(path), QByteArray("foo\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{Platform::pathFromBytes(name)});
+    }
+
+    // A journal cut off while its last line was written (killed, or the
+    // power gone) reads as a run that did not end, the torn line unread,
+    // also when it ends inside a character; in either format.
+    void tornLastLine_data()
+    {
+        QTest::addColumn<bool>("tabbed");
+        QTest::addColumn<int>("keep");   // bytes of the last line left
+        QTest::newRow("json, a few bytes") << false << 5;
+        QTest::newRow("json, inside a character") << false << -1;
+        QTest::newRow("json, all but its break") << false << 0;
+        QTest::newRow("tabbed, a few bytes") << true << 5;
+        QTest::newRow("tabbed, inside a character") << true << -1;
+        QTest::newRow("tabbed, all but its break") << true << 0;
+    }
+    void tornLastLine()
+    {
+        QFETCH(bool, tabbed);
+        QFETCH(int, keep);
+        const QByteArray digest = ReplaceJournal::digest("x");
+        QByteArray text;
+        QByteArray last;
+        if (tabbed) {
+            text = "torbalo-replace-journal 1\ntime\t2026-01-02T03:04:05.006+09:00\ncase\tsensitive\n"
+                   "pattern\tfoo\tbar\nfile\t/t/a.txt\t/t/a.txt.bak.1\t" + digest + '\t' + digest + '\n';
+            last = "file\t/t/置換.txt\t/t/置換.txt.bak.1\t" + digest + '\t' + digest;
+        } else {
+            ReplaceJournal j;
+            j.time = QDateTime::fromString(QStringLiteral("2026-01-02T03:04:05.006+09:00"), Qt::ISODateWithMs);
+            text = j.headerText() + ReplaceJournal::recordText({QStringLiteral("/t/a.txt"), QString(), digest, digest});
+            last = ReplaceJournal::recordText({QStringLiteral("/t/置換.txt"), QString(), digest, digest});
+            last.chop(1);
+        }
+        if (keep < 0)
+            keep = last.indexOf("置") + 1;   // one byte of three
+        else if (keep == 0)
+            keep = last.size();
+        text += last.left(keep);
+        ReplaceJournal j;
+        QString error;
+        QVERIFY2(ReplaceJournal::parse(text, j, &error), qPrintable(error));
+        QVERIFY(!j.finished);
+        QCOMPARE(j.files.size(), 1);
+        QCOMPARE(j.files.at(0).path, QStringLiteral("/t/a.txt"));
+        // Cut after its end: a journal that was whole and is not any more.
+        QVERIFY(!ReplaceJournal::parse(text.left(text.size() - keep) + (tabbed ? "end\t1\nun" : "{\"files\":1,\"record\":\"end\"}\n{\"re"), j, &error));
+        QCOMPARE(error, tabbed ? QStringLiteral("7") : QStringLiteral("4"));
+    }
+
+    // A JSON journal that is not whole is refused, naming the line at fault.
+    void damagedJsonJournals_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("line");
+        ReplaceJournal j;
+        j.time = QDateTime::fromString(QStringLiteral("2026-01-02T03:04:05.006+09:00"), Qt::ISODateWithMs);
+        j.searchlist = QStringList{QStringLiteral("foo")};
+        j.replacelist = QStringList{QStringLiteral("bar")};
+        const QByteArray head = j.headerText();
+        const QByteArray digest = ReplaceJournal::digest("x");
+        const QByteArray file = ReplaceJournal::recordText({QStringLiteral("/t/a.txt"), QStringLiteral("/t/a.txt.bak.1"), digest, digest});
+        const QByteArray end = ReplaceJournal::endText(1);
+        auto fileWith = [&](const char *key, const char *value) {
+            QJsonObject o = QJsonDocument::fromJson(file).object();
+            o.insert(QLatin1String(key), QJsonValue::fromVariant(QVariant(QString::fromUtf8(value))));
+            return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+        };
+        QTest::newRow("not a journal") << QByteArray("hello\n") << "1";
+        QTest::newRow("empty") << QByteArray() << "0";
+        QTest::newRow("header cut off") << head.left(20) << "0";
+        QTest::newRow("record first") << file + head + end << "1";
+        QTest::newRow("another format") << QByteArray(head).replace("torbalo-replace-journal", "other") + file + end << "1";
+        QTest::newRow("newer version") << QByteArray(head).replace("\"version\":2", "\"version\":3") + file + end << "1";
+        QTest::newRow("bad time") << QByteArray(head).replace("2026-01-02T03", "2026-13-02T03") + file + end << "1";
+        QTest::newRow("header twice") << head + head + file + end << "2";
+        QTest::newRow("not json") << head + "file\t/t/a.txt\n" + end << "2";
+        QTest::newRow("an array") << head + "[1]\n" + end << "2";
+        QTest::newRow("no record kind") << head + "{\"path\":\"/t/a.txt\"}\n" + end << "2";
+        QTest::newRow("unknown record") << head + "{\"record\":\"color\"}\n" + end << "2";
+        QTest::newRow("bad digest") << head + fileWith("before", "abc") + end << "2";
+        QTest::newRow("relative path") << head + fileWith("path", "a.txt") + end << "2";
+        QTest::newRow("relative backup") << head + fileWith("backup", "a.bak") + end << "2";
+        QTest::newRow("bad bytes") << head + fileWith("pathBytes", "L3Qv*") + end << "2";
+        QTest::newRow("path not text") << head + QByteArray(file).replace("\"/t/a.txt\"", "7") + end << "2";
+        QTest::newRow("invalid utf-8") << head + QByteArray(file).replace("/t/a.txt\"", "/t/a\xff.txt\"") + end << "2";
+        QTest::newRow("count differs") << head + file + ReplaceJournal::endText(2) << "3";
+        QTest::newRow("after end") << head + ReplaceJournal::endText(0) + file << "3";
+        QTest::newRow("cut after end") << head + file + end + "{\"rec" << "4";
+        QTest::newRow("after undone") << head + file + "{\"record\":\"undone\",\"time\":\"2026-01-02T03:04:05.006+09:00\"}\n" + file << "4";
+        QTest::newRow("bad undone time") << head + file + end + "{\"record\":\"undone\",\"time\":\"soon\"}\n" << "4";
+    }
+    void damagedJsonJournals()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, line);
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/replace.journal");
+        writeBytes(path, text);
+        const UndoSummary s = UndoRun::undo(path);
+        QCOMPARE(int(s.status), int(UndoSummary::Status::JournalInvalid));
+        QCOMPARE(s.error, line);
+        QCOMPARE(UndoMessages::summaryText(s, -1), UndoMessages::journalInvalid().arg(path, line));
     }
 
     // Journal names sort in the order of the runs, also within a millisecond.
