@@ -13,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 namespace {
 
@@ -298,11 +297,12 @@ ReplaceJournal::LoadStatus ReplaceJournal::load(const QString &path, ReplaceJour
 
 bool ReplaceJournal::save(const QString &path) const
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    Platform::ReplacementFile file(path);
+    if (!file.write(toText(), Platform::fileMetadata(file.target())) || !file.commit())
         return false;
-    const QByteArray text = toText();
-    return f.write(text) == text.size() && f.commit();
+    // So that an undo's mark outlasts a power cut; it is in place already.
+    Platform::syncFolder(QFileInfo(file.target()).absolutePath());
+    return true;
 }
 
 QString ReplaceJournal::defaultFolder()
