@@ -112,7 +112,7 @@ done
 install_bin() {
     mkdir -p "$1"
     cp -f "${2:-$WORK/master/torbalo-grep}" "$1/torbalo-grep"
-    printf '[General]\nbigsize=256\nbackno=true\n' > "$1/torbalo.ini"
+    printf '[General]\nbigsize=256\nbackno=%s\n' "$BACKNO" > "$1/torbalo.ini"
 }
 
 # gen_tree DIR COUNT SEED: small text files in 60 folders, about half with
