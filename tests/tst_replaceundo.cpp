@@ -463,6 +463,47 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 40);
     }
 
+    // An undo that cannot record itself (a full disk) says so and leaves the
+    // journal whole. The mark went through QSaveFile, whose commit put an
+    // empty journal in its place on a full disk.
+    void undoMarkOnFullDiskKeepsJournal()
+    {
+        QTemporaryDir dir;
+        QVector<ResultFile> results;
+        QStringList paths;
+        for (int i = 0; i < 20; ++i) {
+            const QString path = dir.path() + QStringLiteral("/f%1.txt").arg(i, 2, 10, QLatin1Char('0'));
+            writeBytes(path, "foo\n");
+            paths << path;
+            results.append({path, {{1, 1, "foo", true}}});
+        }
+        const QString log = dir.path() + QStringLiteral("/log");
+        const QString journal = replaceAndRecord(results, log);
+        const QByteArray written = readBytes(journal);
+        QVERIFY(written.size() > 2048);
+        UndoSummary s;
+        {
+            // The files' backups go back by rename; only the mark needs room.
+            FileSizeLimit limit(1024);
+            QVERIFY(limit.isActive());
+            s = UndoRun::undo(journal);
+        }
+        QCOMPARE(int(s.status), int(UndoSummary::Status::MarkFailed));
+        QCOMPARE(s.restored.size(), 20);
+        QVERIFY(UndoMessages::summaryText(s, -1).endsWith(UndoMessages::markFailed().arg(journal)));
+        for (const QString &path : paths)
+            QCOMPARE(readBytes(path), QByteArray("foo\n"));
+        QCOMPARE(readBytes(journal), written);
+        QCOMPARE(QDir(log).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QFileInfo(journal).fileName(), QStringLiteral("replace.lock")}));
+        // Once there is room, the undo is tried again and recorded.
+        s = UndoRun::undo(journal);
+        QVERIFY(s.complete());
+        ReplaceJournal marked;
+        QCOMPARE(int(ReplaceJournal::load(journal, marked)), int(ReplaceJournal::LoadStatus::Ok));
+        QVERIFY(marked.undoneAt.isValid());
+    }
+
     // A run killed midway left a journal without its end: a file replaced,
     // one recorded but not yet replaced (its backup made), and a temporary
     // file. The window is told, and the undo takes that run, not the older
