@@ -77,6 +77,19 @@ Tree makeTree(const QString &root)
     return tree;
 }
 
+// count files f00.txt, f01.txt, ... in folder holding "foo", and their hits.
+QVector<ResultFile> fooFiles(const QString &folder, int count, QStringList &paths)
+{
+    QVector<ResultFile> results;
+    for (int i = 0; i < count; ++i) {
+        const QString path = folder + QStringLiteral("/f%1.txt").arg(i, 2, 10, QLatin1Char('0'));
+        writeBytes(path, "foo\n");
+        paths << path;
+        results.append({path, {{1, 1, "foo", true}}});
+    }
+    return results;
+}
+
 ReplaceOptions fooBar()
 {
     ReplaceOptions o;
@@ -420,14 +433,8 @@ private slots:
     void fullJournalStopsTheRun()
     {
         QTemporaryDir dir;
-        QVector<ResultFile> results;
         QStringList paths;
-        for (int i = 0; i < 40; ++i) {
-            const QString path = dir.path() + QStringLiteral("/f%1.txt").arg(i, 2, 10, QLatin1Char('0'));
-            writeBytes(path, "foo\n");
-            paths << path;
-            results.append({path, {{1, 1, "foo", true}}});
-        }
+        const QVector<ResultFile> results = fooFiles(dir.path(), 40, paths);
         ReplaceOptions o = fooBar();
         o.journalFolder = dir.path() + QStringLiteral("/log");
         ReplaceSummary summary;
@@ -469,14 +476,8 @@ private slots:
     void undoMarkOnFullDiskKeepsJournal()
     {
         QTemporaryDir dir;
-        QVector<ResultFile> results;
         QStringList paths;
-        for (int i = 0; i < 20; ++i) {
-            const QString path = dir.path() + QStringLiteral("/f%1.txt").arg(i, 2, 10, QLatin1Char('0'));
-            writeBytes(path, "foo\n");
-            paths << path;
-            results.append({path, {{1, 1, "foo", true}}});
-        }
+        const QVector<ResultFile> results = fooFiles(dir.path(), 20, paths);
         const QString log = dir.path() + QStringLiteral("/log");
         const QString journal = replaceAndRecord(results, log);
         const QByteArray written = readBytes(journal);
@@ -725,6 +726,46 @@ private slots:
         QTest::newRow("bad escape") << head + "file\t/t/\\q\t\t" + digest + '\t' + digest + "\nend\t1\n" << "5";
         QTest::newRow("unknown record") << head + "color\tred\nend\t0\n" << "5";
         QTest::newRow("after end") << head + "end\t0\n" + file << "6";
+        {
+            // The same faults in JSON lines.
+            ReplaceJournal j;
+            j.time = QDateTime::fromString(QStringLiteral("2026-01-02T03:04:05.006+09:00"), Qt::ISODateWithMs);
+            j.searchlist = QStringList{QStringLiteral("foo")};
+            j.replacelist = QStringList{QStringLiteral("bar")};
+            const QByteArray head = j.headerText();
+            const QByteArray digest = ReplaceJournal::digest("x");
+            const QByteArray file = ReplaceJournal::recordText(
+                {QStringLiteral("/t/a.txt"), QStringLiteral("/t/a.txt.bak.1"), digest, digest});
+            const QByteArray end = ReplaceJournal::endText(1);
+            auto fileWith = [&](const char *key, const char *value) {
+                QJsonObject o = QJsonDocument::fromJson(file).object();
+                o.insert(QLatin1String(key), QJsonValue::fromVariant(QVariant(QString::fromUtf8(value))));
+                return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+            };
+            QTest::newRow("empty") << QByteArray() << "0";
+            QTest::newRow("json, header cut off") << head.left(20) << "0";
+            QTest::newRow("json, record first") << file + head + end << "1";
+            QTest::newRow("json, another format") << QByteArray(head).replace("torbalo-replace-journal", "other") + file + end << "1";
+            QTest::newRow("json, newer version") << QByteArray(head).replace("\"version\":2", "\"version\":3") + file + end << "1";
+            QTest::newRow("json, bad time") << QByteArray(head).replace("2026-01-02T03", "2026-13-02T03") + file + end << "1";
+            QTest::newRow("json, header twice") << head + head + file + end << "2";
+            QTest::newRow("json, not json") << head + "file\t/t/a.txt\n" + end << "2";
+            QTest::newRow("json, an array") << head + "[1]\n" + end << "2";
+            QTest::newRow("json, no record kind") << head + "{\"path\":\"/t/a.txt\"}\n" + end << "2";
+            QTest::newRow("json, unknown record") << head + "{\"record\":\"color\"}\n" + end << "2";
+            QTest::newRow("json, bad digest") << head + fileWith("before", "abc") + end << "2";
+            QTest::newRow("json, relative path") << head + fileWith("path", "a.txt") + end << "2";
+            QTest::newRow("json, relative backup") << head + fileWith("backup", "a.bak") + end << "2";
+            QTest::newRow("json, bad bytes") << head + fileWith("pathBytes", "L3Qv*") + end << "2";
+            QTest::newRow("json, path not text") << head + QByteArray(file).replace("\"/t/a.txt\"", "7") + end << "2";
+            QTest::newRow("json, invalid utf-8") << head + QByteArray(file).replace("/t/a.txt\"", "/t/a\xff.txt\"") + end << "2";
+            QTest::newRow("json, count differs") << head + file + ReplaceJournal::endText(2) << "3";
+            QTest::newRow("json, after end") << head + ReplaceJournal::endText(0) + file << "3";
+            QTest::newRow("json, cut after end") << head + file + end + "{\"rec" << "4";
+            const QByteArray undone = "{\"record\":\"undone\",\"time\":\"2026-01-02T03:04:05.006+09:00\"}\n";
+            QTest::newRow("json, after undone") << head + file + undone + file << "4";
+            QTest::newRow("json, bad undone time") << head + file + end + "{\"record\":\"undone\",\"time\":\"soon\"}\n" << "4";
+        }
     }
     void damagedJournals()
     {
@@ -880,61 +921,6 @@ private slots:
         // Cut after its end: a journal that was whole and is not any more.
         QVERIFY(!ReplaceJournal::parse(text.left(text.size() - keep) + (tabbed ? "end\t1\nun" : "{\"files\":1,\"record\":\"end\"}\n{\"re"), j, &error));
         QCOMPARE(error, tabbed ? QStringLiteral("7") : QStringLiteral("4"));
-    }
-
-    // A JSON journal that is not whole is refused, naming the line at fault.
-    void damagedJsonJournals_data()
-    {
-        QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<QString>("line");
-        ReplaceJournal j;
-        j.time = QDateTime::fromString(QStringLiteral("2026-01-02T03:04:05.006+09:00"), Qt::ISODateWithMs);
-        j.searchlist = QStringList{QStringLiteral("foo")};
-        j.replacelist = QStringList{QStringLiteral("bar")};
-        const QByteArray head = j.headerText();
-        const QByteArray digest = ReplaceJournal::digest("x");
-        const QByteArray file = ReplaceJournal::recordText({QStringLiteral("/t/a.txt"), QStringLiteral("/t/a.txt.bak.1"), digest, digest});
-        const QByteArray end = ReplaceJournal::endText(1);
-        auto fileWith = [&](const char *key, const char *value) {
-            QJsonObject o = QJsonDocument::fromJson(file).object();
-            o.insert(QLatin1String(key), QJsonValue::fromVariant(QVariant(QString::fromUtf8(value))));
-            return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
-        };
-        QTest::newRow("not a journal") << QByteArray("hello\n") << "1";
-        QTest::newRow("empty") << QByteArray() << "0";
-        QTest::newRow("header cut off") << head.left(20) << "0";
-        QTest::newRow("record first") << file + head + end << "1";
-        QTest::newRow("another format") << QByteArray(head).replace("torbalo-replace-journal", "other") + file + end << "1";
-        QTest::newRow("newer version") << QByteArray(head).replace("\"version\":2", "\"version\":3") + file + end << "1";
-        QTest::newRow("bad time") << QByteArray(head).replace("2026-01-02T03", "2026-13-02T03") + file + end << "1";
-        QTest::newRow("header twice") << head + head + file + end << "2";
-        QTest::newRow("not json") << head + "file\t/t/a.txt\n" + end << "2";
-        QTest::newRow("an array") << head + "[1]\n" + end << "2";
-        QTest::newRow("no record kind") << head + "{\"path\":\"/t/a.txt\"}\n" + end << "2";
-        QTest::newRow("unknown record") << head + "{\"record\":\"color\"}\n" + end << "2";
-        QTest::newRow("bad digest") << head + fileWith("before", "abc") + end << "2";
-        QTest::newRow("relative path") << head + fileWith("path", "a.txt") + end << "2";
-        QTest::newRow("relative backup") << head + fileWith("backup", "a.bak") + end << "2";
-        QTest::newRow("bad bytes") << head + fileWith("pathBytes", "L3Qv*") + end << "2";
-        QTest::newRow("path not text") << head + QByteArray(file).replace("\"/t/a.txt\"", "7") + end << "2";
-        QTest::newRow("invalid utf-8") << head + QByteArray(file).replace("/t/a.txt\"", "/t/a\xff.txt\"") + end << "2";
-        QTest::newRow("count differs") << head + file + ReplaceJournal::endText(2) << "3";
-        QTest::newRow("after end") << head + ReplaceJournal::endText(0) + file << "3";
-        QTest::newRow("cut after end") << head + file + end + "{\"rec" << "4";
-        QTest::newRow("after undone") << head + file + "{\"record\":\"undone\",\"time\":\"2026-01-02T03:04:05.006+09:00\"}\n" + file << "4";
-        QTest::newRow("bad undone time") << head + file + end + "{\"record\":\"undone\",\"time\":\"soon\"}\n" << "4";
-    }
-    void damagedJsonJournals()
-    {
-        QFETCH(QByteArray, text);
-        QFETCH(QString, line);
-        QTemporaryDir dir;
-        const QString path = dir.path() + QStringLiteral("/replace.journal");
-        writeBytes(path, text);
-        const UndoSummary s = UndoRun::undo(path);
-        QCOMPARE(int(s.status), int(UndoSummary::Status::JournalInvalid));
-        QCOMPARE(s.error, line);
-        QCOMPARE(UndoMessages::summaryText(s, -1), UndoMessages::journalInvalid().arg(path, line));
     }
 
     // Journal names sort in the order of the runs, also within a millisecond.
