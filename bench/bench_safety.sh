@@ -11,7 +11,9 @@
 #   tmpfs       runs whose disk fills up, on a small tmpfs (needs mount, as
 #               root; SKIP otherwise): the tree and the log folder on it,
 #               then the log folder alone. The run ends or stops cleanly, no
-#               file is truncated, --undo restores every file it changed.
+#               file is truncated, --undo restores every file it changed and
+#               keeps the journal whole (it says so when the disk has no
+#               room left to mark the journal undone).
 #   cost        --apply beside sed -i.bak and sed -i on the same files, warm
 #               cache (a copy of the files of the Linux tree holding WORD, or
 #               generated files).
@@ -62,6 +64,11 @@ BACKNO=${BACKNO:-true}
 export LC_ALL=C.UTF-8
 RANDOM=$SEED
 
+# A journal's file records and its end: JSON lines, or the tab-separated
+# lines of earlier releases.
+FILE_RECORD='^file\|"record":"file"'
+END_RECORD='^end\|"record":"end"'
+
 failed=0
 MOUNTED=
 
@@ -107,7 +114,7 @@ done
 install_bin() {
     mkdir -p "$1"
     cp -f "${2:-$WORK/master/torbalo-grep}" "$1/torbalo-grep"
-    printf '[General]\nbigsize=256\nbackno=true\n' > "$1/torbalo.ini"
+    printf '[General]\nbigsize=256\nbackno=%s\n' "$BACKNO" > "$1/torbalo.ini"
 }
 
 # gen_tree DIR COUNT SEED: small text files in 60 folders, about half with
@@ -288,8 +295,8 @@ if has_section kill; then
         temps_after_kill=$((temps_after_kill + temps))
         journal=$(ls "$K/bin/log"/replace-*.journal 2> /dev/null | tail -1 || true)
         if [ -n "$journal" ]; then
-            records=$(grep -c '^file' "$journal" || true)
-            grep -q '^end' "$journal" && ended="end" || ended="no end"
+            records=$(grep -c "$FILE_RECORD" "$journal" || true)
+            grep -q "$END_RECORD" "$journal" && ended="end" || ended="no end"
         else
             records=0
             ended="no journal"
@@ -411,7 +418,7 @@ fi
 # full_case NAME TREE FREE_KB: the tree copied to TREE, the tmpfs filled to
 # leave FREE_KB, a replace run and its undo, both checked.
 full_case() {
-    local name=$1 tree=$2 free_kb=$3 status us avail journal ended run_ok back files
+    local name=$1 tree=$2 free_kb=$3 status us avail journal ended run_ok back files records kept undo_ok
     local olds news missing bad backups badbackups nobackup temps strays
     rm -rf "$tree" "$M/bin/log" "$M/filler"
     cp -a "$T/pristine" "$tree"
@@ -434,8 +441,10 @@ full_case() {
     [ -s "$T/details.txt" ] && grep -v '^temporary\|^backup:' "$T/details.txt" | first 5 | sed 's/^/      /' || true
     journal=$(ls "$M/bin/log"/replace-*.journal 2> /dev/null | tail -1 || true)
     ended=no
-    [ -n "$journal" ] && grep -q '^end' "$journal" && ended=yes
-    echo "  journal               $(basename "${journal:-none}"), $(grep -c '^file' "$journal" 2> /dev/null || echo 0) records, end line: $ended"
+    [ -n "$journal" ] && grep -q "$END_RECORD" "$journal" && ended=yes
+    records=$(grep -c "$FILE_RECORD" "$journal" 2> /dev/null || true)
+    records=${records:-0}
+    echo "  journal               $(basename "${journal:-none}"), $records records, end line: $ended"
     run_ok=1
     if [ "$status" = 0 ]; then
         [ "$ended" = yes ] || run_ok=0
@@ -448,6 +457,17 @@ full_case() {
     "$TG" --undo > "$T/undo.txt" 2>&1 || us=$?
     echo "  undo (still full)     exit $us: $(undo_count "$T/undo.txt")"
     grep -v 'ファイルを元に戻しました' "$T/undo.txt" | sed 's/^/      /' | first 6 || true
+    # The journal keeps every record, marked as undone or, where the disk
+    # has no room for the mark, as it was.
+    kept=$(grep -c "$FILE_RECORD" "$journal" 2> /dev/null || true)
+    kept=${kept:-0}
+    [ -n "$journal" ] && echo "  journal after undo    $kept records, $(grep -q '^undone\|"record":"undone"' "$journal" && echo "marked undone" || echo "not marked")"
+    undo_ok=0
+    if [ "$us" = 0 ] || { [ "$us" = 2 ] && [ -z "$journal" ]; } \
+        || { [ "$us" = 3 ] && grep -q 'に元に戻したことを書き込めませんでした' "$T/undo.txt"; }; then
+        undo_ok=1
+    fi
+    [ -z "$journal" ] || [ "$kept" = "$records" ] || undo_ok=0
     manifest "$tree" > "$T/after.sum"
     back=1
     same_as_pristine "$T/old.sum" "$T/after.sum" "  after the undo        " || back=0
@@ -456,10 +476,10 @@ full_case() {
     fi
     mkdir -p "$T/logs-${name// /-}"
     cp -a "$M/bin/log/." "$T/logs-${name// /-}/" 2> /dev/null || true
-    if [ "$run_ok" = 1 ] && [ "$back" = 1 ] && { [ "$us" = 0 ] || { [ "$us" = 2 ] && [ -z "$journal" ]; }; }; then
+    if [ "$run_ok" = 1 ] && [ "$back" = 1 ] && [ "$undo_ok" = 1 ]; then
         pass "tmpfs $name: exit $status with $news of $files files written, none truncated or missing, undo gave the tree back"
     else
-        fail "tmpfs $name: exit $status, run ok $run_ok ($missing missing, $bad truncated, $nobackup without backup), undo exit $us, tree back $back"
+        fail "tmpfs $name: exit $status, run ok $run_ok ($missing missing, $bad truncated, $nobackup without backup), undo exit $us, journal $kept of $records records, tree back $back"
         KEEP=1
     fi
     rm -rf "$tree" "$M/filler"

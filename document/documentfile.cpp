@@ -143,30 +143,6 @@ QString decodeRaw(Encoding encoding, const char *data, int size, bool *complete)
     return text;
 }
 
-// The file a write goes to: a link is followed, so the link stays a link.
-QString resolveLinks(const QString &path)
-{
-    QFileInfo info(path);
-    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.isSymLink() ? path : info.filePath();
-}
-
-// A new, empty file beside name in folder, made only where nothing has its
-// name, with the permissions new files get (the user's umask).
-bool createTemporary(const QString &folder, const QString &name, QFile &temp)
-{
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        const quint32 tag = QRandomGenerator::global()->generate();
-        temp.setFileName(folder + QLatin1Char('/') + TemporaryFiles::nameFor(name, tag));
-        if (temp.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-            return true;
-        if (!QFileInfo::exists(temp.fileName()))
-            return false;   // not a name clash: the folder refuses
-    }
-    return false;
-}
-
 // Temporary files a killed process left in a folder go the first time this
 // process writes there; once is enough, a listing per write would not be.
 void removeStaleTemporariesOnce(const QString &folder)
@@ -182,22 +158,6 @@ void removeStaleTemporariesOnce(const QString &folder)
     TemporaryFiles::removeStale(folder);
 }
 
-// Writes bytes to a new file and flushes them to disk; false (and the file
-// removed) when any of it fails.
-bool writeWhole(QFile &file, const QByteArray &bytes, const Platform::FileMetadata *metadata,
-                bool withTimes = false)
-{
-    bool ok = file.write(bytes) == bytes.size();
-    if (ok && metadata)
-        ok = Platform::applyMetadata(file, *metadata, withTimes);
-    ok = ok && Platform::syncToDisk(file);
-    file.close();
-    ok = ok && file.error() == QFileDevice::NoError;
-    if (!ok)
-        file.remove();
-    return ok;
-}
-
 using WriteStatus = DocumentFile::WriteStatus;
 
 // A copy of the file at target, for a file system without links: made where
@@ -206,19 +166,21 @@ WriteStatus copyAside(const QString &target, const QString &name, const Platform
                       const Platform::FileIdentity &expected, bool &taken)
 {
     taken = false;
-    QFile copy(name);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-        taken = QFileInfo::exists(name) || QFileInfo(name).isSymLink();
-        return WriteStatus::BackupFailed;
-    }
     QByteArray bytes;
-    const bool read = Platform::readWholeFile(target, 0x7FFF0000, bytes) == Platform::WholeFileStatus::Ok;
-    if (!read || (expected.valid && Platform::fileIdentity(target) != expected)) {
-        copy.close();
-        copy.remove();
-        return read ? WriteStatus::Changed : WriteStatus::BackupFailed;
+    if (Platform::readWholeFile(target, 0x7FFF0000, bytes) != Platform::WholeFileStatus::Ok)
+        return WriteStatus::BackupFailed;
+    if (expected.valid && Platform::fileIdentity(target) != expected)
+        return WriteStatus::Changed;
+    switch (Platform::writeNewFile(name, bytes, metadata, true)) {
+    case Platform::NewFileStatus::Ok:
+        return WriteStatus::Ok;
+    case Platform::NewFileStatus::Taken:
+        taken = true;
+        break;
+    case Platform::NewFileStatus::Failed:
+        break;
     }
-    return writeWhole(copy, bytes, &metadata, true) ? WriteStatus::Ok : WriteStatus::BackupFailed;
+    return WriteStatus::BackupFailed;
 }
 
 // A second name for target: a link where the file system allows, else a copy.
@@ -530,7 +492,8 @@ DocumentFile::WriteResult DocumentFile::write(const QString &path, const QByteAr
     WriteResult result;
     if (path.isEmpty())
         return result;
-    result.target = resolveLinks(path);
+    Platform::ReplacementFile replacement(path);
+    result.target = replacement.target();
     const QFileInfo info(result.target);
     const bool existed = info.exists();
     if (existed && !info.isFile()) {
@@ -585,16 +548,12 @@ DocumentFile::WriteResult DocumentFile::write(const QString &path, const QByteAr
         return result;
     }
 
-    QFile temp;
-    if (!createTemporary(folder, info.fileName(), temp))
-        return result;   // WriteFailed
     // The new file takes the old one's owner, permissions and attributes
     // (a script stays executable, a read-only file read-only) before it is
-    // visible.
-    if (!writeWhole(temp, bytes, existed ? &metadata : nullptr))
+    // visible. Until it takes the name, every return below removes it.
+    if (!replacement.write(bytes, metadata))
         return result;   // WriteFailed
     if (changed()) {
-        temp.remove();
         result.status = WriteStatus::Changed;
         return result;
     }
@@ -613,7 +572,6 @@ DocumentFile::WriteResult DocumentFile::write(const QString &path, const QByteAr
             aside = result.backup;
         }
         if (status != WriteStatus::Ok) {
-            temp.remove();
             result.status = status;
             return result;
         }
@@ -622,7 +580,6 @@ DocumentFile::WriteResult DocumentFile::write(const QString &path, const QByteAr
         // A name made for this write holds nothing the file does not hold.
         if (!aside.isEmpty())
             Platform::removeName(aside);
-        temp.remove();
         result.status = status;
         return result;
     };
@@ -632,14 +589,9 @@ DocumentFile::WriteResult DocumentFile::write(const QString &path, const QByteAr
             return giveUp(WriteStatus::BackupFailed);
         aside.clear();
     }
-    if (!Platform::replaceFile(temp.fileName(), result.target)) {
-        if (aside.isEmpty())
-            temp.remove();   // the single backup replaced the older one: keep it
-        else
-            giveUp(WriteStatus::ReplaceFailed);
-        result.status = WriteStatus::ReplaceFailed;
-        return result;
-    }
+    // When the single backup has replaced the older one, it stays.
+    if (!replacement.commit())
+        return giveUp(WriteStatus::ReplaceFailed);
     result.linksSplit = existed && metadata.links > 1;
     result.status = WriteStatus::Ok;
     return result;

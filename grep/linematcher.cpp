@@ -316,6 +316,14 @@ int LineMatcher::literalIndexIn(int k, const QChar *data, int size, int from) co
     return m_literalMatchers.at(k).indexIn(data, size, from);
 }
 
+void LineMatcher::replaceMatches(QString &text, const QRegExp &rx, const QString &replacement)
+{
+    QString filled = replacement;
+    for (int j = 1; j <= rx.captureCount(); ++j)
+        filled.replace(QLatin1Char('$') + QString::number(j), rx.cap(j));
+    text.replace(rx, filled);
+}
+
 bool LineMatcher::match(const QString &line, int &hitPos, QString &replaced)
 {
     bool hit = false;
@@ -361,11 +369,7 @@ bool LineMatcher::match(const QString &line, int &hitPos, QString &replaced)
                 replaced = line;
                 copied = true;
             }
-            QString rep = pat.replacement;
-            const int caps = pat.rx.captureCount();
-            for (int j = 1; j <= caps; ++j)
-                rep.replace(QLatin1Char('$') + QString::number(j), pat.rx.cap(j));
-            replaced.replace(pat.rx, rep);
+            replaceMatches(replaced, pat.rx, pat.replacement);
         }
     }
     return hit;

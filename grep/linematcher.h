@@ -24,6 +24,13 @@ public:
     // Each matching pattern's counter grows by one.
     bool match(const QString &line, int &hitPos, QString &replaced);
 
+    // Replaces every match of rx in text by replacement, for the preview
+    // and the replace run alike. "$n" is filled by text from rx's last match
+    // (indexIn), n from 1 up: "$10" is group 1 and a "0", and a "$2" that
+    // group 1 brought in is filled in turn. "\1" to "\9" then take each
+    // match's own groups.
+    static void replaceMatches(QString &text, const QRegExp &rx, const QString &replacement);
+
     // A pattern gave up on the last line matched (its step limit): the
     // line may hold a hit that was not found.
     bool lineTooComplex() const { return m_tooComplex; }

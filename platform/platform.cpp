@@ -1,10 +1,13 @@
 #include "platform/platform.h"
 
+#include "platform/temporaryfiles.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -401,6 +404,87 @@ bool applyMetadata(QFile &file, const FileMetadata &metadata, bool withTimes)
         (void)::futimens(fd, times);
     }
     return true;
+}
+
+QString resolveLinks(const QString &path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
+
+// Writes bytes to a file just made and waits until they are on disk; false
+// (and the file removed) when any of it fails.
+static bool writeWhole(QFile &file, const QByteArray &bytes, const FileMetadata &metadata, bool withTimes)
+{
+    bool ok = file.write(bytes) == bytes.size();
+    if (ok && metadata.valid)
+        ok = applyMetadata(file, metadata, withTimes);
+    ok = ok && syncToDisk(file);
+    file.close();
+    ok = ok && file.error() == QFileDevice::NoError;
+    if (!ok)
+        file.remove();
+    return ok;
+}
+
+NewFileStatus writeNewFile(const QString &path, const QByteArray &bytes, const FileMetadata &metadata,
+                           bool withTimes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        const QFileInfo taken(path);
+        return taken.exists() || taken.isSymLink() ? NewFileStatus::Taken : NewFileStatus::Failed;
+    }
+    return writeWhole(file, bytes, metadata, withTimes) ? NewFileStatus::Ok : NewFileStatus::Failed;
+}
+
+ReplacementFile::ReplacementFile(const QString &path)
+    : m_target(resolveLinks(path))
+{
+}
+
+ReplacementFile::~ReplacementFile()
+{
+    discard();
+}
+
+bool ReplacementFile::write(const QByteArray &bytes, const FileMetadata &metadata)
+{
+    discard();
+    const QFileInfo info(m_target);
+    // A name of its own: the temporary file is made, never opened over one
+    // another process made.
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const QString name = info.absolutePath() + QLatin1Char('/')
+                             + TemporaryFiles::nameFor(info.fileName(), QRandomGenerator::global()->generate());
+        switch (writeNewFile(name, bytes, metadata)) {
+        case NewFileStatus::Ok:
+            m_temporary = name;
+            return true;
+        case NewFileStatus::Taken:
+            continue;
+        case NewFileStatus::Failed:
+            return false;   // not a name clash: the folder refuses, or the disk is full
+        }
+    }
+    return false;
+}
+
+bool ReplacementFile::commit()
+{
+    if (m_temporary.isEmpty() || !replaceFile(m_temporary, m_target))
+        return false;
+    m_temporary.clear();
+    return true;
+}
+
+void ReplacementFile::discard()
+{
+    if (!m_temporary.isEmpty())
+        removeName(m_temporary);
+    m_temporary.clear();
 }
 
 LinkStatus linkFile(const QString &from, const QString &to)

@@ -130,6 +130,48 @@ FileMetadata fileMetadata(const QString &path);
 // always (false when that fails); owner and group only where permitted.
 bool applyMetadata(QFile &file, const FileMetadata &metadata, bool withTimes = false);
 
+// The file a name stands for, symbolic links followed (a write then keeps
+// the link a link); path itself when the links go round or too deep.
+QString resolveLinks(const QString &path);
+
+// A new file at path holding bytes, made only where nothing has that name
+// (never truncating what another process made), with metadata (when valid;
+// its modification time too when withTimes), on disk when this returns Ok;
+// otherwise nothing of it is left.
+enum class NewFileStatus { Ok, Taken, Failed };
+NewFileStatus writeNewFile(const QString &path, const QByteArray &bytes, const FileMetadata &metadata,
+                           bool withTimes = false);
+
+// The new content of a file, written beside it and renamed over its name in
+// one step: the name holds the old file or the new one at every moment,
+// never a part or nothing. The only way this program replaces a file's
+// content (documents, replace runs and their undo, journals).
+class ReplacementFile
+{
+public:
+    // The file to replace: links are followed (see target()).
+    explicit ReplacementFile(const QString &path);
+    // A written file that did not take the name is removed.
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile &) = delete;
+    ReplacementFile &operator=(const ReplacementFile &) = delete;
+
+    QString target() const { return m_target; }
+    // Writes bytes to a new file beside target under a temporary name (see
+    // temporaryfiles.h), gives it metadata (when valid: owner, group, mode
+    // bits, extended attributes) before anyone can open it, and waits until
+    // its data is on disk. False, with nothing left, when any of it fails.
+    bool write(const QByteArray &bytes, const FileMetadata &metadata);
+    // Renames the written file over target. False leaves target as it was.
+    bool commit();
+    // Removes the written file, when it did not take the name.
+    void discard();
+
+private:
+    QString m_target;
+    QString m_temporary;   // empty until written, and once committed or discarded
+};
+
 // A second name for the file at from, made only when nothing has that name.
 enum class LinkStatus { Ok, Exists, Unsupported, Failed };
 LinkStatus linkFile(const QString &from, const QString &to);

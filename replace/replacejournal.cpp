@@ -1,6 +1,7 @@
 #include "replace/replacejournal.h"
 
 #include "platform/appfolders.h"
+#include "platform/filenames.h"
 #include "platform/platform.h"
 #include "replace/replacerun.h"
 
@@ -8,12 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutexLocker>
-#include <QSaveFile>
-#include <QTextCodec>
 
 namespace {
 
+// The first line of the tab-separated journals of earlier releases.
 const char kMagic[] = "torbalo-replace-journal 1";
 const char kNamePrefix[] = "replace-";
 const char kNameSuffix[] = ".journal";
@@ -37,6 +40,12 @@ bool isHexDigest(const QByteArray &hex)
 
 } // namespace
 
+bool ReplaceJournal::isValidWrite(const FileWrite &f)
+{
+    return QFileInfo(f.path).isAbsolute() && (f.backup.isEmpty() || QFileInfo(f.backup).isAbsolute())
+           && isHexDigest(f.before) && isHexDigest(f.after);
+}
+
 QByteArray ReplaceJournal::digest(const QByteArray &content)
 {
     return QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex();
@@ -57,99 +66,102 @@ ReplaceJournal ReplaceJournal::fromRun(const ReplaceOptions &options, const Repl
     return journal;
 }
 
-QString ReplaceJournal::escape(const QString &field)
+namespace {
+
+const char kFormat[] = "torbalo-replace-journal";
+constexpr int kVersion = 2;
+
+// A path that is not UTF-8 goes as people read it, and as its bytes: the
+// bytes are what it is read back from.
+void putPath(QJsonObject &o, const QString &key, const QString &path)
 {
-    QString out;
-    out.reserve(field.size());
-    for (int i = 0; i < field.size(); ++i) {
-        const QChar c = field.at(i);
-        const ushort u = c.unicode();
-        if (c == QLatin1Char('\\')) {
-            out += QLatin1String("\\\\");
-        } else if (c == QLatin1Char('\t')) {
-            out += QLatin1String("\\t");
-        } else if (c == QLatin1Char('\n')) {
-            out += QLatin1String("\\n");
-        } else if (c == QLatin1Char('\r')) {
-            out += QLatin1String("\\r");
-        } else if (c.isHighSurrogate() && i + 1 < field.size() && field.at(i + 1).isLowSurrogate()) {
-            out += c;
-            out += field.at(++i);
-        } else if (u < 0x20 || u == 0x7F || c.isSurrogate()) {
-            // A lone surrogate has no UTF-8 form; written as is it would
-            // come back as something else.
-            out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
-        } else {
-            out += c;
-        }
+    if (!Platform::hasRawBytes(path)) {
+        o.insert(key, path);
+        return;
     }
-    return out;
+    o.insert(key, Platform::displayPath(path));
+    o.insert(key + QLatin1String("Bytes"), QString::fromLatin1(Platform::pathBytes(path).toBase64()));
 }
 
-bool ReplaceJournal::unescape(const QString &field, QString &out)
+bool takePath(const QJsonObject &o, const QString &key, QString &path)
 {
-    out.clear();
-    out.reserve(field.size());
-    for (int i = 0; i < field.size(); ++i) {
-        const QChar c = field.at(i);
-        if (c != QLatin1Char('\\')) {
-            out += c;
-            continue;
-        }
-        if (++i >= field.size())
-            return false;
-        switch (field.at(i).unicode()) {
-        case '\\': out += QLatin1Char('\\'); break;
-        case 't': out += QLatin1Char('\t'); break;
-        case 'n': out += QLatin1Char('\n'); break;
-        case 'r': out += QLatin1Char('\r'); break;
-        case 'u': {
-            bool ok = false;
-            const ushort u = field.midRef(i + 1, 4).toUShort(&ok, 16);
-            if (!ok || i + 4 >= field.size())
-                return false;
-            out += QChar(u);
-            i += 4;
-            break;
-        }
-        default:
-            return false;
-        }
+    const QJsonValue text = o.value(key);
+    if (!text.isString())
+        return false;
+    const QJsonValue bytes = o.value(key + QLatin1String("Bytes"));
+    if (bytes.isUndefined()) {
+        path = text.toString();
+        return true;
     }
+    if (!bytes.isString())
+        return false;
+    const QByteArray::FromBase64Result raw =
+        QByteArray::fromBase64Encoding(bytes.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (raw.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
+        return false;
+    path = Platform::pathFromBytes(raw.decoded);
     return true;
 }
 
-namespace {
-
-QString fieldsLine(const QStringList &fields)
+QByteArray line(const QJsonObject &o)
 {
-    QStringList escaped;
-    for (const QString &f : fields)
-        escaped << ReplaceJournal::escape(f);
-    return escaped.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+}
+
+bool takeTime(const QJsonObject &o, QDateTime &time)
+{
+    const QJsonValue v = o.value(QLatin1String("time"));
+    time = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+    return v.isString() && time.isValid();
+}
+
+bool takeString(const QJsonObject &o, const char *key, QString &value)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    value = v.toString();
+    return v.isString();
 }
 
 } // namespace
 
 QByteArray ReplaceJournal::headerText() const
 {
-    QString text = QLatin1String(kMagic) + QLatin1Char('\n');
-    text += fieldsLine({QStringLiteral("time"), timeText(time)});
-    text += fieldsLine({QStringLiteral("case"), caseInsensitive ? QStringLiteral("insensitive") : QStringLiteral("sensitive")});
-    for (int i = 0; i < searchlist.size(); ++i)
-        text += fieldsLine({QStringLiteral("pattern"), searchlist.at(i), replacelist.value(i)});
-    if (backupRuleKnown) {
-        text += fieldsLine({QStringLiteral("backup"), numberedBackups ? QStringLiteral("numbered") : QStringLiteral("single"),
-                            backupFolder});
+    QJsonObject o;
+    o.insert(QStringLiteral("record"), QStringLiteral("header"));
+    o.insert(QStringLiteral("format"), QLatin1String(kFormat));
+    o.insert(QStringLiteral("version"), kVersion);
+    o.insert(QStringLiteral("time"), timeText(time));
+    o.insert(QStringLiteral("case"), caseInsensitive ? QStringLiteral("insensitive") : QStringLiteral("sensitive"));
+    QJsonArray patterns;
+    for (int i = 0; i < searchlist.size(); ++i) {
+        patterns.append(QJsonObject{{QStringLiteral("search"), searchlist.at(i)},
+                                    {QStringLiteral("replace"), replacelist.value(i)}});
     }
-    return text.toUtf8();
+    o.insert(QStringLiteral("patterns"), patterns);
+    // Left out for a journal of a release that did not record the rule.
+    if (backupRuleKnown) {
+        QJsonObject backup;
+        backup.insert(QStringLiteral("rule"), numberedBackups ? QStringLiteral("numbered") : QStringLiteral("single"));
+        putPath(backup, QStringLiteral("folder"), backupFolder);
+        o.insert(QStringLiteral("backup"), backup);
+    }
+    return line(o);
 }
 
 QByteArray ReplaceJournal::recordText(const FileWrite &f)
 {
-    return fieldsLine({QStringLiteral("file"), f.path, f.backup, QString::fromLatin1(f.before),
-                       QString::fromLatin1(f.after)})
-        .toUtf8();
+    QJsonObject o;
+    o.insert(QStringLiteral("record"), QStringLiteral("file"));
+    putPath(o, QStringLiteral("path"), f.path);
+    putPath(o, QStringLiteral("backup"), f.backup);
+    o.insert(QStringLiteral("before"), QString::fromLatin1(f.before));
+    o.insert(QStringLiteral("after"), QString::fromLatin1(f.after));
+    return line(o);
+}
+
+QByteArray ReplaceJournal::endText(int files)
+{
+    return line(QJsonObject{{QStringLiteral("record"), QStringLiteral("end")}, {QStringLiteral("files"), files}});
 }
 
 QByteArray ReplaceJournal::toText() const
@@ -158,91 +170,110 @@ QByteArray ReplaceJournal::toText() const
     for (const FileWrite &f : files)
         text += recordText(f);
     if (finished)
-        text += fieldsLine({QStringLiteral("end"), QString::number(files.size())}).toUtf8();
-    if (undoneAt.isValid())
-        text += fieldsLine({QStringLiteral("undone"), timeText(undoneAt)}).toUtf8();
+        text += endText(files.size());
+    if (undoneAt.isValid()) {
+        text += line(QJsonObject{{QStringLiteral("record"), QStringLiteral("undone")},
+                                 {QStringLiteral("time"), timeText(undoneAt)}});
+    }
     return text;
 }
 
 bool ReplaceJournal::parse(const QByteArray &text, ReplaceJournal &journal, QString *error)
 {
     journal = ReplaceJournal();
-    int lineNumber = 0;
-    // The error is the number of the line at fault.
-    auto fail = [&] {
-        if (error)
-            *error = QString::number(lineNumber);
-        return false;
-    };
-    QTextCodec::ConverterState state;
-    const QString all = QTextCodec::codecForName("UTF-8")->toUnicode(text.constData(), text.size(), &state);
-    if (state.invalidChars > 0 || state.remainingChars > 0)
-        return fail();
-    QVector<QStringRef> lines = all.splitRef(QLatin1Char('\n'));
+    QVector<QByteArray> lines = text.split('\n').toVector();
     // A last line without its line break was cut off as it was written: in
     // a run that did not end it was never acted on, else the journal is cut.
+    // Its bytes may end inside a character, so it is dropped unread.
     const bool cut = !lines.last().isEmpty();
     lines.removeLast();
+    int lineNumber = 0;
+    bool ok = !lines.isEmpty() && lines.first() == kMagic ? parseTabbed(lines, journal, lineNumber)
+                                                          : parseLines(lines, journal, lineNumber);
+    if (ok && cut && (journal.finished || journal.undoneAt.isValid())) {
+        lineNumber = lines.size() + 1;
+        ok = false;
+    }
+    if (!ok && error)
+        *error = QString::number(lineNumber);
+    return ok;
+}
+
+bool ReplaceJournal::parseLines(const QVector<QByteArray> &lines, ReplaceJournal &journal, int &lineNumber)
+{
     bool ended = false;
     bool undone = false;
-    for (const QStringRef &raw : qAsConst(lines)) {
+    for (const QByteArray &raw : lines) {
         ++lineNumber;
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(raw, &parseError);
+        if (parseError.error != QJsonParseError::NoError || !document.isObject())
+            return false;
+        const QJsonObject o = document.object();
+        QString record;
+        if (!takeString(o, "record", record))
+            return false;
         if (lineNumber == 1) {
-            if (raw != QLatin1String(kMagic))
-                return fail();
+            // The header is the first line and only there.
+            if (record != QLatin1String("header") || o.value(QLatin1String("format")).toString() != QLatin1String(kFormat)
+                || o.value(QLatin1String("version")).toInt() != kVersion || !takeTime(o, journal.time))
+                return false;
+            QString caseRule;
+            if (!takeString(o, "case", caseRule))
+                return false;
+            journal.caseInsensitive = caseRule == QLatin1String("insensitive");
+            const QJsonValue patterns = o.value(QLatin1String("patterns"));
+            if (!patterns.isArray())
+                return false;
+            for (const QJsonValue &p : patterns.toArray()) {
+                QString search;
+                QString replace;
+                if (!takeString(p.toObject(), "search", search) || !takeString(p.toObject(), "replace", replace))
+                    return false;
+                journal.searchlist << search;
+                journal.replacelist << replace;
+            }
+            const QJsonValue backup = o.value(QLatin1String("backup"));
+            if (!backup.isUndefined()) {
+                QString rule;
+                if (!takeString(backup.toObject(), "rule", rule)
+                    || !takePath(backup.toObject(), QStringLiteral("folder"), journal.backupFolder))
+                    return false;
+                journal.backupRuleKnown = true;
+                journal.numberedBackups = rule != QLatin1String("single");
+            }
             continue;
         }
-        QStringList fields;
-        for (const QStringRef &f : raw.split(QLatin1Char('\t'))) {
-            QString value;
-            if (!unescape(f.toString(), value))
-                return fail();
-            fields << value;
-        }
-        const QString &key = fields.at(0);
-        if (undone || (ended && key != QLatin1String("undone")))
-            return fail();
-        if (key == QLatin1String("time") && fields.size() == 2) {
-            journal.time = QDateTime::fromString(fields.at(1), Qt::ISODateWithMs);
-            if (!journal.time.isValid())
-                return fail();
-        } else if (key == QLatin1String("case") && fields.size() == 2) {
-            journal.caseInsensitive = fields.at(1) == QLatin1String("insensitive");
-        } else if (key == QLatin1String("pattern") && fields.size() == 3) {
-            journal.searchlist << fields.at(1);
-            journal.replacelist << fields.at(2);
-        } else if (key == QLatin1String("backup") && fields.size() == 3 && journal.files.isEmpty()) {
-            journal.backupRuleKnown = true;
-            journal.numberedBackups = fields.at(1) != QLatin1String("single");
-            journal.backupFolder = fields.at(2);
-        } else if (key == QLatin1String("file") && fields.size() == 5) {
-            FileWrite f{fields.at(1), fields.at(2), fields.at(3).toLatin1(), fields.at(4).toLatin1()};
-            if (!QFileInfo(f.path).isAbsolute() || (!f.backup.isEmpty() && !QFileInfo(f.backup).isAbsolute()))
-                return fail();
-            if (!isHexDigest(f.before) || !isHexDigest(f.after))
-                return fail();
+        if (undone || (ended && record != QLatin1String("undone")))
+            return false;
+        if (record == QLatin1String("file")) {
+            FileWrite f;
+            QString before;
+            QString after;
+            if (!takePath(o, QStringLiteral("path"), f.path) || !takePath(o, QStringLiteral("backup"), f.backup)
+                || !takeString(o, "before", before) || !takeString(o, "after", after))
+                return false;
+            f.before = before.toLatin1();
+            f.after = after.toLatin1();
+            if (!isValidWrite(f))
+                return false;
             journal.files.append(f);
-        } else if (key == QLatin1String("end") && fields.size() == 2) {
-            bool ok = false;
-            if (fields.at(1).toInt(&ok) != journal.files.size() || !ok)
-                return fail();
+        } else if (record == QLatin1String("end")) {
+            const QJsonValue files = o.value(QLatin1String("files"));
+            if (!files.isDouble() || files.toDouble() != journal.files.size())
+                return false;
             ended = true;
-        } else if (key == QLatin1String("undone") && fields.size() == 2) {
-            journal.undoneAt = QDateTime::fromString(fields.at(1), Qt::ISODateWithMs);
-            if (!journal.undoneAt.isValid())
-                return fail();
+        } else if (record == QLatin1String("undone")) {
+            if (!takeTime(o, journal.undoneAt))
+                return false;
             undone = true;
         } else {
-            return fail();
+            return false;
         }
     }
-    if (cut && (ended || undone)) {
-        lineNumber = lines.size() + 1;
-        return fail();
-    }
-    // The header is written whole before any record.
-    if (lineNumber < 3 || !journal.time.isValid())
-        return fail();
+    // Not even the header is whole.
+    if (lineNumber < 1)
+        return false;
     journal.finished = ended;
     return true;
 }
@@ -266,11 +297,12 @@ ReplaceJournal::LoadStatus ReplaceJournal::load(const QString &path, ReplaceJour
 
 bool ReplaceJournal::save(const QString &path) const
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    Platform::ReplacementFile file(path);
+    if (!file.write(toText(), Platform::fileMetadata(file.target())) || !file.commit())
         return false;
-    const QByteArray text = toText();
-    return f.write(text) == text.size() && f.commit();
+    // So that an undo's mark outlasts a power cut; it is in place already.
+    Platform::syncFolder(QFileInfo(file.target()).absolutePath());
+    return true;
 }
 
 QString ReplaceJournal::defaultFolder()
@@ -396,7 +428,7 @@ bool ReplaceJournal::Writer::finish()
         QMutexLocker locker(&m_lock);
         if (!m_file.isOpen())
             return !m_failed;
-        if (m_failed || !writeRecord(fieldsLine({QStringLiteral("end"), QString::number(m_records)}).toUtf8()))
+        if (m_failed || !writeRecord(endText(m_records)))
             return false;
     }
     const bool ok = flush();

@@ -16,22 +16,27 @@ struct ReplaceSummary;
 // log folder of the program folder, named after the run's time in UTC so
 // that the names sort in the order of the runs.
 //
-// The file is UTF-8 text, one record per line, fields separated by tabs.
-// A field escapes "\" as "\\", tab, line feed and carriage return as "\t",
-// "\n", "\r", and every other control character (and a lone surrogate) as
-// "\uXXXX": any name a folder can hold survives, a line break included.
-//   torbalo-replace-journal 1
-//   time     2026-12-15T22:50:00.123+09:00
-//   case     sensitive | insensitive
-//   pattern  SEARCH  REPLACEMENT          (one per pattern, in order)
-//   backup   numbered | single  FOLDER    (the run's backup rule; older
-//                                          journals lack it)
-//   file     PATH  BACKUP  BEFORE  AFTER  (one per write, in order; BACKUP
+// The file is UTF-8 text, one compact JSON object per line, each with a
+// "record" (keys sorted, as the toolkit writes them):
+//   {"backup":{"folder":"bak","rule":"numbered"},"case":"sensitive",
+//    "format":"torbalo-replace-journal","patterns":[{"replace":"bar",
+//    "search":"foo"}],"record":"header","time":"2026-12-15T22:50:00.123+09:00",
+//    "version":2}                          (one line; "backup" is the run's
+//                                          rule, "rule" numbered or single)
+//   {"after":HEX,"backup":PATH,"before":HEX,"path":PATH,"record":"file"}
+//                                          (one per write, in order; backup
 //                                          empty when none was made; the
 //                                          SHA-256 of the content before and
-//                                          after the write, in hex)
-//   end      FILES                        (the number of file records)
-//   undone   TIME                         (once undone)
+//                                          after the write)
+//   {"files":N,"record":"end"}             (N file records)
+//   {"record":"undone","time":TIME}        (once undone)
+// A path holding bytes that are not UTF-8 (see platform/filenames.h) is
+// written as people read it, with its bytes in base64 beside it
+// ("pathBytes", "backupBytes", "folderBytes"); those are what it is read back
+// from. Journals of earlier releases are tab-separated text whose first line
+// is "torbalo-replace-journal 1" (replacejournal_tabbed.cpp); they are read
+// still, and an undo rewrites them as JSON lines.
+//
 // A run writes its journal ahead: the header when the first file is about
 // to be replaced, then each file's record, on disk before that file is
 // replaced, and the end when the run ends. A journal without its end is of
@@ -103,10 +108,12 @@ public:
                                   const QDateTime &time = QDateTime::currentDateTime());
 
     QByteArray toText() const;
-    // The lines up to the first file record.
+    // The line before the first file record.
     QByteArray headerText() const;
     static QByteArray recordText(const FileWrite &write);
-    // False, with the number of the line at fault in error, when text is not a whole journal.
+    static QByteArray endText(int files);
+    // False, with the number of the line at fault in error, when text is not
+    // a whole journal, in either format.
     static bool parse(const QByteArray &text, ReplaceJournal &journal, QString *error = nullptr);
 
     enum class LoadStatus { Ok, Unreadable, Invalid };
@@ -123,10 +130,16 @@ public:
     // The newest journal in folder, or an empty string.
     static QString latest(const QString &folder);
 
-    // A field as the journal writes it, and back. unescape returns false on
-    // an escape it does not know.
+    // A field of a tab-separated journal as earlier releases wrote it, and
+    // back. unescape returns false on an escape it does not know.
     static QString escape(const QString &field);
     static bool unescape(const QString &field, QString &out);
 
     static QByteArray digest(const QByteArray &content);
+
+private:
+    static bool parseLines(const QVector<QByteArray> &lines, ReplaceJournal &journal, int &lineNumber);
+    static bool parseTabbed(const QVector<QByteArray> &lines, ReplaceJournal &journal, int &lineNumber);
+    // Absolute paths and whole digests.
+    static bool isValidWrite(const FileWrite &write);
 };

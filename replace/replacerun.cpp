@@ -1,5 +1,6 @@
 #include "replace/replacerun.h"
 
+#include "grep/linematcher.h"
 #include "grep/resulttext.h"
 #include "grep/textencoding.h"
 #include "platform/platform.h"
@@ -124,12 +125,10 @@ int ReplaceRun::applyPatterns(QString &text, bool *insertsNonAscii) const
         QRegExp rx = m_patterns.at(i);
         if (rx.indexIn(text) < 0)
             continue;
-        QString replacement = m_options.replacelist.value(i);
+        const QString replacement = m_options.replacelist.value(i);
         if (insertsNonAscii && !isAscii(replacement))
             *insertsNonAscii = true;
-        for (int j = 1; j <= rx.captureCount(); ++j)
-            replacement.replace(QLatin1Char('$') + QString::number(j), rx.cap(j));
-        text.replace(rx, replacement);
+        LineMatcher::replaceMatches(text, rx, replacement);
         ++matched;
     }
     return matched;

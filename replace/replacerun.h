@@ -131,10 +131,10 @@ public:
     explicit ReplaceRun(const ReplaceOptions &options);
     ~ReplaceRun();
 
-    // Applies every pattern in order to text: a pattern that matches
-    // somewhere has its "$j" filled from the first match, in ascending j
-    // (so "$10" is group 1 and a "0"), then replaces every match, expanding
-    // "\1" to "\9" per match. Returns how many patterns matched.
+    // Applies every pattern in order to text, each to what the one before
+    // left: a pattern that matches somewhere replaces every match as the
+    // preview does (LineMatcher::replaceMatches). Returns how many patterns
+    // matched.
     // insertsNonAscii (when given) becomes true when a pattern that matched
     // has a replacement with a character outside ASCII.
     int applyPatterns(QString &text, bool *insertsNonAscii = nullptr) const;

@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 // The stand-ins for the Windows calls: listing, attributes, program start.
@@ -25,6 +26,12 @@ private:
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
+    }
+
+    static QByteArray readFile(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     // Creates a file by the bytes of its name.
@@ -204,6 +211,118 @@ private slots:
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
         QVERIFY(Platform::fileAttributes(path).readOnly());
         QVERIFY(!Platform::fileAttributes(dir.path() + QStringLiteral("/missing")).valid);
+    }
+
+    // A file's new content takes its name in one step, the old file's owner,
+    // mode and extended attributes with it; a link stays a link, other hard
+    // links keep the old content.
+    void replacementFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("plain") << "plain";
+        QTest::newRow("read-only") << "read-only";
+        QTest::newRow("set-id and xattr") << "set-id and xattr";
+        QTest::newRow("symbolic link") << "symbolic link";
+        QTest::newRow("hard link") << "hard link";
+        QTest::newRow("new") << "new";
+    }
+    void replacementFile()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString file = dir.path() + QStringLiteral("/a.txt");
+        const QString other = dir.path() + QStringLiteral("/other.txt");
+        const QByteArray name = QFile::encodeName(file);
+        uint mode = 0644;
+        QString path = file;
+        if (kind != QLatin1String("new"))
+            touch(file, "old\n");
+        if (kind == QLatin1String("read-only")) {
+            mode = 0444;
+        } else if (kind == QLatin1String("set-id and xattr")) {
+            mode = 02750;
+            QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+            if (::setxattr(name.constData(), "user.origin", "mail", 4, 0) != 0)
+                QSKIP("no extended attributes on this file system");
+        } else if (kind == QLatin1String("symbolic link")) {
+            path = other;
+            QVERIFY(QFile::link(file, other));
+        } else if (kind == QLatin1String("hard link")) {
+            QCOMPARE(Platform::linkFile(file, other), Platform::LinkStatus::Ok);
+        }
+        if (kind != QLatin1String("new"))
+            QCOMPARE(::chmod(name.constData(), mode), 0);
+        const Platform::FileMetadata before = Platform::fileMetadata(file);
+        {
+            Platform::ReplacementFile replacement(path);
+            QCOMPARE(replacement.target(), file);
+            QVERIFY(replacement.write("new\n", before));
+            // Written beside it under a temporary name; the name still holds the old file.
+            const QStringList temporaries = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(
+                QStringLiteral(".torbalo-tmp"));
+            QCOMPARE(temporaries.size(), 1);
+            QVERIFY(TemporaryFiles::isTemporaryName(temporaries.first()));
+            QCOMPARE(readFile(file), kind == QLatin1String("new") ? QByteArray() : QByteArray("old\n"));
+            QVERIFY(replacement.commit());
+        }
+        QCOMPARE(readFile(file), QByteArray("new\n"));
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".torbalo-tmp")).isEmpty());
+        const Platform::FileMetadata after = Platform::fileMetadata(file);
+        if (kind == QLatin1String("new")) {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            QCOMPARE(after.mode, uint(0666 & ~mask));
+            return;
+        }
+        QVERIFY(after.identity.inode != before.identity.inode);
+        QCOMPARE(after.mode, mode);
+        QCOMPARE(after.owner, before.owner);
+        QCOMPARE(after.group, before.group);
+        QCOMPARE(after.attributes, before.attributes);
+        if (kind == QLatin1String("symbolic link")) {
+            QVERIFY(QFileInfo(other).isSymLink());
+            QCOMPARE(readFile(other), QByteArray("new\n"));
+        } else if (kind == QLatin1String("hard link")) {
+            QCOMPARE(readFile(other), QByteArray("old\n"));
+        }
+    }
+
+    // What does not take the name leaves nothing behind, and the name as it was.
+    void replacementFileFails_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("not committed") << "not committed";
+        QTest::newRow("discarded") << "discarded";
+        QTest::newRow("no such folder") << "no such folder";
+        QTest::newRow("over a folder") << "over a folder";
+    }
+    void replacementFileFails()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QString path = dir.path() + QStringLiteral("/a.txt");
+        if (kind == QLatin1String("over a folder")) {
+            QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("a.txt/inside")));
+        } else if (kind == QLatin1String("no such folder")) {
+            path = dir.path() + QStringLiteral("/missing/a.txt");
+        } else {
+            touch(path, "old\n");
+        }
+        {
+            Platform::ReplacementFile replacement(path);
+            const bool written = replacement.write("new\n", Platform::fileMetadata(path));
+            QCOMPARE(written, kind != QLatin1String("no such folder"));
+            if (kind == QLatin1String("discarded"))
+                replacement.discard();
+            if (kind == QLatin1String("over a folder"))
+                QVERIFY(!replacement.commit());
+            if (kind == QLatin1String("discarded"))
+                QVERIFY(!replacement.commit());
+        }
+        QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(left, kind == QLatin1String("no such folder") ? QStringList() : QStringList{QStringLiteral("a.txt")});
+        if (QFileInfo(path).isFile())
+            QCOMPARE(readFile(path), QByteArray("old\n"));
     }
 
     void executableName_data()

@@ -1,6 +1,8 @@
 #include "documentfixtures.h"
 #include "replacefixtures.h"
+#include "grep/linematcher.h"
 #include "grep/resulttext.h"
+#include "grep/searchrequest.h"
 #include "replace/replacemessages.h"
 #include "replace/replacerun.h"
 #include "replace/undomessages.h"
@@ -179,6 +181,64 @@ private slots:
         ReplaceRun run(options(search, replace, caseless));
         QCOMPARE(run.applyPatterns(line), matched);
         QCOMPARE(line, expected);
+    }
+
+    // "$n" as the preview and the run both fill it: from the first match,
+    // by text, n from 1 up (so "$10" is group 1 and a "0", and a "$2" that
+    // group 1 brought in is filled in turn); then "\n" per match.
+    void dollarGroups_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("expected");
+        const QString ten = QStringLiteral("(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)");
+        QTest::newRow("first match") << "(a+)b" << "<$1>" << "aab ab" << "<aa> <aa>";
+        QTest::newRow("backslash per match") << "(a+)b" << "<\\1>" << "aab ab" << "<aa> <a>";
+        QTest::newRow("both") << "(a+)b" << "$1\\1" << "aab ab" << "aaaa aaa";
+        QTest::newRow("order of groups") << "(a)(b)" << "$2$1" << "ab" << "ba";
+        QTest::newRow("$10, one group") << "(x)" << "$10" << "x" << "x0";
+        QTest::newRow("$10, ten groups") << ten << "$10" << "abcdefghij" << "a0";
+        QTest::newRow("$11, eleven groups") << ten + "(k)" << "[$11]" << "abcdefghijk" << "[a1]";
+        QTest::newRow("$0 stays") << "(a)" << "$0" << "a" << "$0";
+        QTest::newRow("beyond the groups") << "(a)" << "$2" << "a" << "$2";
+        QTest::newRow("no groups") << "a" << "$1" << "a" << "$1";
+        QTest::newRow("dollar alone") << "(a)" << "$" << "a" << "$";
+        QTest::newRow("dollar dollar") << "(a)" << "$$1" << "a" << "$a";
+        QTest::newRow("group not taken") << "(a)|(b)" << "[$2]" << "a b" << "[] []";
+        QTest::newRow("group holds $2") << "(\\S+) (y)" << "[$1]" << "$2 y" << "[y]";
+        QTest::newRow("group holds $1") << "(\\S+)" << "$1$1" << "$1x" << "$1x$1x";
+        QTest::newRow("group holds \\1") << "(\\S+)" << "<$1>" << "\\1z" << "<\\1zz>";
+        QTest::newRow("fullwidth digit") << "(a)" << QStringLiteral("$１") << "a" << QStringLiteral("$１");
+        QTest::newRow("japanese") << QStringLiteral("(置)(換)") << QStringLiteral("$2$1") << QStringLiteral("置換です")
+                                  << QStringLiteral("換置です");
+    }
+    void dollarGroups()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, replacement);
+        QFETCH(QString, line);
+        QFETCH(QString, expected);
+        QString ran = line;
+        ReplaceRun run(options({pattern}, {replacement}));
+        QCOMPARE(run.applyPatterns(ran), 1);
+        QCOMPARE(ran, expected);
+
+        SearchRequest request;
+        request.searchlist = QStringList{pattern};
+        request.replacelist = QStringList{replacement};
+        request.search = false;
+        LineMatcher matcher(request);
+        int hitPos = -1;
+        QString previewed;
+        QVERIFY(matcher.match(line, hitPos, previewed));
+        QCOMPARE(previewed, expected);
+
+        QRegExp rx(pattern);
+        QVERIFY(rx.indexIn(line) >= 0);
+        QString replaced = line;
+        LineMatcher::replaceMatches(replaced, rx, replacement);
+        QCOMPARE(replaced, expected);
     }
 
     void replacesOnlyRemainingHitLines()

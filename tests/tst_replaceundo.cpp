@@ -1,6 +1,7 @@
 #include "documentfixtures.h"
 #include "replacefixtures.h"
 #include "filesizelimit.h"
+#include "platform/filenames.h"
 #include "platform/platform.h"
 #include "replace/replacemessages.h"
 #include "replace/replacejournal.h"
@@ -12,6 +13,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
@@ -74,6 +77,19 @@ Tree makeTree(const QString &root)
     return tree;
 }
 
+// count files f00.txt, f01.txt, ... in folder holding "foo", and their hits.
+QVector<ResultFile> fooFiles(const QString &folder, int count, QStringList &paths)
+{
+    QVector<ResultFile> results;
+    for (int i = 0; i < count; ++i) {
+        const QString path = folder + QStringLiteral("/f%1.txt").arg(i, 2, 10, QLatin1Char('0'));
+        writeBytes(path, "foo\n");
+        paths << path;
+        results.append({path, {{1, 1, "foo", true}}});
+    }
+    return results;
+}
+
 ReplaceOptions fooBar()
 {
     ReplaceOptions o;
@@ -107,7 +123,12 @@ class TestReplaceUndo : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { TextEncoding::initJapaneseCodecs(); }
+    void initTestCase()
+    {
+        TextEncoding::initJapaneseCodecs();
+        // Names that are not UTF-8 keep their bytes, as in the program.
+        Platform::installFileNameCodec();
+    }
 
     // The whole tree comes back byte for byte, backups gone, except the one
     // file edited after the run: it keeps the edit and its backup, and the
@@ -362,9 +383,10 @@ private slots:
         QFile f(journal);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QList<QByteArray> records = f.readAll().split('\n');
-        QCOMPARE(records.size(), 8);   // seven records and the empty rest after the last line break
-        QVERIFY(records.at(5).startsWith("file\t"));
-        QCOMPARE(records.at(5).count('\t'), 4);
+        QCOMPARE(records.size(), 4);   // header, file, end and the empty rest after the last line break
+        const QJsonObject record = QJsonDocument::fromJson(records.at(1)).object();
+        QCOMPARE(record.value(QLatin1String("record")).toString(), QStringLiteral("file"));
+        QCOMPARE(record.value(QLatin1String("path")).toString(), path);
 
         const UndoSummary s = UndoRun::undo(journal);
         QVERIFY(s.complete());
@@ -411,14 +433,8 @@ private slots:
     void fullJournalStopsTheRun()
     {
         QTemporaryDir dir;
-        QVector<ResultFile> results;
         QStringList paths;
-        for (int i = 0; i < 40; ++i) {
-            const QString path = dir.path() + QStringLiteral("/f%1.txt").arg(i, 2, 10, QLatin1Char('0'));
-            writeBytes(path, "foo\n");
-            paths << path;
-            results.append({path, {{1, 1, "foo", true}}});
-        }
+        const QVector<ResultFile> results = fooFiles(dir.path(), 40, paths);
         ReplaceOptions o = fooBar();
         o.journalFolder = dir.path() + QStringLiteral("/log");
         ReplaceSummary summary;
@@ -454,6 +470,41 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 40);
     }
 
+    // An undo that cannot record itself (a full disk) says so and leaves the
+    // journal whole. The mark went through QSaveFile, whose commit put an
+    // empty journal in its place on a full disk.
+    void undoMarkOnFullDiskKeepsJournal()
+    {
+        QTemporaryDir dir;
+        QStringList paths;
+        const QVector<ResultFile> results = fooFiles(dir.path(), 20, paths);
+        const QString log = dir.path() + QStringLiteral("/log");
+        const QString journal = replaceAndRecord(results, log);
+        const QByteArray written = readBytes(journal);
+        QVERIFY(written.size() > 2048);
+        UndoSummary s;
+        {
+            // The files' backups go back by rename; only the mark needs room.
+            FileSizeLimit limit(1024);
+            QVERIFY(limit.isActive());
+            s = UndoRun::undo(journal);
+        }
+        QCOMPARE(int(s.status), int(UndoSummary::Status::MarkFailed));
+        QCOMPARE(s.restored.size(), 20);
+        QVERIFY(UndoMessages::summaryText(s, -1).endsWith(UndoMessages::markFailed().arg(journal)));
+        for (const QString &path : paths)
+            QCOMPARE(readBytes(path), QByteArray("foo\n"));
+        QCOMPARE(readBytes(journal), written);
+        QCOMPARE(QDir(log).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QFileInfo(journal).fileName(), QStringLiteral("replace.lock")}));
+        // Once there is room, the undo is tried again and recorded.
+        s = UndoRun::undo(journal);
+        QVERIFY(s.complete());
+        ReplaceJournal marked;
+        QCOMPARE(int(ReplaceJournal::load(journal, marked)), int(ReplaceJournal::LoadStatus::Ok));
+        QVERIFY(marked.undoneAt.isValid());
+    }
+
     // A run killed midway left a journal without its end: a file replaced,
     // one recorded but not yet replaced (its backup made), and a temporary
     // file. The window is told, and the undo takes that run, not the older
@@ -478,7 +529,8 @@ private slots:
             replaceAndRecord({{a, {{1, 1, "foo a", true}}}, {b, {{1, 1, "foo b", true}}}}, log);
         // As the kill left it: no end, b back as before with its backup.
         QByteArray text = readBytes(journal);
-        text.truncate(text.lastIndexOf("end\t"));
+        text.truncate(text.lastIndexOf('\n', text.size() - 2) + 1);
+        QVERIFY(!text.contains("\"end\""));
         writeBytes(journal, text);
         QVERIFY(Platform::replaceFile(b + QStringLiteral(".bak.1"), b));
         QCOMPARE(Platform::linkFile(b, b + QStringLiteral(".bak.1")), Platform::LinkStatus::Ok);
@@ -557,6 +609,82 @@ private slots:
         }
     }
 
+    // A journal of the release before JSON lines (tests/data/journal, as that
+    // release wrote it for a run over a Shift-JIS name, a name with a
+    // backslash and a backup folder) still undoes, also when cut short.
+    void oldFormatJournalUndoes_data()
+    {
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("ended") << "ended";
+        QTest::newRow("no end") << "no end";
+        QTest::newRow("torn last record") << "torn";
+    }
+    void oldFormatJournalUndoes()
+    {
+        QFETCH(QString, cut);
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        QVERIFY(QDir(root).mkpath(QStringLiteral("bak")) && QDir(root).mkpath(QStringLiteral("sub/bak"))
+                && QDir(root).mkpath(QStringLiteral("log")));
+        const QString sjisName = Platform::pathFromBytes("\x83\x65\x83\x58\x83\x67.txt");
+        QCOMPARE(Platform::pathBytes(sjisName), QByteArray("\x83\x65\x83\x58\x83\x67.txt"));
+        struct Written {
+            QString path;
+            QByteArray before;
+            QByteArray after;
+            QString backup;
+        };
+        const QVector<Written> files{
+            {root + QStringLiteral("/a.txt"), "Foo one\nkeep\nfoo two\n", "<F>F one\nkeep\n<f>f 2\n",
+             root + QStringLiteral("/bak/a.txt.bak.1")},
+            {root + QLatin1Char('/') + sjisName, "foo sjis\n", "<f>f sjis\n",
+             root + QStringLiteral("/bak/") + sjisName + QStringLiteral(".bak.1")},
+            {root + QStringLiteral("/sub/back\\slash 置換.txt"), "x foo\n", "x <f>f\n",
+             root + QStringLiteral("/sub/bak/back\\slash 置換.txt.bak.1")},
+        };
+        QByteArray text = readBytes(QStringLiteral(TESTDATA_DIR "/journal/old-format.journal"));
+        QVERIFY(text.startsWith("torbalo-replace-journal 1\n"));
+        QVERIFY(text.endsWith("\nend\t3\n"));
+        text.replace("/tmp/torbalo-journal-fixture", QFile::encodeName(root));
+        const bool torn = cut == QLatin1String("torn");
+        if (cut != QLatin1String("ended"))
+            text.chop(int(qstrlen("end\t3\n")));
+        if (torn) {
+            // Killed while its last record was being written: that file was not.
+            const int start = text.lastIndexOf('\n', text.size() - 2) + 1;
+            text.truncate(start + (text.size() - start) / 2);
+        }
+        for (int i = 0; i < files.size(); ++i) {
+            const bool written = !(torn && i == files.size() - 1);
+            writeBytes(files.at(i).path, written ? files.at(i).after : files.at(i).before);
+            if (written)
+                writeBytes(files.at(i).backup, files.at(i).before);
+        }
+        const QString journal = root + QStringLiteral("/log/replace-20260101-180405-006-01.journal");
+        writeBytes(journal, text);
+
+        const UndoSummary s = UndoRun::undo(journal);
+        QCOMPARE(int(s.status), int(UndoSummary::Status::Done));
+        QVERIFY(s.complete());
+        QCOMPARE(s.unfinished, cut != QLatin1String("ended"));
+        QStringList expected;
+        for (const Written &w : files)
+            expected << w.path;
+        if (torn)
+            expected.removeLast();
+        QCOMPARE(s.restored, expected);
+        for (const Written &w : files) {
+            QCOMPARE(readBytes(w.path), w.before);
+            QVERIFY(!QFileInfo::exists(w.backup));
+        }
+        ReplaceJournal marked;
+        QCOMPARE(int(ReplaceJournal::load(journal, marked)), int(ReplaceJournal::LoadStatus::Ok));
+        QVERIFY(marked.undoneAt.isValid());
+        QCOMPARE(marked.files.size(), expected.size());
+        QCOMPARE(marked.files.at(1).path, files.at(1).path);
+        QCOMPARE(int(UndoRun::undo(journal).status), int(UndoSummary::Status::AlreadyUndone));
+    }
+
     void escapeRoundTrip_data()
     {
         QTest::addColumn<QString>("field");
@@ -598,6 +726,46 @@ private slots:
         QTest::newRow("bad escape") << head + "file\t/t/\\q\t\t" + digest + '\t' + digest + "\nend\t1\n" << "5";
         QTest::newRow("unknown record") << head + "color\tred\nend\t0\n" << "5";
         QTest::newRow("after end") << head + "end\t0\n" + file << "6";
+        {
+            // The same faults in JSON lines.
+            ReplaceJournal j;
+            j.time = QDateTime::fromString(QStringLiteral("2026-01-02T03:04:05.006+09:00"), Qt::ISODateWithMs);
+            j.searchlist = QStringList{QStringLiteral("foo")};
+            j.replacelist = QStringList{QStringLiteral("bar")};
+            const QByteArray head = j.headerText();
+            const QByteArray digest = ReplaceJournal::digest("x");
+            const QByteArray file = ReplaceJournal::recordText(
+                {QStringLiteral("/t/a.txt"), QStringLiteral("/t/a.txt.bak.1"), digest, digest});
+            const QByteArray end = ReplaceJournal::endText(1);
+            auto fileWith = [&](const char *key, const char *value) {
+                QJsonObject o = QJsonDocument::fromJson(file).object();
+                o.insert(QLatin1String(key), QJsonValue::fromVariant(QVariant(QString::fromUtf8(value))));
+                return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+            };
+            QTest::newRow("empty") << QByteArray() << "0";
+            QTest::newRow("json, header cut off") << head.left(20) << "0";
+            QTest::newRow("json, record first") << file + head + end << "1";
+            QTest::newRow("json, another format") << QByteArray(head).replace("torbalo-replace-journal", "other") + file + end << "1";
+            QTest::newRow("json, newer version") << QByteArray(head).replace("\"version\":2", "\"version\":3") + file + end << "1";
+            QTest::newRow("json, bad time") << QByteArray(head).replace("2026-01-02T03", "2026-13-02T03") + file + end << "1";
+            QTest::newRow("json, header twice") << head + head + file + end << "2";
+            QTest::newRow("json, not json") << head + "file\t/t/a.txt\n" + end << "2";
+            QTest::newRow("json, an array") << head + "[1]\n" + end << "2";
+            QTest::newRow("json, no record kind") << head + "{\"path\":\"/t/a.txt\"}\n" + end << "2";
+            QTest::newRow("json, unknown record") << head + "{\"record\":\"color\"}\n" + end << "2";
+            QTest::newRow("json, bad digest") << head + fileWith("before", "abc") + end << "2";
+            QTest::newRow("json, relative path") << head + fileWith("path", "a.txt") + end << "2";
+            QTest::newRow("json, relative backup") << head + fileWith("backup", "a.bak") + end << "2";
+            QTest::newRow("json, bad bytes") << head + fileWith("pathBytes", "L3Qv*") + end << "2";
+            QTest::newRow("json, path not text") << head + QByteArray(file).replace("\"/t/a.txt\"", "7") + end << "2";
+            QTest::newRow("json, invalid utf-8") << head + QByteArray(file).replace("/t/a.txt\"", "/t/a\xff.txt\"") + end << "2";
+            QTest::newRow("json, count differs") << head + file + ReplaceJournal::endText(2) << "3";
+            QTest::newRow("json, after end") << head + ReplaceJournal::endText(0) + file << "3";
+            QTest::newRow("json, cut after end") << head + file + end + "{\"rec" << "4";
+            const QByteArray undone = "{\"record\":\"undone\",\"time\":\"2026-01-02T03:04:05.006+09:00\"}\n";
+            QTest::newRow("json, after undone") << head + file + undone + file << "4";
+            QTest::newRow("json, bad undone time") << head + file + end + "{\"record\":\"undone\",\"time\":\"soon\"}\n" << "4";
+        }
     }
     void damagedJournals()
     {
@@ -617,8 +785,8 @@ private slots:
         ReplaceJournal j;
         j.time = QDateTime::fromString(QStringLiteral("2026-01-02T03:04:05.006+09:00"), Qt::ISODateWithMs);
         j.caseInsensitive = true;
-        j.searchlist = QStringList{QStringLiteral("a\tb"), QStringLiteral("(x+)")};
-        j.replacelist = QStringList{QString(), QStringLiteral("<$1>")};
+        j.searchlist = QStringList{QStringLiteral("a\tb"), QStringLiteral("(x+)"), QString(QChar(0xD800))};
+        j.replacelist = QStringList{QString(), QStringLiteral("<$1>"), QString(QChar(0xDC80))};
         j.files.append({QStringLiteral("/t/a\n.txt"), QString(), ReplaceJournal::digest(""), ReplaceJournal::digest("1")});
         j.undoneAt = j.time.addSecs(60);
         ReplaceJournal back;
@@ -633,6 +801,126 @@ private slots:
         QCOMPARE(back.files.at(0).backup, QString());
         QCOMPARE(back.files.at(0).before, j.files.at(0).before);
         QCOMPARE(back.undoneAt, j.undoneAt);
+    }
+
+    // The lines a journal is written as, one JSON object each.
+    void journalLines()
+    {
+        ReplaceJournal j;
+        j.time = QDateTime::fromString(QStringLiteral("2026-01-02T03:04:05.006+09:00"), Qt::ISODateWithMs);
+        j.searchlist = QStringList{QStringLiteral("(f)oo")};
+        j.replacelist = QStringList{QStringLiteral("<$1>\\1")};
+        j.backupRuleKnown = true;
+        j.backupFolder = QStringLiteral("bak");
+        const QByteArray digest = ReplaceJournal::digest("x");
+        j.files.append({QStringLiteral("/t/a.txt"), QStringLiteral("/t/bak/a.txt.bak.1"), digest, digest});
+        j.undoneAt = j.time.addSecs(60);
+        const QByteArray expected =
+            "{\"backup\":{\"folder\":\"bak\",\"rule\":\"numbered\"},\"case\":\"sensitive\","
+            "\"format\":\"torbalo-replace-journal\",\"patterns\":[{\"replace\":\"<$1>\\\\1\",\"search\":\"(f)oo\"}],"
+            "\"record\":\"header\",\"time\":\"2026-01-02T03:04:05.006+09:00\",\"version\":2}\n"
+            "{\"after\":\"" + digest + "\",\"backup\":\"/t/bak/a.txt.bak.1\",\"before\":\"" + digest
+            + "\",\"path\":\"/t/a.txt\",\"record\":\"file\"}\n"
+              "{\"files\":1,\"record\":\"end\"}\n"
+              "{\"record\":\"undone\",\"time\":\"2026-01-02T03:05:05.006+09:00\"}\n";
+        QCOMPARE(j.toText(), expected);
+    }
+
+    // A name that is not UTF-8 is written as people read it, with its bytes
+    // beside it, and comes back as those bytes: the undo finds the file.
+    void foreignNameRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("shift-jis") << QByteArray("\x83\x65\x83\x58\x83\x67.txt") << QStringLiteral("テスト.txt");
+        QTest::newRow("euc-jp") << QByteArray("\xC5\xEC\xB5\xFE.txt") << QStringLiteral("東京.txt");
+        QTest::newRow("undecodable") << QByteArray("a\xFF\xFE\x80.txt") << QStringLiteral("a%FF%FE%80.txt");
+    }
+    void foreignNameRoundTrip()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        const QString path = dir.path() + QLatin1Char('/') + Platform::pathFromBytes(name);
+        QCOMPARE(Platform::pathBytes(path), QFile::encodeName(dir.path()) + '/' + name);
+        writeBytes(path, "foo\n");
+        ReplaceOptions o = fooBar();
+        o.write.backupFolder = Platform::pathFromBytes(name + ".d");
+        const QString journal = replaceAndRecord({{path, {{1, 1, "foo", true}}}}, dir.path() + QStringLiteral("/log"), o);
+        QCOMPARE(readBytes(path), QByteArray("bar\n"));
+        const QList<QByteArray> lines = readBytes(journal).split('\n');
+        QCOMPARE(lines.size(), 4);
+        const QJsonObject header = QJsonDocument::fromJson(lines.at(0)).object();
+        const QJsonObject backupRule = header.value(QLatin1String("backup")).toObject();
+        QCOMPARE(backupRule.value(QLatin1String("folder")).toString(), shown + QStringLiteral(".d"));
+        QCOMPARE(QByteArray::fromBase64(backupRule.value(QLatin1String("folderBytes")).toString().toLatin1()),
+                 name + ".d");
+        const QJsonObject record = QJsonDocument::fromJson(lines.at(1)).object();
+        QCOMPARE(record.value(QLatin1String("path")).toString(), dir.path() + QLatin1Char('/') + shown);
+        QCOMPARE(QByteArray::fromBase64(record.value(QLatin1String("pathBytes")).toString().toLatin1()),
+                 Platform::pathBytes(path));
+        QCOMPARE(QByteArray::fromBase64(record.value(QLatin1String("backupBytes")).toString().toLatin1()),
+                 QFile::encodeName(dir.path()) + '/' + name + ".d/" + name + ".bak.1");
+        QVERIFY(!lines.at(1).contains("\\u"));
+
+        ReplaceJournal back;
+        QCOMPARE(int(ReplaceJournal::load(journal, back)), int(ReplaceJournal::LoadStatus::Ok));
+        QCOMPARE(back.files.size(), 1);
+        QCOMPARE(Platform::pathBytes(back.files.at(0).path), Platform::pathBytes(path));
+        QCOMPARE(back.backupFolder, o.write.backupFolder);
+        const UndoSummary s = UndoRun::undo(journal);
+        QVERIFY(s.complete());
+        QCOMPARE(s.restored, QStringList{path});
+        QCOMPARE(readBytes(path), QByteArray("foo\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{Platform::pathFromBytes(name)});
+    }
+
+    // A journal cut off while its last line was written (killed, or the
+    // power gone) reads as a run that did not end, the torn line unread,
+    // also when it ends inside a character; in either format.
+    void tornLastLine_data()
+    {
+        QTest::addColumn<bool>("tabbed");
+        QTest::addColumn<int>("keep");   // bytes of the last line left
+        QTest::newRow("json, a few bytes") << false << 5;
+        QTest::newRow("json, inside a character") << false << -1;
+        QTest::newRow("json, all but its break") << false << 0;
+        QTest::newRow("tabbed, a few bytes") << true << 5;
+        QTest::newRow("tabbed, inside a character") << true << -1;
+        QTest::newRow("tabbed, all but its break") << true << 0;
+    }
+    void tornLastLine()
+    {
+        QFETCH(bool, tabbed);
+        QFETCH(int, keep);
+        const QByteArray digest = ReplaceJournal::digest("x");
+        QByteArray text;
+        QByteArray last;
+        if (tabbed) {
+            text = "torbalo-replace-journal 1\ntime\t2026-01-02T03:04:05.006+09:00\ncase\tsensitive\n"
+                   "pattern\tfoo\tbar\nfile\t/t/a.txt\t/t/a.txt.bak.1\t" + digest + '\t' + digest + '\n';
+            last = "file\t/t/置換.txt\t/t/置換.txt.bak.1\t" + digest + '\t' + digest;
+        } else {
+            ReplaceJournal j;
+            j.time = QDateTime::fromString(QStringLiteral("2026-01-02T03:04:05.006+09:00"), Qt::ISODateWithMs);
+            text = j.headerText() + ReplaceJournal::recordText({QStringLiteral("/t/a.txt"), QString(), digest, digest});
+            last = ReplaceJournal::recordText({QStringLiteral("/t/置換.txt"), QString(), digest, digest});
+            last.chop(1);
+        }
+        if (keep < 0)
+            keep = last.indexOf("置") + 1;   // one byte of three
+        else if (keep == 0)
+            keep = last.size();
+        text += last.left(keep);
+        ReplaceJournal j;
+        QString error;
+        QVERIFY2(ReplaceJournal::parse(text, j, &error), qPrintable(error));
+        QVERIFY(!j.finished);
+        QCOMPARE(j.files.size(), 1);
+        QCOMPARE(j.files.at(0).path, QStringLiteral("/t/a.txt"));
+        // Cut after its end: a journal that was whole and is not any more.
+        QVERIFY(!ReplaceJournal::parse(text.left(text.size() - keep) + (tabbed ? "end\t1\nun" : "{\"files\":1,\"record\":\"end\"}\n{\"re"), j, &error));
+        QCOMPARE(error, tabbed ? QStringLiteral("7") : QStringLiteral("4"));
     }
 
     // Journal names sort in the order of the runs, also within a millisecond.

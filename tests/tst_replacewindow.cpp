@@ -241,7 +241,8 @@ private slots:
             journal = ReplaceJournal::latest(appdir + QStringLiteral("log"));
         }
         QByteArray text = readBytes(journal);
-        text.truncate(text.lastIndexOf("end\t"));
+        text.truncate(text.lastIndexOf('\n', text.size() - 2) + 1);
+        QVERIFY(!text.contains("\"end\""));
         writeBytes(journal, text);
         ReplaceJournal cut;
         QCOMPARE(int(ReplaceJournal::load(journal, cut)), int(ReplaceJournal::LoadStatus::Ok));
