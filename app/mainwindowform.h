@@ -1,64 +1,23 @@
 #pragma once
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMenuBar>
-#include <QPushButton>
-#include <QSpinBox>
-#include <QStatusBar>
-#include <QTabWidget>
-#include <QToolBar>
-#include <QVBoxLayout>
+#include "ui_mainwindowform.h"
+
+#include <QString>
 
 // The two texts of pb_doReplace: its own, and the one it has while a search
 // or a replace run can be stopped with it.
 inline QString replaceButtonText() { return QStringLiteral("(&X)置換実行"); }
 inline QString stopButtonText() { return QStringLiteral("中止"); }
 
-// The main window's form, built in code with the object names, texts and
-// layout properties the rest of the program (and its tests) look up.
-struct MainWindowForm {
-    QWidget *centralWidget = nullptr;
-    QGridLayout *gridLayout_2 = nullptr;
-    QTabWidget *tabWidget = nullptr;
-    QWidget *tab = nullptr;
-    QGridLayout *gridLayout_3 = nullptr;
-    QVBoxLayout *verticalLayout_2 = nullptr;
-    QHBoxLayout *horizontalLayout_3 = nullptr;
-    QLabel *label_2 = nullptr;
-    QComboBox *le_pathmask = nullptr;
-    QPushButton *pb_path = nullptr;
-    QHBoxLayout *horizontalLayout_2 = nullptr;
-    QLabel *label = nullptr;
-    QGroupBox *chkSearch = nullptr;
-    QGridLayout *gridLayout_4 = nullptr;
-    QCheckBox *chk_mfind = nullptr;
-    QGroupBox *chkLine = nullptr;
-    QGridLayout *gridLayout_5 = nullptr;
-    QSpinBox *spnLine = nullptr;
-    QCheckBox *chkRetLine = nullptr;
-    QVBoxLayout *verticalLayout = nullptr;
-    QCheckBox *chk_case = nullptr;
-    QCheckBox *chk_subdir = nullptr;
-    QCheckBox *chk_word = nullptr;
-    QPushButton *pb_doGrep = nullptr;
-    QHBoxLayout *horizontalLayout_4 = nullptr;
-    QWidget *tab2 = nullptr;
-    QGridLayout *gridLayout = nullptr;
-    QVBoxLayout *verticalLayout2 = nullptr;
-    QHBoxLayout *horizontalLayout = nullptr;
-    QLabel *label_3 = nullptr;
-    QHBoxLayout *layoutThread = nullptr;
-    QPushButton *pb_doReplace = nullptr;
-    QMenuBar *menuBar = nullptr;
-    QStatusBar *statusBar = nullptr;
-    QToolBar *mainToolBar = nullptr;
-    QToolBar *functionBar = nullptr;
-
+// The main window's form: mainwindowform.ui holds the widgets and layouts
+// with the object names, texts and layout properties the rest of the program
+// (and its tests) look up; setupUi adds what a form cannot say.
+//
+// Notes on the form: its texts are not for translation (the program is
+// Japanese only), so uic gives each widget its text as it makes it, before
+// the first layout pass measures it. chk_case, chk_subdir and chk_word have
+// no minimum width, as a set one would let the layout clip the text of a
+// wider face; their column keeps 182 pixels instead.
+struct MainWindowForm : Ui::MainWindowForm {
     void setupUi(QMainWindow *window);
 };

@@ -6,15 +6,6 @@
 #include "update/updatetexts.h"
 
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPixmap>
-#include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QSpacerItem>
-#include <QVBoxLayout>
 
 verupdialog::verupdialog(const QString &version, QWidget *parent, const QString &programFolder)
     : QDialog(parent)
@@ -26,7 +17,13 @@ verupdialog::verupdialog(const QString &version, QWidget *parent, const QString 
     m_client->setBaseUrl(AppSettings::instance().update_baseurl);
     connect(m_client, &UpdateClient::progress, this, &verupdialog::updateDataReadProgress);
 
-    buildForm();
+    setupUi(this);
+    setWindowTitle(UpdateTexts::windowTitle());
+    // Plain text in the form: it shows what the server said, never markup.
+    lblNewver->setText(UpdateTexts::newVersionLabel());
+    btnVerup->setText(UpdateTexts::checkButton());
+    // Shown once there is a history to show.
+    newsView->hide();
     lblVertext->setText(UpdateTexts::aboutText(currentVersion));
     // Rich text asks for less width than its longest line needs.
     lblVertext->setMinimumWidth(qMax(321, lblVertext->sizeHint().width()));
@@ -42,7 +39,6 @@ verupdialog::verupdialog(const QString &version, QWidget *parent, const QString 
     const QString history = UpdateClient::storedHistory(appFolder);
     if (!history.isEmpty())
         showHistory(history);
-    QMetaObject::connectSlotsByName(this);
 }
 
 void verupdialog::setProgramUpdateOffered(bool offered)
@@ -50,72 +46,9 @@ void verupdialog::setProgramUpdateOffered(bool offered)
     m_client->setProgramUpdateOffered(offered);
 }
 
-void verupdialog::buildForm()
-{
-    setObjectName(QStringLiteral("verupdialog"));
-    setWindowTitle(UpdateTexts::windowTitle());
-    resize(468, 145);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-
-    auto *grid = new QGridLayout(this);
-    verticalLayout1 = new QVBoxLayout;
-    verticalLayout1->setObjectName(QStringLiteral("verticalLayout1"));
-
-    auto *top = new QHBoxLayout;
-    label = new QLabel(this);
-    label->setObjectName(QStringLiteral("label"));
-    label->setFixedSize(64, 64);
-    label->setPixmap(QPixmap(QStringLiteral(":/icon/torbalo.png")).scaled(64, 64, Qt::KeepAspectRatio,
-                                                                            Qt::SmoothTransformation));
-    lblVertext = new QLabel(this);
-    lblVertext->setObjectName(QStringLiteral("lblVertext"));
-    lblVertext->setMinimumSize(321, 61);
-    lblVertext->setTextFormat(Qt::RichText);
-    top->addWidget(label);
-    top->addWidget(lblVertext, 1);
-    verticalLayout1->addLayout(top);
-
-    auto *second = new QHBoxLayout;
-    lblNewver = new QLabel(UpdateTexts::newVersionLabel(), this);
-    lblNewver->setObjectName(QStringLiteral("lblNewver"));
-    // It shows what the server said: never markup.
-    lblNewver->setTextFormat(Qt::PlainText);
-    lblNewver->setWordWrap(true);
-    progressBar = new QProgressBar(this);
-    progressBar->setObjectName(QStringLiteral("progressBar"));
-    progressBar->setRange(0, 1000);
-    progressBar->setValue(0);
-    second->addWidget(lblNewver, 1);
-    second->addWidget(progressBar);
-    verticalLayout1->addLayout(second);
-
-    newsView = new QPlainTextEdit(this);
-    newsView->setObjectName(QStringLiteral("newsView"));
-    newsView->setReadOnly(true);
-    newsView->hide();
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    btnVerup = new QPushButton(UpdateTexts::checkButton(), this);
-    btnVerup->setObjectName(QStringLiteral("btnVerup"));
-    btnVerup->setMinimumSize(103, 23);
-    btnVerup->setAutoDefault(false);
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setMinimumSize(75, 23);
-    btnOk->setDefault(true);
-    buttons->addWidget(btnVerup);
-    buttons->addWidget(btnOk);
-
-    grid->addLayout(verticalLayout1, 0, 0);
-    grid->addLayout(buttons, 1, 0);
-}
-
 void verupdialog::showHistory(const QString &text)
 {
     newsView->setPlainText(text);
-    if (verticalLayout1->indexOf(newsView) < 0)
-        verticalLayout1->addWidget(newsView);
     newsView->show();
     fitHeight();
 }

@@ -1,19 +1,17 @@
 #pragma once
 
+#include "ui_aboutdialog.h"
+
 #include <QDialog>
 #include <QString>
 
-class QLabel;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QVBoxLayout;
 class UpdateClient;
 
 // The About box: version, notes of the last check, and the button that
 // checks the update server, fetches what is newer and, for a new program
-// release, hands the archive over to the updater.
-class verupdialog : public QDialog
+// release, hands the archive over to the updater. The widgets are those of
+// aboutdialog.ui; the texts that the code changes come from UpdateTexts.
+class verupdialog : public QDialog, private Ui::verupdialog
 {
     Q_OBJECT
 public:
@@ -39,7 +37,6 @@ private slots:
     void updateDataReadProgress(qint64 bytesRead, qint64 totalBytes);
 
 private:
-    void buildForm();
     void showHistory(const QString &text);
     void showMessage(const QString &text);
     void fitHeight();
@@ -50,13 +47,4 @@ private:
     QString currentVersion;
     QString m_handover;
     UpdateClient *m_client = nullptr;
-
-    QLabel *label = nullptr;
-    QLabel *lblVertext = nullptr;
-    QLabel *lblNewver = nullptr;
-    QProgressBar *progressBar = nullptr;
-    QPushButton *btnVerup = nullptr;
-    QPushButton *btnOk = nullptr;
-    QPlainTextEdit *newsView = nullptr;
-    QVBoxLayout *verticalLayout1 = nullptr;
 };

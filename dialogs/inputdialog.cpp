@@ -5,39 +5,16 @@
 #include "settings/appsettings.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QDialogButtonBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <memory>
-
-namespace {
-
-QPushButton *iconButton(QWidget *parent, const char *name, const char *icon, const QString &tip)
-{
-    auto *b = new QPushButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setIcon(QIcon(QLatin1String(":/icon/") + QLatin1String(icon)));
-    b->setFixedSize(24, 24);
-    b->setToolTip(tip);
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 InputDialog::InputDialog(const QString &historyName, const QString &historyFolder, QWidget *parent)
     : QDialog(parent), historyFolder(historyFolder), historyName(historyName)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    buildForm();
+    setupUi(this);
 
     history.load(historyFolder, historyName);
     resize(history.size);
@@ -79,91 +56,6 @@ InputDialog::InputDialog(const QString &historyName, const QString &historyFolde
 }
 
 InputDialog::~InputDialog() = default;
-
-void InputDialog::buildForm()
-{
-    setObjectName(QStringLiteral("inputDialog"));
-    setWindowTitle(QStringLiteral("Input Dialog"));
-    resize(517, 400);
-    setMinimumSize(440, 400);
-
-    QFont small(QStringLiteral("メイリオ"), 8);
-    label = new QLabel(QStringLiteral(" ESC:キャンセル Enter：決定"), this);
-    label->setObjectName(QStringLiteral("label"));
-    label->setFont(small);
-    label->setFrameShape(QFrame::NoFrame);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    chkCursorLast = new QCheckBox(QStringLiteral("カーソル右端へ"), this);
-    chkCursorLast->setObjectName(QStringLiteral("chkCursorLast"));
-    chkCursorLast->setFont(small);
-    chkCursorLast->setChecked(true);
-    okButton = new QDialogButtonBox(QDialogButtonBox::Ok, Qt::Horizontal, this);
-    okButton->setObjectName(QStringLiteral("okButton"));
-    btnHelp = iconButton(this, "btnHelp", "question.png", QString());
-    btnHelp->setFlat(true);
-    btnHelp->setShortcut(QKeySequence(QStringLiteral("F1")));
-
-    lineEdit = new QLineEdit(this);
-    lineEdit->setObjectName(QStringLiteral("lineEdit"));
-    btnClear = new QPushButton(this);
-    btnClear->setObjectName(QStringLiteral("btnClear"));
-    btnClear->setIcon(QIcon(QStringLiteral(":/icon/search_field.png")));
-    btnClear->setToolTip(QStringLiteral("Field clear"));
-    btnClear->setWhatsThis(QStringLiteral("Field clear"));
-    btnClear->setAutoDefault(false);
-
-    chkCase = new QCheckBox(QStringLiteral("大小同一視"), this);
-    chkCase->setObjectName(QStringLiteral("chkCase"));
-    chkCase->setChecked(true);
-    chkCase->setStatusTip(QStringLiteral("大文字／小文字を同一視します"));
-    chkInstr = new QCheckBox(QStringLiteral("含むを絞込対象"), this);
-    chkInstr->setObjectName(QStringLiteral("chkInstr"));
-    chkInstr->setStatusTip(QStringLiteral("絞り込み表示時に入力した文字が含むまれる場合も対象となります"));
-    btnUp = iconButton(this, "btnUp", "editup.png", QStringLiteral("up history"));
-    btnDown = iconButton(this, "btnDown", "editdown.png", QStringLiteral("down history"));
-    btnDel = iconButton(this, "btnDel", "delete.png", QStringLiteral("remove one history"));
-
-    tableView = new TableView(this);
-    tableView->setObjectName(QStringLiteral("tableView"));
-
-    auto *row1 = new QHBoxLayout;
-    row1->addWidget(label);
-    row1->addStretch();
-    row1->addWidget(chkCursorLast);
-    row1->addWidget(okButton);
-    row1->addWidget(btnHelp);
-    auto *row2 = new QHBoxLayout;
-    row2->addWidget(lineEdit);
-    row2->addWidget(btnClear);
-    auto *row3 = new QHBoxLayout;
-    row3->addWidget(chkCase);
-    row3->addWidget(chkInstr);
-    row3->addStretch();
-    row3->addWidget(btnUp);
-    row3->addWidget(btnDown);
-    row3->addWidget(btnDel);
-    auto *inner = new QVBoxLayout;
-    inner->setSpacing(2);
-    inner->addLayout(row1);
-    inner->addLayout(row2);
-    inner->addLayout(row3);
-    auto *outer = new QVBoxLayout;
-    outer->addLayout(inner);
-    outer->addWidget(tableView);
-    auto *grid = new QGridLayout(this);
-    grid->addLayout(outer, 0, 0);
-
-    connect(okButton, &QDialogButtonBox::accepted, this, &InputDialog::on_okButton_accepted);
-    connect(tableView, &QAbstractItemView::doubleClicked, this, &InputDialog::on_tableView_doubleClicked);
-    connect(btnClear, &QPushButton::clicked, this, &InputDialog::on_btnClear_clicked);
-    connect(btnDel, &QPushButton::clicked, this, &InputDialog::on_btnDel_clicked);
-    connect(chkInstr, &QCheckBox::clicked, this, &InputDialog::on_chkInstr_clicked);
-    connect(chkCase, &QCheckBox::clicked, this, &InputDialog::on_chkCase_clicked);
-    connect(btnUp, &QPushButton::clicked, this, &InputDialog::on_btnUp_clicked);
-    connect(btnDown, &QPushButton::clicked, this, &InputDialog::on_btnDown_clicked);
-    connect(lineEdit, &QLineEdit::textChanged, this, &InputDialog::on_lineEdit_textChanged);
-    connect(btnHelp, &QPushButton::clicked, this, &InputDialog::on_btnHelp_clicked);
-}
 
 bool InputDialog::getText(QWidget *parent, QString &text, const QString &title, const QString &historyName,
                           const QString &historyFolder)

@@ -1,22 +1,18 @@
 #pragma once
 
 #include "settings/inputhistory.h"
+#include "ui_inputdialog.h"
 
 #include <QDialog>
 #include <QFont>
 
 class InputTableModel;
-class QCheckBox;
-class QDialogButtonBox;
-class QLabel;
-class QLineEdit;
 class QModelIndex;
-class QPushButton;
-class TableView;
 
 // Asks for one line of text, offering earlier entries of the same purpose
-// (history name) to pick from, filtered by what is typed.
-class InputDialog : public QDialog
+// (history name) to pick from, filtered by what is typed. The widgets are
+// those of inputdialog.ui; its on_ slots are connected by name.
+class InputDialog : public QDialog, private Ui::InputDialog
 {
     Q_OBJECT
 public:
@@ -55,7 +51,6 @@ private slots:
     void on_btnHelp_clicked();
 
 private:
-    void buildForm();
     // The caret at the text's end or start, as chkCursorLast said at opening.
     void placeCaret();
     void filter();
@@ -74,17 +69,4 @@ private:
     bool noLearn = false;
     bool cursorLast = true;
     bool navigating = false;
-
-    QLabel *label = nullptr;
-    QCheckBox *chkCursorLast = nullptr;
-    QDialogButtonBox *okButton = nullptr;
-    QPushButton *btnHelp = nullptr;
-    QLineEdit *lineEdit = nullptr;
-    QPushButton *btnClear = nullptr;
-    QCheckBox *chkCase = nullptr;
-    QCheckBox *chkInstr = nullptr;
-    QPushButton *btnUp = nullptr;
-    QPushButton *btnDown = nullptr;
-    QPushButton *btnDel = nullptr;
-    TableView *tableView = nullptr;
 };

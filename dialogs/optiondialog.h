@@ -1,25 +1,18 @@
 #pragma once
 
+#include "ui_optiondialog.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QMap>
 #include <QString>
 
-class QCheckBox;
-class QComboBox;
-class QFontComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
-class QSpinBox;
-
 // The settings dialog: fonts, colours, editor display, document and search
 // defaults, the external editor, exclusions and backups. It works on a copy
-// of the settings; only OK writes them back.
-class optionDialog : public QDialog
+// of the settings; only OK writes them back. The widgets are those of
+// optiondialog.ui; what comes from tables shared with the settings (ranges,
+// encodings) is filled in by the constructor.
+class optionDialog : public QDialog, private Ui::optionDialog
 {
     Q_OBJECT
 public:
@@ -63,9 +56,6 @@ private slots:
     void on_pb_path_clicked();
 
 private:
-    void buildForm();
-    QGroupBox *buildColorGroup();
-    QWidget *buildExtraPage();
     void loadControls();
     // Copies the working colours back; true when a window colour changed.
     bool storeColors();
@@ -76,49 +66,4 @@ private:
     void previewWindowColors();
 
     QMap<QString, QColor> colors;
-
-    QFontComboBox *font1 = nullptr;
-    QSpinBox *fontsize1 = nullptr;
-    QCheckBox *ckbox1 = nullptr;
-    QFontComboBox *font3 = nullptr;
-    QSpinBox *fontsize3 = nullptr;
-    QCheckBox *ckbox3 = nullptr;
-    QSpinBox *tabcolm = nullptr;
-    QCheckBox *chk_tabcr = nullptr;
-    QCheckBox *chk_cursorback = nullptr;
-    QCheckBox *chk_linenumber = nullptr;
-    QCheckBox *chk_unicode = nullptr;
-    QCheckBox *chk_emptyline = nullptr;
-    QCheckBox *chk_filehistory = nullptr;
-    QSpinBox *maxfhist = nullptr;
-    QCheckBox *chk_scrollcenter = nullptr;
-    QCheckBox *chk_lfformat = nullptr;
-    QComboBox *cb_codeset = nullptr;
-    QComboBox *cb_crlf = nullptr;
-    QCheckBox *chkBom = nullptr;
-    QLineEdit *le_defaultpath = nullptr;
-    QSpinBox *codechksize = nullptr;
-    QSpinBox *bigsize = nullptr;
-    QCheckBox *chk_case = nullptr;
-    QCheckBox *chk_subdir = nullptr;
-    QLineEdit *le_excusiondir = nullptr;
-    QLineEdit *le_excusionfile = nullptr;
-    QCheckBox *chk_backno = nullptr;
-    QLineEdit *le_backpath = nullptr;
-    QLineEdit *le_editor = nullptr;
-    QLineEdit *le_editor_para = nullptr;
-
-    // Second page: editor details, completion and encoding detection.
-    QCheckBox *chk_zenspc = nullptr;
-    QComboBox *cb_tabfont = nullptr;
-    QSpinBox *cursorPix = nullptr;
-    QCheckBox *chk_nocolumn = nullptr;
-    QCheckBox *chk_column = nullptr;
-    QCheckBox *chk_complete = nullptr;
-    QRadioButton *cmp_ctrlE = nullptr;
-    QRadioButton *cmp_ctrlTab = nullptr;
-    QRadioButton *cmp_ctrlSPC = nullptr;
-    QSpinBox *detectsize = nullptr;
-    QCheckBox *chk_resultword = nullptr;
-    QSpinBox *backupcnt = nullptr;
 };
