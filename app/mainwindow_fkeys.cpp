@@ -20,6 +20,21 @@
 
 using FunctionKeys::Op;
 
+namespace {
+
+// The menu command whose shortcut is keys, if any (Shift+F4 inserts from the
+// history): a click on the button with those keys held does its work.
+QAction *commandOwning(const QList<QAction *> &commands, const QKeySequence &keys)
+{
+    for (QAction *command : commands) {
+        if (command->shortcut() == keys)
+            return command;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void MainWindow::buildFunctionKeys()
 {
     QToolBar *bar = form.functionBar;
@@ -92,8 +107,17 @@ void MainWindow::refreshFunctionKeys()
 void MainWindow::dofunctionkey()
 {
     const int n = sender() ? sender()->property("functionKey").toInt() : 0;
-    if (n >= 1)
-        runFunctionKey(n, QApplication::keyboardModifiers() & Qt::ShiftModifier);
+    if (n < 1)
+        return;
+    const bool shift = QApplication::keyboardModifiers() & Qt::ShiftModifier;
+    // A click does what its key does: with Shift, maybe a menu command's work.
+    const QKeySequence keys((shift ? int(Qt::SHIFT) : 0) + Qt::Key_F1 + n - 1);
+    if (QAction *command = commandOwning(actionList, keys)) {
+        if (command->isEnabled())
+            command->trigger();
+        return;
+    }
+    runFunctionKey(n, shift);
 }
 
 void MainWindow::runFunctionKey(int key, bool shift)

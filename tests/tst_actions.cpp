@@ -1,15 +1,16 @@
 #include "app/mainwindow.h"
+#include "commandfixtures.h"
 #include "editor/codeedit.h"
-#include "replace/undomessages.h"
 #include "settings/appsettings.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTabWidget>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QWidgetAction>
@@ -17,81 +18,42 @@
 
 #include <memory>
 
+using namespace CommandFixtures;
+
+Q_DECLARE_METATYPE(CommandFixtures::Place)
+
 namespace {
 
-// The expected command vocabulary, written out independently of the program's
-// own table: number (1-based, creation order), object name, text, icon,
-// shortcut, status tip.
-struct Expected {
-    const char *name;
-    const char *text;
-    const char *icon;
-    const char *shortcut;
-    const char *tip;
-};
+// Commands that end the window or start another program: never run here.
+const QStringList LeftOut{QStringLiteral("actExit"), QStringLiteral("actHelp"), QStringLiteral("actOtherGrep")};
 
-const Expected expectedActions[] = {
-    {"actExit", "(&X) 終了", "exit.png", "Ctrl+Q", "終了します"},
-    {"actNew", "(&N) 新規作成", "document-new-4.png", "Ctrl+N", "ファイルを新規作成します"},
-    {"actOpen", "(&O) 開く", "document-open-5.png", "Ctrl+O", "ファイルを開きます"},
-    {"actSave", "(&S) 保存", "document-save-3.png", "Ctrl+S", "ファイルを保存します"},
-    {"actSaveAs", "(&A) ファイル名を変えて保存", "document-save-as-3.png", "", "ファイルを変更して保存します"},
-    {"actOption", "(&O) 設定", "option.png", "", "設定を変更します"},
-    {"actHelp", "(&H) ヘルプ", "question.png", "", "操作説明を表示します"},
-    {"actVersion", "(&V) バージョン", "torbalo.png", "", "バージョン表示"},
-    {"actAboutQt", "(&Q) Ｑｔ について", "qt-logo.png", "", " Ｑｔ ライブラリについて"},
-    {"actCopy", "(&C) コピー", "edit-copy-4.png", "Ctrl+C", "選択範囲をクリップボードにコピーします"},
-    {"actCut", "(&X) 切り取り", "edit-cut-4.png", "Ctrl+X", "選択範囲をクリップボードに切り取りします"},
-    {"actPaste", "(&P) 貼り付け", "edit-paste-4.png", "Ctrl+V", "クリップボードから貼り付けます"},
-    {"actSelectAll", "(&A) 全て選択", "edit-select-all-2.png", "Ctrl+A", "全てを選択する"},
-    {"actUndo", "(&U) 戻す", "edit-undo-4.png", "Ctrl+Z", "操作を戻します"},
-    {"actRedo", "(&R) 進める", "edit-redo-4.png", "Ctrl+Y", "操作を進めます"},
-    {"actFindNext", "(&N) 下方向へ検索", "go-down-5.png", "Ctrl+Down", "カーソル位置から下方向へ検索します"},
-    {"actFindPrev", "(&P) 上方向へ検索", "go-up-5.png", "Ctrl+Up", "カーソル位置から上方向へ検索します"},
-    {"actReplace", "(&H) 置換", "edit-replace-4.png", "Ctrl+H", "文字列を置換します"},
-    {"actFind", "(&F) 検索", "edit-find-5.png", "Ctrl+F", "文字列を検索します"},
-    {"actJumpLine", "(&J) 行番号にジャンプ", "go-jump-3.png", "Ctrl+J", "指定した行番号にジャンプします"},
-    {"actProperty", "(&B) 文書プロパティ", "fileinfo.png", "", "文字コード、改行コードを変更します"},
-    {"actBoxSelect", "(&B) 箱型選択モード", "", "Ctrl+B", "箱型検索モードにします"},
-    {"actOtherGrep", "(&U) pellack起動", "pellack.png", "Alt+G", "pellackを起動します"},
-    {"actGrep", "(&G) テキスト内GREP", "grep.png", "Ctrl+G", "テキスト内だけでGREP抽出表示します"},
-    {"actUngrep", "(&T) GREP抽出解除", "ungrep.png", "Ctrl+T", "GREP抽出表示を解除します"},
-    {"actTop", "(1) 先頭へ", "go-top-4.png", "Alt+Up", "文書の先頭へカーソルを移動します。"},
-    {"actBottom", "(2) 最後へ", "go-bottom-4.png", "Alt+Down", "文書の最後へカーソルを移動します。"},
-    {"actLineStart", "(3) 行頭へ", "go-first-3.png", "Alt+Left", "文書の行頭へカーソルを移動します。"},
-    {"actLineEnd", "(4) 行末へ", "go-last-3.png", "Alt+Right", "文書の行末へカーソルを移動します。"},
-    {"actInsertWord", "文字列挿入", "", "Shift+F4", "文字列挿入ダイアログを使ってヒストリーから選択入力します"},
-    {"actUpper", "(&U) 大文字変換", "", "Alt+U", "選択範囲を大文字に変換します"},
-    {"actLower", "(&L) 小文字変換", "", "Alt+L", "選択範囲を小文字に変換します"},
-    {"actHanToZen", "(&Z) 全角変換", "", "Alt+Z", "選択範囲を全角に変換します"},
-    {"actZenToHan", "(&A) 半角変換", "", "Alt+A", "選択範囲を半角に変換します"},
-    {"actHiragana", "(&N) ひらがな変換", "", "", "選択範囲をひらがなに変換します"},
-    {"actKatakana", "(&M) カタカナ変換", "", "", "選択範囲をカタカナに変換します"},
-    {"actKataZen", "(&O) カタカナ全角変換", "", "", "選択範囲をｶﾀｶﾅをカタカナに変換します"},
-    {"actKataHan", "(&P) カタカナ半角変換", "", "", "選択範囲をカタカナをｶﾀｶﾅに変換します"},
-};
-constexpr int actionCount = int(sizeof(expectedActions) / sizeof(expectedActions[0]));
-
-// Number 0 stands for the find box in tool-bar and enable lists, -1 for a separator,
-// -2 for the File menu's undo of a replace run (an entry outside the action table).
-constexpr int FindBox = 0;
-constexpr int Sep = -1;
-constexpr int UndoReplace = -2;
-
-// Parses "2 3 11-13 box" into action numbers (box = the find box).
-QSet<int> numbers(const QString &list)
+// Every entry of a menu, its submenus' entries included.
+void collectEntries(const QMenu *menu, QSet<QAction *> &out)
 {
-    QSet<int> out;
-    for (const QString &part : list.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String("box")) {
-            out.insert(FindBox);
-            continue;
-        }
-        const QStringList range = part.split(QLatin1Char('-'));
-        for (int n = range.first().toInt(); n <= range.last().toInt(); ++n)
-            out.insert(n);
+    for (QAction *entry : menu->actions()) {
+        out.insert(entry);
+        if (entry->menu())
+            collectEntries(entry->menu(), out);
     }
-    return out;
+}
+
+QString describe(const QObject *owner)
+{
+    const auto *action = qobject_cast<const QAction *>(owner);
+    const QString text = action ? action->text() : QString();
+    return owner->objectName() + QLatin1Char('/') + QString::fromLatin1(owner->metaObject()->className())
+        + (text.isEmpty() ? QString() : QLatin1Char(' ') + text);
+}
+
+QByteArray fileText(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    return bytes.replace("\r", "");
 }
 
 } // namespace
@@ -101,297 +63,431 @@ class TestActions : public QObject
     Q_OBJECT
 
 private:
-    QString appdir;
-    QMap<QString, QByteArray> savedIni;   // the program folder's settings files before the run
-    QTemporaryDir settingsDir;
     std::unique_ptr<MainWindow> window;
 
-    QAction *act(int number) const
-    {
-        return window->findChild<QAction *>(QLatin1String(expectedActions[number - 1].name));
-    }
+    QAction *command(const QString &name) const { return window->findChild<QAction *>(name); }
 
-    QStringList entryTexts(const QList<QAction *> &actions) const
+    // Puts start into the document editor of place, types typed there as
+    // the user, then chooses each named command in turn; the first dialog
+    // to open gets answer. Returns what the document editor then shows.
+    QString choose(Place place, const QStringList &names, const QString &start, const QString &typed = QString(),
+                   const QString &answer = QString())
     {
-        QStringList out;
-        for (QAction *a : actions)
-            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        return out;
-    }
-
-    QStringList expectedTexts(const QList<int> &entries) const
-    {
-        QStringList out;
-        for (int n : entries)
-            out << (n == Sep ? QStringLiteral("-")
-                    : n == UndoReplace ? UndoMessages::actionText()
-                                       : QString::fromUtf8(expectedActions[n - 1].text));
-        return out;
-    }
-
-    QSet<int> enabledNow() const
-    {
-        QSet<int> on;
-        for (int n = 1; n <= actionCount; ++n) {
-            if (act(n)->isEnabled())
-                on.insert(n);
+        CodeEdit *focus = prepare(*window, place, start, true);
+        if (!focus)
+            return QStringLiteral("<no focus>");
+        if (!typed.isEmpty())
+            QTest::keyClicks(focus, typed);
+        DialogCatcher dialogs;
+        dialogs.answer(answer);
+        for (const QString &name : names) {
+            QAction *a = command(name);
+            if (!a)
+                return QStringLiteral("<no command %1>").arg(name);
+            a->trigger();
         }
-        if (window->findBox()->isEnabled())
-            on.insert(FindBox);
-        return on;
+        return observe(*window, window->documentEditor(), dialogs);
     }
 
-    void resetEditors()
+    // Builds the window's commands once more (the options dialog does it) when asked.
+    void rebuildIf(bool rebuilt)
     {
-        for (CodeEdit *e : {window->patternEditor(), window->resultsEditor(), window->previewEditor()}) {
-            e->setGroupEditMode(false);
-            e->setGrepView(false);
-            e->setReadOnly(false);
+        if (rebuilt) {
+            window->buildActions();
+            window->buildActions();
+            QMetaObject::invokeMethod(window.get(), "changeFocusTab");
         }
+    }
+
+    void addBuiltColumn()
+    {
+        QTest::addColumn<bool>("rebuilt");
+        QTest::newRow("built") << false;
+        QTest::newRow("rebuilt") << true;
     }
 
 private slots:
     void initTestCase()
     {
-        // The window saves its settings into the program folder, which tests
-        // share with the program; whatever was there is put back at the end.
-        appdir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-        for (const QString &name : QDir(appdir).entryList({QStringLiteral("torbalo.ini*")}, QDir::Files)) {
-            QFile f(appdir + name);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            savedIni.insert(name, f.readAll());
-        }
-        QVERIFY(settingsDir.isValid());
-        AppSettings &s = AppSettings::instance();
-        s.load(settingsDir.path());
-        s.keyhistory = QStringList{QStringLiteral("newest"), QStringLiteral("older"), QStringLiteral("oldest")};
-
-        window.reset(new MainWindow(QString(), QString()));
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window = openWindow();
+        QVERIFY(window);
     }
 
-    void cleanupTestCase()
+    void cleanupTestCase() { window.reset(); }
+
+    void init() { resetProgramFolder(); }
+
+    // What choosing a command does. Text goes into the document editor of
+    // the place's tab (the commands act there, wherever the focus is);
+    // "typed" is typed before; the first dialog gets "answer", or is closed.
+    // The observation writes the caret as '|', a selection as '[...|', then
+    // modes, a changed find box or clipboard, and the dialogs that opened.
+    void commandEffects_data()
     {
-        window.reset();
-        for (const QString &name : QDir(appdir).entryList({QStringLiteral("torbalo.ini*")}, QDir::Files))
-            QFile::remove(appdir + name);
-        for (auto it = savedIni.cbegin(); it != savedIni.cend(); ++it) {
-            QFile f(appdir + it.key());
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(it.value());
+        QTest::addColumn<Place>("place");
+        QTest::addColumn<QString>("commands");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("expected");
+
+        const Place p = Place::Pattern;
+        QTest::newRow("new empties the document") << p << "actNew" << "ab|c" << "" << "" << "|";
+        QTest::newRow("copy") << p << "actCopy" << "a[bc|d" << "" << "" << "a[bc|d; clip=bc";
+        QTest::newRow("cut") << p << "actCut" << "a[bc|d" << "" << "" << "a|d; clip=bc";
+        QTest::newRow("paste") << p << "actPaste" << "a|b" << "" << "" << "aclip|b";
+        QTest::newRow("select all") << p << "actSelectAll" << "a|b\nc" << "" << "" << "[ab\nc|";
+        QTest::newRow("undo takes back typing") << p << "actUndo" << "a|b" << "XY" << "" << "a|b";
+        QTest::newRow("redo puts it back") << p << "actUndo actRedo" << "a|b" << "XY" << "" << "aXY|b";
+        QTest::newRow("find downwards") << p << "actFindNext" << "|x key y key" << "" << "" << "x [key| y key";
+        QTest::newRow("find upwards") << p << "actFindPrev" << "x key y key|" << "" << "" << "x key y [key|";
+        QTest::newRow("replace asks first") << p << "actReplace" << "a|b" << "" << "" << "a|b; replaceDialog";
+        QTest::newRow("find asks, then finds") << p << "actFind" << "|x key zz" << "" << "zz"
+                                               << "x key [zz|; find=zz; findDialog";
+        QTest::newRow("jump to a line") << p << "actJumpLine" << "ab\ncd|\nef\ngh" << "" << "3"
+                                                         << "ab\ncd\n|ef\ngh; jumpLineDialog";
+        QTest::newRow("document properties") << p << "actProperty" << "a|b" << "" << "" << "a|b; txtPropertyDialog";
+        QTest::newRow("box selection mode") << p << "actBoxSelect" << "a|b" << "" << "" << "a|b; box";
+        QTest::newRow("box selection mode off again") << p << "actBoxSelect actBoxSelect" << "a|b" << "" << "" << "a|b";
+        QTest::newRow("grep keeps the matching lines") << p << "actGrep" << "a key\nb|\nc key" << "" << "key"
+                                                       << "|a key\nb\nc key; grep=0,2; findDialog";
+        QTest::newRow("ungrep shows every line") << p << "actGrep actUngrep" << "a key\nb|\nc key" << "" << "key"
+                                                 << "|a key\nb\nc key; findDialog";
+        QTest::newRow("to the top") << p << "actTop" << "ab\nc|d\nef" << "" << "" << "|ab\ncd\nef";
+        QTest::newRow("to the bottom") << p << "actBottom" << "ab\nc|d\nef" << "" << "" << "ab\ncd\nef|";
+        QTest::newRow("to the line start") << p << "actLineStart" << "ab\nc|d\nef" << "" << "" << "ab\n|cd\nef";
+        QTest::newRow("to the line end") << p << "actLineEnd" << "ab\nc|d\nef" << "" << "" << "ab\ncd|\nef";
+        QTest::newRow("insert a word") << p << "actInsertWord" << "a|b" << "" << "w" << "aw|b; inputDialog";
+        QTest::newRow("upper case") << p << "actUpper" << "a[bc|d" << "" << "" << "aBC|d";
+        QTest::newRow("lower case") << p << "actLower" << "A[BC|D" << "" << "" << "Abc|D";
+        QTest::newRow("full width") << p << "actHanToZen" << "a[bc|d" << "" << "" << "aｂｃ|d";
+        QTest::newRow("half width") << p << "actZenToHan" << "ａ[ｂｃ|ｄ" << "" << "" << "ａbc|ｄ";
+        QTest::newRow("hiragana") << p << "actHiragana" << "ア[イウ|エ" << "" << "" << "アいう|エ";
+        QTest::newRow("katakana") << p << "actKatakana" << "あ[いう|え" << "" << "" << "あイウ|え";
+        QTest::newRow("full-width katakana") << p << "actKataZen" << "ｱ[ｲｳ|ｴ" << "" << "" << "ｱイウ|ｴ";
+        QTest::newRow("half-width katakana") << p << "actKataHan" << "ア[イウ|エ" << "" << "" << "アｲｳ|エ";
+        QTest::newRow("options") << p << "actOption" << "a|b" << "" << "" << "a|b; optionDialog";
+        QTest::newRow("version") << p << "actVersion" << "a|b" << "" << "" << "a|b; verupdialog";
+        QTest::newRow("about Qt") << p << "actAboutQt" << "a|b" << "" << "" << "a|b; QMessageBox";
+        QTest::newRow("undo a replace run without one") << p << "actUndoReplace" << "a|b" << "" << ""
+                                                        << "a|b; QMessageBox";
+
+        // The commands act on the document editor of the tab, not on the
+        // focused results list.
+        QTest::newRow("select all from the results") << Place::Results << "actSelectAll" << "x|yz" << "" << ""
+                                                      << "[xyz|";
+        QTest::newRow("to the top from the results") << Place::Results << "actTop" << "ab\nc|d" << "" << ""
+                                                      << "|ab\ncd";
+        QTest::newRow("upper case in the preview") << Place::Preview << "actUpper" << "a[bc|d" << "" << ""
+                                                   << "aBC|d";
+    }
+
+    void commandEffects()
+    {
+        QFETCH(Place, place);
+        QFETCH(QString, commands);
+        QFETCH(QString, start);
+        QFETCH(QString, typed);
+        QFETCH(QString, answer);
+        QFETCH(QString, expected);
+
+        QCOMPARE(choose(place, commands.split(QLatin1Char(' ')), start, typed, answer), expected);
+    }
+
+    // Open, save and save-as through their file choosers, on real files.
+    void fileCommands_data()
+    {
+        QTest::addColumn<QString>("commandName");
+        QTest::addColumn<QByteArray>("onDisk");     // the document's file before, or none
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("chosen");        // the name given in the chooser, or none
+        QTest::addColumn<QString>("expectedText");  // the editor's text after
+        QTest::addColumn<QString>("written");       // the file that must hold it, or none
+
+        QTest::newRow("open") << "actOpen" << QByteArray() << "" << "other.txt" << "from disk" << "";
+        QTest::newRow("save") << "actSave" << QByteArray("old") << "new " << "" << "new old" << "doc.txt";
+        QTest::newRow("save untitled asks for a name") << "actSave" << QByteArray() << "text" << "named.txt"
+                                                        << "text" << "named.txt";
+        QTest::newRow("save as") << "actSaveAs" << QByteArray("old") << "new " << "copy.txt" << "new old"
+                                 << "copy.txt";
+    }
+
+    void fileCommands()
+    {
+        QFETCH(QString, commandName);
+        QFETCH(QByteArray, onDisk);
+        QFETCH(QString, typed);
+        QFETCH(QString, chosen);
+        QFETCH(QString, expectedText);
+        QFETCH(QString, written);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile other(dir.filePath(QStringLiteral("other.txt")));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("from disk");
+        other.close();
+
+        CodeEdit *editor = prepare(*window, Place::Pattern, QStringLiteral("|"));
+        QVERIFY(editor);
+        if (!onDisk.isNull()) {
+            QFile doc(dir.filePath(QStringLiteral("doc.txt")));
+            QVERIFY(doc.open(QIODevice::WriteOnly));
+            doc.write(onDisk);
+            doc.close();
+            QVERIFY(window->loadFile(doc.fileName()));
+        }
+        editor->moveCursor(1);
+        QTest::keyClicks(editor, typed);
+
+        DialogCatcher dialogs;
+        if (!chosen.isEmpty())
+            dialogs.answer(dir.filePath(chosen));
+        command(commandName)->trigger();
+        QCOMPARE(dialogs.seen.size(), chosen.isEmpty() ? 0 : 1);
+        QCOMPARE(WindowFixtures::blocksText(editor), expectedText);
+        if (!written.isEmpty()) {
+            QCOMPARE(fileText(dir.filePath(written)), expectedText.toUtf8());
+            QVERIFY(!editor->document()->isModified());
+        }
+        editor->document()->setModified(false);
+    }
+
+    // A command's shortcut does what choosing the command does, where the
+    // focus is in the document editor itself.
+    void shortcutsDoWhatTheirCommandsDo_data()
+    {
+        QTest::addColumn<Place>("place");
+        QTest::newRow("pattern") << Place::Pattern;
+        QTest::newRow("preview") << Place::Preview;
+    }
+
+    void shortcutsDoWhatTheirCommandsDo()
+    {
+        QFETCH(Place, place);
+        const QString start = QStringLiteral("ab key\nc[d|e key\nfg key");
+        for (QAction *a : window->allActions()) {
+            if (a->shortcut().isEmpty() || LeftOut.contains(a->objectName()))
+                continue;
+            CodeEdit *editor = prepare(*window, place, start, true);
+            QVERIFY(editor);
+            if (!a->isEnabled())
+                continue;
+            const QString chosen = choose(place, {a->objectName()}, start);
+
+            editor = prepare(*window, place, start, true);
+            QVERIFY(editor);
+            DialogCatcher dialogs;
+            const QKeySequence keys = a->shortcut();
+            QTest::keySequence(editor, keys);
+            const QString pressed = observe(*window, editor, dialogs);
+            QVERIFY2(pressed == chosen, qPrintable(keys.toString() + QStringLiteral(": key ") + pressed
+                                                   + QStringLiteral(" | menu ") + chosen));
         }
     }
 
-    void init()
+    // Exit, chosen or by its key, in a window of its own.
+    void exitClosesTheWindow_data()
     {
-        resetEditors();
-        window->formObject().tabWidget->setCurrentIndex(0);
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("menu") << false;
+        QTest::newRow("key") << true;
     }
 
-    void iconResources()
+    void exitClosesTheWindow()
     {
-        QStringList names{QStringLiteral("folder.png"), QStringLiteral("torbalo.png")};
-        for (const Expected &e : expectedActions) {
-            if (*e.icon)
-                names << QString::fromLatin1(e.icon);
-        }
-        for (const QString &name : names) {
-            QImage image(QStringLiteral(":/icon/") + name);
-            QVERIFY2(!image.isNull(), qPrintable(name));
-            QVERIFY2(image.width() >= 16 && image.height() >= 16, qPrintable(name));
-        }
+        QFETCH(bool, byKey);
+        MainWindow w{QString(), QString()};
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.patternEditor()->setFocus();
+        QTRY_VERIFY(w.patternEditor()->hasFocus());
+        QAction *exit = w.findChild<QAction *>(QStringLiteral("actExit"));
+        QVERIFY(exit);
+        if (byKey)
+            QTest::keySequence(w.patternEditor(), exit->shortcut());
+        else
+            exit->trigger();
+        QVERIFY(!w.isVisible());
     }
 
-    void actionTable()
-    {
-        const QList<QAction *> all = window->allActions();
-        QCOMPARE(all.size(), actionCount);
-        for (int n = 1; n <= actionCount; ++n) {
-            const Expected &e = expectedActions[n - 1];
-            QAction *a = all.at(n - 1);
-            const QByteArray where = QByteArray::number(n) + ' ' + e.name;
-            QVERIFY2(a == act(n), where);
-            QCOMPARE(a->parent(), window.get());
-            QCOMPARE(a->text(), QString::fromUtf8(e.text));
-            QCOMPARE(a->shortcut(), QKeySequence(QString::fromLatin1(e.shortcut)));
-            QCOMPARE(a->statusTip(), QString::fromUtf8(e.tip));
-            QVERIFY2(a->icon().isNull() == (*e.icon == 0), where);
-        }
-        // jumpCursor() reads the operation number from the second character.
-        for (int n = 26; n <= 29; ++n)
-            QCOMPARE(act(n)->text().at(1), QChar(QLatin1Char('0' + n - 25)));
-    }
+    // Each command can be found: in a menu (submenus and the window's
+    // context menu included) or on the tool bar. An action without a text is
+    // a function key's binding, reached through the bar's button of that key.
+    // The window's commands have a status tip; tool-bar ones an icon that draws.
+    void everyCommandIsReachable_data() { addBuiltColumn(); }
 
-    void menus()
+    void everyCommandIsReachable()
     {
-        const QList<QAction *> bar = window->formObject().menuBar->actions();
-        const QStringList titles{QStringLiteral("(&F) ファイル"), QStringLiteral("(&E) 編集"), QStringLiteral("(&V)変換"),
-                                 QStringLiteral("(&T) ツール"), QStringLiteral("(&H) ヘルプ")};
-        const QList<QList<int>> entries{
-            {2, 3, 4, 5, Sep, 21, Sep, UndoReplace, Sep, 1},
-            {10, 11, 12, Sep, 13, Sep, 14, 15, Sep, 18, Sep, 19, 17, 16, Sep, 22, Sep, 30},
-            {31, 32, 33, 34, 35, 36, 38, 37},
-            {6, 20, Sep, 23, 24, 25},
-            {7, 8, 9},
-        };
-        QCOMPARE(bar.size(), titles.size());
-        for (int i = 0; i < bar.size(); ++i) {
-            QCOMPARE(bar.at(i)->text(), titles.at(i));
-            QVERIFY(bar.at(i)->menu());
-            QCOMPARE(entryTexts(bar.at(i)->menu()->actions()), expectedTexts(entries.at(i)));
-        }
-    }
+        QFETCH(bool, rebuilt);
+        rebuildIf(rebuilt);
 
-    void toolBar()
-    {
+        QSet<QAction *> inMenus;
+        for (QAction *title : window->formObject().menuBar->actions()) {
+            QVERIFY2(title->menu(), qPrintable(title->text()));
+            collectEntries(title->menu(), inMenus);
+        }
+        // The window's own context menu shows and hides the tool bars.
+        QSet<QAction *> inPopup;
+        const std::unique_ptr<QMenu> popup(window->createPopupMenu());
+        if (popup) {
+            inPopup.insert(popup->menuAction());
+            collectEntries(popup.get(), inPopup);
+        }
         QToolBar *bar = window->formObject().mainToolBar;
-        const QList<int> order{2, 3, 4, 5, 6, 11, 10, 12, 13, 26, 27, 28, 29, 14, 15, 19,
-                               FindBox, 16, 17, 18, 20, 23, 24, 25};
-        const QList<QAction *> actions = bar->actions();
-        QCOMPARE(actions.size(), order.size());
-        for (int i = 0; i < order.size(); ++i) {
-            if (order.at(i) == FindBox)
-                QCOMPARE(bar->widgetForAction(actions.at(i)), window->findBox());
-            else
-                QCOMPARE(actions.at(i), act(order.at(i)));
+        const QList<QAction *> onBar = bar->actions();
+        QSet<QString> keyNames;   // the function keys' own names, from their buttons
+        for (QPushButton *button : window->findChildren<QPushButton *>()) {
+            if (button->property("functionKey").isValid())
+                keyNames.insert(button->toolTip());
         }
-        QCOMPARE(bar->iconSize(), QSize(18, 18));
-        QVERIFY(!bar->isFloatable());
+        QCOMPARE(keyNames.size(), 12);
 
-        QComboBox *box = window->findBox();
-        QVERIFY(box->isEditable());
-        QCOMPARE(box->width(), 300);
-        QCOMPARE(box->minimumWidth(), 300);
-        QCOMPARE(box->maximumWidth(), 300);
-        QCOMPARE(box->count(), 3);
-        QCOMPARE(box->itemText(0), QStringLiteral("newest"));
-        QCOMPARE(box->itemText(2), QStringLiteral("oldest"));
-        QCOMPARE(box->currentText(), QStringLiteral("newest"));
-    }
-
-    // Enabled set = everything except the listed numbers ("box" = find box),
-    // worked out by hand from the enable rules for each situation.
-    void enableRules_data()
-    {
-        QTest::addColumn<QString>("focus");
-        QTest::addColumn<bool>("editing");
-        QTest::addColumn<bool>("readOnly");
-        QTest::addColumn<bool>("groupEdit");
-        QTest::addColumn<bool>("grepView");
-        QTest::addColumn<QString>("disabled");
-
-        const QString notEditing = QStringLiteral("4-6 10-38 box");
-        const QString results = QStringLiteral("2-5 11-13 18 23-25 31-38");
-        const QString groupEdit = QStringLiteral("4-6 11-13 16-21 23-27 31-38 box");
-        QTest::newRow("pattern") << "pattern" << true << false << false << false << "25";
-        QTest::newRow("pattern not editing") << "pattern" << false << false << false << false << notEditing;
-        QTest::newRow("preview") << "preview" << true << false << false << false << "25";
-        QTest::newRow("preview read-only") << "preview" << true << true << false << false
-                                           << "4 5 11 12 18 25 31-38";
-        QTest::newRow("preview read-only grep") << "preview" << true << true << false << true
-                                                << "4 5 11 12 18 24 31-38";
-        QTest::newRow("results") << "results" << true << false << false << false << results;
-        QTest::newRow("results grep") << "results" << true << false << false << true << results;
-        QTest::newRow("results not editing") << "results" << false << false << false << false
-                                             << QStringLiteral("2-6 10-38 box");
-        QTest::newRow("group edit") << "pattern" << true << false << true << false << groupEdit;
-        QTest::newRow("group edit grep") << "pattern" << true << false << true << true << groupEdit;
-        QTest::newRow("group edit preview") << "preview" << true << false << true << false << groupEdit;
-        QTest::newRow("grep view") << "pattern" << true << false << false << true << "24";
-        QTest::newRow("grep view preview") << "preview" << true << false << false << true << "24";
-        QTest::newRow("grep not editing") << "pattern" << false << false << false << true << notEditing;
-    }
-
-    void enableRules()
-    {
-        QFETCH(QString, focus);
-        QFETCH(bool, editing);
-        QFETCH(bool, readOnly);
-        QFETCH(bool, groupEdit);
-        QFETCH(bool, grepView);
-        QFETCH(QString, disabled);
-
-        CodeEdit *editor = focus == QLatin1String("pattern") ? window->patternEditor()
-                           : focus == QLatin1String("results") ? window->resultsEditor()
-                                                               : window->previewEditor();
-        window->formObject().tabWidget->setCurrentIndex(editor == window->patternEditor() ? 0 : 1);
-        editor->setReadOnly(readOnly);
-        editor->setGroupEditMode(groupEdit);
-        editor->setGrepView(grepView);
-        editor->setFocus();
-        QTRY_VERIFY(editor->hasFocus());
-        QCOMPARE(window->focusedEditor(), editor);
-
-        window->refreshActionStates(editing);
-
-        QSet<int> expected;
-        for (int n = 0; n <= actionCount; ++n)
-            expected.insert(n);
-        expected -= numbers(disabled);
-        const QSet<int> actual = enabledNow();
-        if (actual != expected) {
-            QList<int> extra = (actual - expected).values(), missing = (expected - actual).values();
-            std::sort(extra.begin(), extra.end());
-            std::sort(missing.begin(), missing.end());
-            qWarning() << "enabled but should not be:" << extra << "disabled but should not be:" << missing;
+        for (QAction *a : window->findChildren<QAction *>()) {
+            if (a->isSeparator() || qobject_cast<QWidgetAction *>(a) || inPopup.contains(a)
+                || (a->menu() && inMenus.contains(a)) || window->formObject().menuBar->actions().contains(a))
+                continue;
+            if (a->text().isEmpty()) {
+                const QString key = QKeySequence(a->shortcut()[0] & ~Qt::KeyboardModifierMask).toString();
+                QVERIFY2(keyNames.contains(key), qPrintable(describe(a) + QLatin1Char(' ') + a->shortcut().toString()));
+                continue;
+            }
+            QVERIFY2(inMenus.contains(a) || onBar.contains(a), qPrintable(describe(a)));
+            QVERIFY2(!a->statusTip().isEmpty(), qPrintable(describe(a)));
         }
-        QCOMPARE(actual, expected);
-    }
-
-    // Commands act on the document editor chosen by the tab, not on the focus.
-    void editCommandsUseDocumentEditor()
-    {
-        window->patternEditor()->setPlainText(QStringLiteral("abc\ndef"));
-        window->previewEditor()->setPlainText(QStringLiteral("xyz"));
-        window->resultsEditor()->setFocus();
-        act(13)->trigger();   // select all
-        QCOMPARE(window->patternEditor()->textCursor().selectedText(), QStringLiteral("abc\u2029def"));
-        QVERIFY(!window->previewEditor()->textCursor().hasSelection());
-
-        window->formObject().tabWidget->setCurrentIndex(1);
-        window->refreshActionStates(true);
-        act(13)->trigger();
-        QCOMPARE(window->previewEditor()->textCursor().selectedText(), QStringLiteral("xyz"));
-
-        window->formObject().tabWidget->setCurrentIndex(0);
-        act(2)->trigger();    // new document
-        QVERIFY(window->patternEditor()->toPlainText().isEmpty());
-        QCOMPARE(window->previewEditor()->toPlainText(), QStringLiteral("xyz"));
-    }
-
-    // A rebuild after the options change must replace, not add to, what is there.
-    void rebuildLeavesNoDuplicates()
-    {
-        QPointer<QComboBox> oldBox = window->findBox();
-        QPointer<QAction> oldExit = act(1);
-        AppSettings::instance().keyhistory = QStringList{QStringLiteral("after")};
-
-        window->buildActions();
-        window->buildActions();
-
-        QVERIFY(oldBox.isNull());
-        QVERIFY(oldExit.isNull());
-        QCOMPARE(window->allActions().size(), actionCount);
-        for (const Expected &e : expectedActions)
-            QCOMPARE(window->findChildren<QAction *>(QLatin1String(e.name)).size(), 1);
+        for (QAction *a : onBar) {
+            if (qobject_cast<QWidgetAction *>(a) || a->isSeparator())
+                continue;
+            QVERIFY2(!a->icon().pixmap(bar->iconSize()).isNull(), qPrintable(describe(a)));
+        }
+        // Rebuilding leaves one of each behind, not one per build.
+        QSet<QString> names;
+        for (QAction *a : window->findChildren<QAction *>()) {
+            if (a->objectName().isEmpty())
+                continue;
+            QVERIFY2(!names.contains(a->objectName()), qPrintable(describe(a)));
+            names.insert(a->objectName());
+        }
         QCOMPARE(window->findChildren<QComboBox *>(QStringLiteral("findBox")).size(), 1);
-        QCOMPARE(window->findChildren<QComboBox *>(QStringLiteral("findBox")).first(), window->findBox());
-        QCOMPARE(window->findBox()->currentText(), QStringLiteral("after"));
-        QCOMPARE(window->findBox()->count(), 1);
+    }
 
-        QMenuBar *menuBar = window->formObject().menuBar;
-        QCOMPARE(menuBar->actions().size(), 5);
-        QCOMPARE(menuBar->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly).size(), 5);
-        QToolBar *bar = window->formObject().mainToolBar;
-        QCOMPARE(bar->actions().size(), 24);
-        QCOMPARE(bar->findChildren<QWidgetAction *>().size(), 1);
-        QCOMPARE(bar->findChildren<QComboBox *>().size(), 1);
+    // One key, one meaning: the commands' shortcuts, the function keys,
+    // buttons' access keys and the menu bar's Alt+letters all share the
+    // window, so no key sequence may belong to two of them.
+    void shortcutsAreUnique_data() { addBuiltColumn(); }
 
-        window->refreshActionStates(true);
-        QVERIFY(act(1)->isEnabled());
-        QVERIFY(window->findBox()->isEnabled());
+    void shortcutsAreUnique()
+    {
+        QFETCH(bool, rebuilt);
+        rebuildIf(rebuilt);
+
+        QMultiHash<QKeySequence, QString> owners;
+        for (QAction *a : window->findChildren<QAction *>()) {
+            for (const QKeySequence &keys : a->shortcuts())
+                owners.insert(keys, describe(a));
+        }
+        for (QShortcut *s : window->findChildren<QShortcut *>())
+            owners.insert(s->key(), describe(s));
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+            if (!b->shortcut().isEmpty())
+                owners.insert(b->shortcut(), describe(b));
+        }
+        for (QAction *title : window->formObject().menuBar->actions()) {
+            const QKeySequence keys = QKeySequence::mnemonic(title->text());
+            if (!keys.isEmpty())
+                owners.insert(keys, describe(title));
+        }
+        QVERIFY(owners.size() > 40);   // the keys were found at all
+        QStringList clashes;
+        for (const QKeySequence &keys : owners.uniqueKeys()) {
+            if (owners.count(keys) > 1)
+                clashes << keys.toString() + QStringLiteral(": ") + owners.values(keys).join(QStringLiteral(", "));
+        }
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
+    }
+
+    // Within one open menu a letter chooses one entry; a shared letter only
+    // moves between its entries.
+    void menuAccessKeysAreUnique_data()
+    {
+        QTest::addColumn<QString>("menuName");
+        for (const char *name : {"menuFile", "menuEdit", "menuConvert", "menuTool", "menuHelp"})
+            QTest::newRow(name) << name;
+    }
+
+    void menuAccessKeysAreUnique()
+    {
+        QFETCH(QString, menuName);
+        auto *menu = window->formObject().menuBar->findChild<QMenu *>(menuName);
+        QVERIFY(menu);
+        QMultiHash<QKeySequence, QString> entries;
+        for (QAction *a : menu->actions()) {
+            const QKeySequence keys = QKeySequence::mnemonic(a->text());
+            if (!keys.isEmpty())
+                entries.insert(keys, a->text());
+        }
+        QStringList shared;
+        for (const QKeySequence &keys : entries.uniqueKeys()) {
+            if (entries.count(keys) > 1)
+                shared << entries.values(keys).join(QStringLiteral(" / "));
+        }
+        QEXPECT_FAIL("menuEdit", "paste and find upwards share P", Continue);
+        QVERIFY2(shared.isEmpty(), qPrintable(shared.join(QLatin1Char('\n'))));
+    }
+
+    // Which commands are offered where the user is. Help and the other
+    // program are checked here only: running them leaves the test.
+    void enabledWhereUseful_data()
+    {
+        QTest::addColumn<Place>("place");
+        QTest::addColumn<bool>("grepView");
+        QTest::addColumn<QString>("on");
+        QTest::addColumn<QString>("off");
+
+        const QString changing = QStringLiteral("actPaste actCut actReplace actSave actSaveAs actUpper actLower "
+                                                "actHanToZen actZenToHan actHiragana actKatakana actKataZen actKataHan");
+        QTest::newRow("pattern") << Place::Pattern << false
+                                 << "actHelp actOtherGrep actGrep actFind actNew actOpen " + changing << "actUngrep";
+        QTest::newRow("pattern in grep view") << Place::Pattern << true << "actUngrep actOtherGrep" << "actGrep";
+        QTest::newRow("preview") << Place::Preview << false << "actHelp actOtherGrep actGrep " + changing << "actUngrep";
+        QTest::newRow("read-only preview") << Place::ReadOnly << false
+                                           << "actHelp actOtherGrep actGrep actFind actCopy actBoxSelect" << changing;
+        QTest::newRow("results") << Place::Results << false << "actHelp actFind actCopy actExit"
+                                 << "actNew actOpen actOtherGrep actGrep actUngrep actSelectAll " + changing;
+        QTest::newRow("group edit") << Place::Group << false << "actHelp actUndo actRedo actInsertWord actExit"
+                                    << "actOtherGrep actGrep actUngrep actProperty actOption actFindNext actFindPrev "
+                                       "actFind actTop actBottom actJumpLine "
+                                           + changing;
+    }
+
+    void enabledWhereUseful()
+    {
+        QFETCH(Place, place);
+        QFETCH(bool, grepView);
+        QFETCH(QString, on);
+        QFETCH(QString, off);
+
+        if (grepView) {
+            QCOMPARE(choose(place, {QStringLiteral("actGrep")}, QStringLiteral("a key\nb|"), QString(), QStringLiteral("key")),
+                     QStringLiteral("|a key\nb; grep=0; findDialog"));
+            // Back from the dialog, the user clicks into the filtered document.
+            QApplication::setActiveWindow(window.get());
+            QVERIFY(QTest::qWaitForWindowActive(window.get()));
+            window->documentEditor()->setFocus();
+            QTRY_VERIFY(window->documentEditor()->hasFocus());
+        } else {
+            QVERIFY(prepare(*window, place, QStringLiteral("a|b"), true));
+        }
+        for (const QString &name : on.split(QLatin1Char(' '))) {
+            QVERIFY2(command(name), qPrintable(name));
+            QVERIFY2(command(name)->isEnabled(), qPrintable(name));
+        }
+        for (const QString &name : off.split(QLatin1Char(' '))) {
+            QVERIFY2(command(name), qPrintable(name));
+            QVERIFY2(!command(name)->isEnabled(), qPrintable(name));
+        }
+        QCOMPARE(window->findBox()->isEnabled(), place != Place::Group);
     }
 };
 

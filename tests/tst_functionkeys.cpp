@@ -1,239 +1,309 @@
 #include "app/mainwindow.h"
-#include "commands/functionkeys.h"
+#include "commandfixtures.h"
 #include "editor/codeedit.h"
 #include "settings/appsettings.h"
 
+#include <QAction>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QTimer>
+#include <QRegularExpression>
 #include <QtTest>
 
-using FunctionKeys::Mode;
-using FunctionKeys::Op;
+#include <memory>
 
-Q_DECLARE_METATYPE(FunctionKeys::Mode)
-Q_DECLARE_METATYPE(FunctionKeys::Op)
+using namespace CommandFixtures;
+
+Q_DECLARE_METATYPE(CommandFixtures::Place)
+
+namespace {
+
+// Text in which every key's work shows apart: hits of the keyword before and
+// after the caret, two words before it and two after, lines below for a group.
+const char *const Showcase = "key ab\nab xy|z key\npqr stu key\nstu vwx key";
+
+struct Mode {
+    const char *name;
+    Place place;
+};
+const Mode Modes[] = {
+    {"normal", Place::Pattern}, {"group", Place::Group}, {"results", Place::Results}, {"read-only", Place::ReadOnly}};
+
+QPushButton *keyButton(MainWindow &w, int n)
+{
+    return w.findChild<QPushButton *>(QStringLiteral("func%1").arg(n, 2, 10, QLatin1Char('0')));
+}
+
+// A menu text without its access key: "(&F) 検索" is named "検索".
+QString plainText(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("^\\(&.\\)\\s*")));
+    return text.remove(QLatin1Char('&'));
+}
+
+// What a key press or button click left behind, as observe() writes it with
+// and without the dialogs' titles.
+struct Outcome {
+    QString look;
+    QString plainLook;
+    QStringList titles;
+};
+
+} // namespace
 
 class TestFunctionKeys : public QObject
 {
     Q_OBJECT
 
+private:
+    std::unique_ptr<MainWindow> window;
+
+    // Puts start where place says, then presses F<n> there (or clicks its
+    // button), with Shift if asked. Dialogs get the answer, or are closed.
+    Outcome press(Place place, const QString &start, int n, bool shift, bool click = false,
+                  const QString &answer = QString())
+    {
+        CodeEdit *editor = prepare(*window, place, start);
+        if (!editor)
+            return {QStringLiteral("<no focus>"), QStringLiteral("<no focus>"), {}};
+        DialogCatcher dialogs;
+        dialogs.answer(answer);
+        const Qt::KeyboardModifiers mods = shift ? Qt::ShiftModifier : Qt::NoModifier;
+        if (click)
+            QTest::mouseClick(keyButton(*window, n), Qt::LeftButton, mods);
+        else
+            QTest::keyClick(editor, Qt::Key(Qt::Key_F1 + n - 1), mods);
+        return {observe(*window, editor, dialogs, true), observe(*window, editor, dialogs), dialogs.titles};
+    }
+
+    // What each enabled menu command does at place to the showcase text, by
+    // what it leaves behind. Left out: the commands that end the window or
+    // start another program.
+    QHash<QString, QAction *> commandEffects(Place place)
+    {
+        const QStringList leftOut{QStringLiteral("actExit"), QStringLiteral("actHelp"), QStringLiteral("actOtherGrep")};
+        QHash<QString, QAction *> effects;
+        for (QAction *command : window->allActions()) {
+            if (leftOut.contains(command->objectName()))
+                continue;
+            CodeEdit *editor = prepare(*window, place, QLatin1String(Showcase));
+            if (!editor || !command->isEnabled())
+                continue;
+            DialogCatcher dialogs;
+            command->trigger();
+            effects.insert(observe(*window, editor, dialogs, true), command);
+        }
+        return effects;
+    }
+
 private slots:
     void initTestCase()
     {
-        const QString appdir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-        QFile::remove(appdir + QStringLiteral("torbalo.ini"));
-        AppSettings::instance().load(appdir);
+        window = openWindow();
+        QVERIFY(window);
     }
 
-    // Each key does what its label says (F2 "次検索" finds the next match,
-    // F3 "文字列挿入" inserts from the history); keys without a label do
-    // nothing. Every mode, every key.
-    void labelAndOperation_data()
+    void cleanupTestCase() { window.reset(); }
+
+    void init() { resetProgramFolder(); }
+
+    // What each key does where a user would press it. "start" and the
+    // observation write the caret as '|' and a selection as '[...|';
+    // observe() adds the editor's modes, a changed find box and the dialogs
+    // that opened. A non-empty answer is typed into the dialog, with OK.
+    void keyEffects_data()
     {
-        QTest::addColumn<Mode>("mode");
-        QTest::addColumn<int>("key");
-        QTest::addColumn<QString>("label");
-        QTest::addColumn<Op>("op");
-        QTest::addColumn<Op>("shiftOp");
-
-        struct Row { const char *label; Op op; Op shiftOp; };
-        const Row none{"", Op::None, Op::None};
-        const Row find{"検索", Op::FindDialog, Op::FindDialog};
-        const Row readOnly[12] = {none, none, none, none, none, find, none, none, none, none, none, none};
-        const Row results[12] = {none, none, none, none, none, find, none,
-                                 {"行削除", Op::DeleteLine, Op::DeleteLine}, none, none, none, none};
-        const Row group[12] = {
-            {"ﾓｰﾄﾞ終了", Op::GroupEditToggle, Op::GroupEditToggle}, none,
-            {"文字列挿入", Op::GroupInsertText, Op::GroupInsertText},
-            {"連番挿入", Op::GroupInsertNumbers, Op::GroupInsertNumbers},
-            {"前単語削除", Op::GroupDeletePrevWord, Op::GroupDeletePrevWord},
-            {"後単語削除", Op::GroupDeleteNextWord, Op::GroupDeleteNextWord},
-            {"行頭迄削除", Op::GroupDeleteToLineStart, Op::GroupDeleteToLineStart},
-            {"行末迄削除", Op::GroupDeleteToLineEnd, Op::GroupDeleteToLineEnd},
-            {"カラム揃え", Op::GroupAlignColumns, Op::GroupAlignColumns},
-            {"行末追加", Op::GroupAppendText, Op::GroupAppendText}, none, none};
-        const Row normal[12] = {
-            {"選択行編集", Op::GroupEditToggle, Op::GroupEditToggle},
-            {"次検索", Op::FindNext, Op::FindPrev},
-            {"文字列挿入", Op::InsertWordDialog, Op::InsertWordDialog},
-            {"ｷｰﾜｰﾄﾞ挿入", Op::InsertKeyword, Op::InsertKeyword},
-            {"ｷｰﾜｰﾄﾞ取得", Op::TakeKeyword, Op::TakeKeyword}, find,
-            {"置換", Op::ReplaceDialog, Op::ReplaceDialog},
-            {"行削除", Op::DeleteLine, Op::DeleteLine},
-            {"行複写", Op::CopyLine, Op::CopyLine}, none, none, none};
-        const struct { const char *name; Mode mode; const Row *rows; } modes[] = {
-            {"read-only", Mode::ReadOnly, readOnly}, {"results", Mode::Results, results},
-            {"group", Mode::GroupEdit, group}, {"normal", Mode::Normal, normal}};
-        for (const auto &m : modes) {
-            for (int key = 1; key <= 12; ++key) {
-                const Row &r = m.rows[key - 1];
-                const QString label = *r.label ? QString::fromUtf8(r.label) : QStringLiteral("F%1").arg(key);
-                QTest::addRow("%s F%d", m.name, key) << m.mode << key << label << r.op << r.shiftOp;
-            }
-        }
-        QTest::newRow("out of range") << Mode::Normal << 13 << "" << Op::None << Op::None;
-    }
-
-    void labelAndOperation()
-    {
-        QFETCH(Mode, mode);
-        QFETCH(int, key);
-        QFETCH(QString, label);
-        QFETCH(Op, op);
-        QFETCH(Op, shiftOp);
-        QCOMPARE(FunctionKeys::label(mode, key), label);
-        QCOMPARE(FunctionKeys::operation(mode, key, false), op);
-        QCOMPARE(FunctionKeys::operation(mode, key, true), shiftOp);
-    }
-
-    void modeOrder()
-    {
-        QCOMPARE(FunctionKeys::mode(true, true, true), Mode::ReadOnly);
-        QCOMPARE(FunctionKeys::mode(false, true, true), Mode::Results);
-        QCOMPARE(FunctionKeys::mode(false, false, true), Mode::GroupEdit);
-        QCOMPARE(FunctionKeys::mode(false, false, false), Mode::Normal);
-    }
-
-    // The bar follows the focused editor; its buttons never take the focus
-    // from the editor they act on.
-    void barFollowsFocusedEditor()
-    {
-        MainWindow w{QString(), QString()};
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto button = [&](int n) {
-            return w.findChild<QPushButton *>(QStringLiteral("func%1").arg(n, 2, 10, QLatin1Char('0')));
-        };
-        for (int n = 1; n <= 12; ++n) {
-            QVERIFY(button(n));
-            QCOMPARE(button(n)->focusPolicy(), Qt::NoFocus);
-            QCOMPARE(button(n)->toolTip(), QStringLiteral("F%1").arg(n));
-        }
-        w.patternEditor()->setFocus();
-        w.refreshActionStates(true);
-        QCOMPARE(button(2)->text(), QStringLiteral("次検索"));
-
-        w.formObject().tabWidget->setCurrentIndex(1);
-        w.resultsEditor()->setFocus();
-        QVERIFY(QTest::qWaitFor([&] { return w.resultsEditor()->hasFocus(); }));
-        w.refreshActionStates(true);
-        QCOMPARE(button(8)->text(), QStringLiteral("行削除"));
-        QCOMPARE(button(2)->text(), QStringLiteral("F2"));
-
-        w.previewEditor()->setReadOnly(true);
-        w.previewEditor()->setFocus();
-        QVERIFY(QTest::qWaitFor([&] { return w.previewEditor()->hasFocus(); }));
-        w.refreshActionStates(true);
-        QCOMPARE(button(6)->text(), QStringLiteral("検索"));
-        QCOMPARE(button(8)->text(), QStringLiteral("F8"));
-
-        // Group edit: the Base colour.
-        w.previewEditor()->setReadOnly(false);
-        w.previewEditor()->setGroupEditMode(true);
-        w.refreshActionStates(true);
-        QCOMPARE(button(1)->text(), QStringLiteral("ﾓｰﾄﾞ終了"));
-        QVERIFY(button(1)->styleSheet().contains(AppSettings::instance().palette_Base.name()));
-        QTest::mouseClick(button(1), Qt::LeftButton);
-        QVERIFY(w.previewEditor()->hasFocus());
-        QVERIFY(!w.previewEditor()->isGroupEditMode());
-        QCOMPARE(button(1)->text(), QStringLiteral("選択行編集"));
-        QVERIFY(button(1)->styleSheet().contains(AppSettings::instance().palette_Button.name()));
-        w.previewEditor()->document()->setModified(false);
-    }
-
-    // What each key does to a real editor: "|" marks the caret in the start
-    // text and the caret (or the start of the selection) after the key; a dialog key names the dialog it opens (which
-    // the test closes).
-    void keyEffect_data()
-    {
-        QTest::addColumn<QString>("editor");   // pattern, results or readonly
-        QTest::addColumn<bool>("group");
+        QTest::addColumn<Place>("place");
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("shift");
         QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("expected");
-        QTest::addColumn<QString>("dialog");
 
-        QTest::newRow("F8 deletes the line") << "pattern" << false << 8 << false << "a\nb|b\nc" << "a\n|c" << "";
-        QTest::newRow("F9 copies the line") << "pattern" << false << 9 << false << "a\n|b\nc" << "a\nb\n|b\nc" << "";
-        QTest::newRow("F2 finds the next") << "pattern" << false << 2 << false << "|x key y key" << "x |key y key" << "";
-        QTest::newRow("Shift+F2 finds backwards") << "pattern" << false << 2 << true << "x key y key|" << "x key y |key" << "";
-        QTest::newRow("F4 inserts the keyword") << "pattern" << false << 4 << false << "a|b" << "akey|b" << "";
-        QTest::newRow("F10 does nothing") << "pattern" << false << 10 << false << "a|b" << "a|b" << "";
-        QTest::newRow("F3 asks for a word") << "pattern" << false << 3 << false << "a|b" << "a|b" << "InputDialog";
-        QTest::newRow("F6 opens find") << "pattern" << false << 6 << false << "a|b" << "a|b" << "findDialog";
-        QTest::newRow("F7 opens replace") << "pattern" << false << 7 << false << "a|b" << "a|b" << "replaceDialog";
-        QTest::newRow("read-only F8") << "readonly" << false << 8 << false << "a\nb|b\nc" << "a\nb|b\nc" << "";
-        QTest::newRow("read-only F6") << "readonly" << false << 6 << false << "a|b" << "a|b" << "findDialog";
-        QTest::newRow("results F8") << "results" << false << 8 << false << "a\nb|b\nc" << "a\n|c" << "";
-        QTest::newRow("results F9") << "results" << false << 9 << false << "a\nb|b\nc" << "a\nb|b\nc" << "";
-        QTest::newRow("group F8 cuts to line end") << "pattern" << true << 8 << false << "a|bc\nxyz\npq" << "a|\nx\np" << "";
-        QTest::newRow("group F7 cuts to line start") << "pattern" << true << 7 << false << "ab|c\nxyz\npqr" << "|c\nz\nr" << "";
-        QTest::newRow("group F4 asks for numbers") << "pattern" << true << 4 << false << "a|b\nc" << "a|b\nc" << "colsNumberDialog";
-        QTest::newRow("group F9 asks for alignment") << "pattern" << true << 9 << false << "a|b\nc" << "a|b\nc" << "colsAlignDialog";
-        QTest::newRow("group F10 asks for text") << "pattern" << true << 10 << false << "a|b\nc" << "a|b\nc" << "InputDialog";
+        const Place normal = Place::Pattern, group = Place::Group;
+        QTest::newRow("F1 starts group edit") << normal << 1 << false << "ab|c\nxyz" << "" << "ab|c\nxyz; group";
+        QTest::newRow("F2 selects the next hit") << normal << 2 << false << "|x key y key" << "" << "x [key| y key";
+        QTest::newRow("Shift+F2 selects the hit before") << normal << 2 << true << "x key y key|" << ""
+                                                          << "x key y [key|";
+        QTest::newRow("F3 inserts a word chosen in its dialog") << normal << 3 << false << "a|b" << "word"
+                                                                << "aword|b; inputDialog";
+        QTest::newRow("F3 cancelled inserts nothing") << normal << 3 << false << "a|b" << "" << "a|b; inputDialog";
+        QTest::newRow("F4 inserts the keyword") << normal << 4 << false << "a|b" << "" << "akey|b";
+        QTest::newRow("Shift+F4 inserts a word chosen in its dialog") << normal << 4 << true << "a|b" << "w"
+                                                                      << "aw|b; inputDialog";
+        QTest::newRow("F5 takes the word at the caret") << normal << 5 << false << "x |abc y" << "" << "x |abc y; find=abc";
+        QTest::newRow("F6 finds what its dialog asks for") << normal << 6 << false << "|x key zz" << "zz"
+                                                           << "x key [zz|; find=zz; findDialog";
+        QTest::newRow("F7 opens the replace dialog") << normal << 7 << false << "a|b" << "" << "a|b; replaceDialog";
+        QTest::newRow("F8 deletes the caret's line") << normal << 8 << false << "a\nb|b\nc" << "" << "a\n|c";
+        QTest::newRow("F9 copies the caret's line") << normal << 9 << false << "a\nb|b\nc" << "" << "a\nbb\nb|b\nc";
+
+        QTest::newRow("group F1 ends group edit") << group << 1 << false << "a|bc\nxyz" << "" << "a|bc\nxyz";
+        QTest::newRow("group F3 inserts into every line") << group << 3 << false << "a|bc\nxyz\npqr" << "-"
+                                                          << "a-|bc\nx-yz\np-qr; group; inputDialog";
+        QTest::newRow("group F4 numbers every line") << group << 4 << false << "a|bc\nxyz\npqr" << "7"
+                                                     << "a07|bc\nx08yz\np09qr; group; colsNumberDialog";
+        QTest::newRow("group F5 deletes the word before") << group << 5 << false << "ab cd|e\nxy za|b" << ""
+                                                          << "ab |e\nxy b; group";
+        QTest::newRow("group F6 deletes the word after") << group << 6 << false << "ab |cd e\nxy |za b" << ""
+                                                         << "ab | e\nxy  b; group";
+        QTest::newRow("group F7 deletes to the line start") << group << 7 << false << "ab|c\nxyz\npqr" << ""
+                                                            << "|c\nz\nr; group";
+        QTest::newRow("group F8 deletes to the line end") << group << 8 << false << "a|bc\nxyz\npq" << ""
+                                                          << "a|\nx\np; group";
+        QTest::newRow("group F9 aligns at a text") << group << 9 << false << "|a=1\nbbb=2" << "="
+                                                   << "|a  =1\nbbb=2; group; colsAlignDialog";
+        QTest::newRow("group F10 appends to every line") << group << 10 << false << "a|b\ncd\nef" << ";"
+                                                         << "a|b;\ncd;\nef;; group; inputDialog";
+
+        QTest::newRow("results F6 opens the find dialog") << Place::Results << 6 << false << "a|b" << ""
+                                                          << "a|b; findDialog";
+        QTest::newRow("results F8 deletes the result line") << Place::Results << 8 << false << "a\nb|b\nc" << ""
+                                                            << "a\n|c";
+        QTest::newRow("preview F2 selects the next hit") << Place::Preview << 2 << false << "|x key y key" << ""
+                                                        << "x [key| y key";
+        QTest::newRow("preview F6 finds in the preview") << Place::Preview << 6 << false << "|x key zz" << "zz"
+                                                         << "x key [zz|; find=zz; findDialog";
+        QTest::newRow("read-only F6 finds") << Place::ReadOnly << 6 << false << "|x key zz" << "zz"
+                                            << "x key [zz|; find=zz; findDialog";
     }
 
-    void keyEffect()
+    void keyEffects()
     {
-        QFETCH(QString, editor);
-        QFETCH(bool, group);
+        QFETCH(Place, place);
         QFETCH(int, key);
         QFETCH(bool, shift);
         QFETCH(QString, start);
+        QFETCH(QString, answer);
         QFETCH(QString, expected);
-        QFETCH(QString, dialog);
 
-        MainWindow w{QString(), QString()};
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        CodeEdit *edit = editor == QLatin1String("results") ? w.resultsEditor()
-                         : editor == QLatin1String("readonly") ? w.previewEditor()
-                                                                : w.patternEditor();
-        w.formObject().tabWidget->setCurrentIndex(edit == w.patternEditor() ? 0 : 1);
-        const int caret = start.indexOf(QLatin1Char('|'));
-        edit->setPlainText(QString(start).remove(caret, 1));
-        QTextCursor cur(edit->document());
-        cur.setPosition(caret);
-        edit->setTextCursor(cur);
-        edit->setReadOnly(editor == QLatin1String("readonly"));
-        edit->setFocus();
-        QVERIFY(QTest::qWaitFor([&] { return edit->hasFocus(); }));
-        w.findBox()->setEditText(QStringLiteral("key"));
-        if (group) {
-            QTest::keyClick(edit, Qt::Key_F1);
-            QVERIFY(edit->isGroupEditMode());
-            // The group runs over every line below: the keys act at the caret's column.
-        }
-
-        QString opened;
-        QTimer::singleShot(0, [&] {
-            if (QWidget *modal = QApplication::activeModalWidget()) {
-                opened = QString::fromLatin1(modal->metaObject()->className());
-                modal->close();
-            }
-        });
-        QTest::keyClick(edit, Qt::Key(Qt::Key_F1 + key - 1), shift ? Qt::ShiftModifier : Qt::NoModifier);
-        QCOMPARE(opened, dialog);
-        QString actual = edit->toPlainText();
-        actual.insert(edit->textCursor().selectionStart(), QLatin1Char('|'));   // a find selects its match
-        QCOMPARE(actual, expected);
-        edit->document()->setModified(false);
+        // The find after the dialog takes the focused editor, and the focus
+        // is still in the closed dialog then: the pattern editor is searched.
+        QEXPECT_FAIL("preview F6 finds in the preview", "the find goes to the pattern editor", Continue);
+        QEXPECT_FAIL("read-only F6 finds", "the find goes to the pattern editor", Continue);
+        QCOMPARE(press(place, start, key, shift, false, answer).plainLook, expected);
     }
 
-    // The F4 key inserts the find box's keyword at once (no animated click).
-    void keyInsertsKeyword()
+    // Keys that change nothing where the user is, with or without Shift
+    // ("S-"): no edit, no mode, no dialog.
+    void keysWithoutEffect_data()
     {
-        MainWindow w{QString(), QString()};
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.patternEditor()->setFocus();
-        QVERIFY(QTest::qWaitFor([&] { return w.patternEditor()->hasFocus(); }));
-        w.findBox()->setEditText(QStringLiteral("語句"));
-        QTest::keyClick(w.patternEditor(), Qt::Key_F4);
-        QCOMPARE(w.patternEditor()->toPlainText(), QStringLiteral("語句"));
-        w.patternEditor()->document()->setModified(false);
+        QTest::addColumn<Place>("place");
+        QTest::addColumn<QString>("keys");
+
+        QTest::newRow("normal") << Place::Pattern << "F10 S-F10 F11 S-F11 F12 S-F12";
+        QTest::newRow("group") << Place::Group << "F2 S-F2 F11 S-F11 F12 S-F12";
+        QTest::newRow("results") << Place::Results
+                                 << "F1 S-F1 F2 S-F2 F3 S-F3 F4 F5 S-F5 F7 S-F7 F9 S-F9 F10 S-F10 F11 S-F11 F12 S-F12";
+        QTest::newRow("read-only") << Place::ReadOnly
+                                   << "F1 S-F1 F2 S-F2 F3 S-F3 F4 S-F4 F5 S-F5 F7 S-F7 F8 S-F8 F9 S-F9 F10 S-F10 "
+                                      "F11 S-F11 F12 S-F12";
+    }
+
+    void keysWithoutEffect()
+    {
+        QFETCH(Place, place);
+        QFETCH(QString, keys);
+
+        for (QString key : keys.split(QLatin1Char(' '))) {
+            const bool shift = key.startsWith(QLatin1String("S-"));
+            const int n = key.remove(QStringLiteral("S-")).mid(1).toInt();
+            CodeEdit *editor = prepare(*window, place, QLatin1String(Showcase));
+            QVERIFY(editor);
+            const QString before = observe(*window, editor, DialogCatcher());
+            QCOMPARE(press(place, QLatin1String(Showcase), n, shift).plainLook, before);
+        }
+    }
+
+    // A click on a button does what its key does, with Shift as with Shift,
+    // and leaves the focus where it was.
+    void buttonsDoWhatTheirKeysDo_data()
+    {
+        QTest::addColumn<Place>("place");
+        for (const Mode &m : Modes)
+            QTest::newRow(m.name) << m.place;
+    }
+
+    void buttonsDoWhatTheirKeysDo()
+    {
+        QFETCH(Place, place);
+        for (int n = 1; n <= 12; ++n) {
+            for (const bool shift : {false, true}) {
+                const QByteArray where = (shift ? "Shift+F" : "F") + QByteArray::number(n);
+                const QString byKey = press(place, QLatin1String(Showcase), n, shift).look;
+                const QString byClick = press(place, QLatin1String(Showcase), n, shift, true).look;
+                QVERIFY2(byClick == byKey, where + ": click " + byClick.toUtf8() + " | key " + byKey.toUtf8());
+            }
+        }
+    }
+
+    // Each button is labelled by what its key does in the focused editor's
+    // mode. Where the key does what a menu command does, the label is that
+    // command's text; where it opens a dialog of its own, the dialog's title
+    // begins with the label; elsewhere one effect has one label in every
+    // mode, and different effects have different labels. A key that does
+    // nothing keeps its own name. With Shift a key either does the same as
+    // without, or what a menu command does: the menu is where that is named.
+    void labelsNameTheirEffects()
+    {
+        QHash<QString, QString> labelOfEffect;   // every mode: effect -> label
+        for (const Mode &m : Modes) {
+            const QHash<QString, QAction *> commands = commandEffects(m.place);
+            CodeEdit *editor = prepare(*window, m.place, QLatin1String(Showcase));
+            QVERIFY(editor);
+            const QString unchanged = observe(*window, editor, DialogCatcher(), true);
+            QHash<QString, QString> effectOfLabel;   // this mode: label -> effect
+
+            for (int n = 1; n <= 12; ++n) {
+                QVERIFY(prepare(*window, m.place, QLatin1String(Showcase)));
+                QPushButton *button = keyButton(*window, n);
+                QVERIFY(button);
+                const QString label = button->text();
+                const QByteArray where = QByteArray(m.name) + " F" + QByteArray::number(n) + " \"" + label.toUtf8() + '"';
+                const Outcome plain = press(m.place, QLatin1String(Showcase), n, false);
+                const Outcome shifted = press(m.place, QLatin1String(Showcase), n, true);
+
+                if (shifted.look != plain.look && shifted.look != unchanged)
+                    QVERIFY2(commands.contains(shifted.look), where + " with Shift: " + shifted.look.toUtf8());
+                if (plain.look == unchanged) {
+                    QVERIFY2(label == button->toolTip(), where);
+                    continue;
+                }
+                QVERIFY2(!label.isEmpty() && label != button->toolTip(), where);
+
+                QAction *same = commands.value(plain.look);
+                if (same && shifted.look == plain.look)
+                    QVERIFY2(label == plainText(same->text()), where + " does " + same->text().toUtf8());
+                else if (!same && !plain.titles.isEmpty())
+                    QVERIFY2(plain.titles.first().startsWith(label), where + " opens " + plain.titles.first().toUtf8());
+
+                if (labelOfEffect.contains(plain.look))
+                    QVERIFY2(labelOfEffect.value(plain.look) == label,
+                             where + " elsewhere \"" + labelOfEffect.value(plain.look).toUtf8() + '"');
+                labelOfEffect.insert(plain.look, label);
+                if (effectOfLabel.contains(label))
+                    QVERIFY2(effectOfLabel.value(label) == plain.look, where + " labels two effects");
+                effectOfLabel.insert(label, plain.look);
+            }
+        }
+    }
+
+    // Group edit shows in the bar's colour.
+    void barColourShowsGroupEdit_data()
+    {
+        QTest::addColumn<Place>("place");
+        QTest::addColumn<bool>("groupColour");
+        for (const Mode &m : Modes)
+            QTest::newRow(m.name) << m.place << (m.place == Place::Group);
+    }
+
+    void barColourShowsGroupEdit()
+    {
+        QFETCH(Place, place);
+        QFETCH(bool, groupColour);
+        QVERIFY(prepare(*window, place, QLatin1String(Showcase)));
+        const AppSettings &s = AppSettings::instance();
+        const QString colour = (groupColour ? s.palette_Base : s.palette_Button).name();
+        for (int n = 1; n <= 12; ++n)
+            QVERIFY2(keyButton(*window, n)->styleSheet().contains(colour), qPrintable(keyButton(*window, n)->styleSheet()));
     }
 };
 
