@@ -186,7 +186,7 @@ private:
     bool takeDocument(CodeEdit *editor, const QString &path, const DocumentFile::ReadResult &read);
     void showDocumentProperties(CodeEdit *editor);
     // One find step in the focused editor, wrapping at the document's ends.
-    void findStep(bool backward);
+    void findStep(bool backward, CodeEdit *editor = nullptr);
     // Replaces before by after in editor, asking per match until the user
     // says all; returns how many were replaced.
     int replaceInEditor(CodeEdit *editor, const QString &before, const QString &after);

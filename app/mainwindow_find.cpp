@@ -42,9 +42,10 @@ QTextCursor cursorOver(QTextDocument *doc, const TextFinder::Match &m)
 
 } // namespace
 
-void MainWindow::findStep(bool backward)
+void MainWindow::findStep(bool backward, CodeEdit *editor)
 {
-    CodeEdit *editor = focusedEditor();
+    if (!editor)
+        editor = focusedEditor();
     const QString text = findCombo ? findCombo->currentText() : QString();
     if (text.isEmpty())
         return;
@@ -104,6 +105,8 @@ void MainWindow::findprev()
 
 void MainWindow::findDialogPopup()
 {
+    // Taken now: when the dialog has closed, the focus is not back yet.
+    CodeEdit *editor = focusedEditor();
     QString text;
     if (!findDialog::run(findDialog::Find, this, text) || text.isEmpty())
         return;
@@ -111,7 +114,7 @@ void MainWindow::findDialogPopup()
         findCombo->setEditText(text);
     // The options may have changed with the same text.
     lastSearched.clear();
-    findStep(false);
+    findStep(false, editor);
 }
 
 void MainWindow::replaceDialogPopup()

@@ -175,10 +175,6 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, expected);
 
-        // The find after the dialog takes the focused editor, and the focus
-        // is still in the closed dialog then: the pattern editor is searched.
-        QEXPECT_FAIL("preview F6 finds in the preview", "the find goes to the pattern editor", Continue);
-        QEXPECT_FAIL("read-only F6 finds", "the find goes to the pattern editor", Continue);
         QCOMPARE(press(place, start, key, shift, false, answer).plainLook, expected);
     }
 
