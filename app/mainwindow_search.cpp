@@ -45,6 +45,20 @@ const unsigned long kLogWaitMs = 100;
 // How long a stop waits for the engine before the window gives the search up.
 const int kStopGraceMs = 120;
 bool g_searchLeftRunning = false;
+
+// The relay goes only after its thread has ended: that thread may still
+// deliver queued signals to it. Its destructor waits for the engine.
+void deleteSearch(SignalSpool *spool, QThread *thread)
+{
+    if (thread) {
+        if (thread->isRunning()) {
+            thread->exit(0);
+            thread->wait();
+        }
+        delete thread;
+    }
+    delete spool;
+}
 const int kPathHistoryLimit = 50;
 
 } // namespace
@@ -457,18 +471,9 @@ void MainWindow::releaseSearch()
             QTimer::singleShot(0, this, [this, retired] { reapRetiredSearch(retired); });
         return;
     }
-    // The relay goes only after its thread has ended: that thread may still
-    // deliver queued signals to it. Its destructor waits for the engine.
-    if (workerThread) {
-        if (workerThread->isRunning()) {
-            workerThread->exit(0);
-            workerThread->wait();
-        }
-        delete workerThread;
-        workerThread = nullptr;
-    }
-    delete spool;
+    deleteSearch(spool, workerThread);
     spool = nullptr;
+    workerThread = nullptr;
 }
 
 // Drained at every tick, so that a search that leaves out thousands of
@@ -503,12 +508,7 @@ void MainWindow::reapRetiredSearch(SignalSpool *retired)
             return;
         QThread *thread = retiredSearches.at(i).second;
         retiredSearches.removeAt(i);
-        if (thread) {
-            thread->exit(0);
-            thread->wait();
-            delete thread;
-        }
-        delete retired;
+        deleteSearch(retired, thread);
         return;
     }
 }

@@ -27,13 +27,6 @@ void LanguageConfig::clear()
     names.clear();
 }
 
-QString LanguageConfig::listFolder() const
-{
-    if (!m_listFolder.isEmpty())
-        return m_listFolder;
-    return Platform::appFolders().data + QLatin1String("list/");
-}
-
 void LanguageConfig::setListFolder(const QString &folder)
 {
     m_listFolder = folder;

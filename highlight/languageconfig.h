@@ -39,9 +39,9 @@ public:
     // file cannot be opened).
     bool readLanguageFile(const QString &name);
 
-    // Folder holding the .lst files, "/"-terminated. Defaults to "list/" in
-    // the program folder; tests point it elsewhere.
-    QString listFolder() const;
+    // Folder holding the .lst files. Unset, each file is the user's copy in
+    // the settings folder or the shipped one (Platform::AppFolders::dataFile);
+    // tests and benchmarks point it elsewhere.
     void setListFolder(const QString &folder);
     // Drops every cached record.
     void clear();
