@@ -157,6 +157,7 @@ private:
     void startSearch();
     void parsePatterns();
     void appendResultLines(const QVector<QString> &lines);
+    int appendPendingResults(int maxLines);
     void writeSearchLog();
     void addUndoReplaceAction(QMenu *fileMenu);
     // Tells, in the status bar, of a replace run that did not finish.
@@ -244,7 +245,7 @@ private:
     // Stopped searches whose engine had not ended yet, with their threads.
     QVector<QPair<SignalSpool *, QThread *>> retiredSearches;
     QTimer *progressTimer = nullptr;
-    QVector<QString> resultbuf;
+    QString pendingText;   // appendPendingResults' buffer, its memory kept
 
     QString prevfile;
     QString prevline;

@@ -32,8 +32,9 @@ namespace {
 const int kTickMs = 150;
 // Lines found meanwhile are added in chunks for as long as one frame
 // allows, then the events run: a fixed few per tick made a large result
-// take many times the search's own time.
-const int kLinesPerChunk = 50;
+// take many times the search's own time. A chunk is one change of the view,
+// which costs about as much as laying out a thousand short lines.
+const int kLinesPerChunk = 2000;
 const int kFrameMs = 16;
 // Lines the relay holds for the window: beyond them the search waits for the
 // window, so a result far larger than the window can show does not pile up.
@@ -90,7 +91,6 @@ void MainWindow::parsePatterns()
 void MainWindow::startSearch()
 {
     AppSettings &s = AppSettings::instance();
-    resultbuf.clear();
     previewflg = false;
     replaceflg = false;
     runflg = true;
@@ -249,19 +249,38 @@ void MainWindow::drainResults()
     const bool blocked = resultsEdit->blockSignals(true);
     QElapsedTimer frame;
     frame.start();
-    do {
-        resultbuf.clear();
-        if (spool->takeResults(resultbuf, kLinesPerChunk) == 0)
-            break;
-        appendResultLines(resultbuf);
-    } while (!frame.hasExpired(kFrameMs) && !abortflg);
-    resultbuf.clear();
+    while (!abortflg && appendPendingResults(kLinesPerChunk) > 0 && !frame.hasExpired(kFrameMs)) {
+    }
     resultsEdit->blockSignals(blocked);
     stopWhenResultsFull();
-    if (!abortflg && !drainQueued && spool->pendingCount() > 0 && frame.hasExpired(kFrameMs)) {
+    if (!abortflg && !drainQueued && spool->pendingCount() > 0) {
         drainQueued = true;
         QTimer::singleShot(0, this, &MainWindow::drainResults);
     }
+}
+
+// Up to maxLines of the relay's lines, formatted straight into one text
+// and inserted at once: no string per line, and one change of the view.
+int MainWindow::appendPendingResults(int maxLines)
+{
+    pendingText.clear();
+    const int n = spool->waitForText(pendingText, 0, maxLines);
+    if (n == 0)
+        return 0;
+    pendingText.chop(1);   // each line came with its line feed
+    QTextCursor cur(resultsEdit->document());
+    cur.movePosition(QTextCursor::End);
+    cur.beginEditBlock();
+    if (!resultsEdit->document()->isEmpty()) {
+        cur.insertText(QStringLiteral("\n"));
+        if (searchLog)
+            searchLog->append(QStringLiteral("\n"));
+    }
+    cur.insertText(pendingText);
+    cur.endEditBlock();
+    if (searchLog)
+        searchLog->append(pendingText);
+    return n;
 }
 
 void MainWindow::stopWhenResultsFull()
@@ -299,7 +318,7 @@ void MainWindow::searchFinished(bool abort, QVector<int> vFindcnt)
         // Events every 30 ms rather than every chunk: each turn repaints the
         // view, which costs as much as appending a thousand lines.
         QElapsedTimer slice;
-        for (int i = 0; i < n; i += 1000) {
+        for (int i = 0; i < n;) {
             if (i == 0 || slice.hasExpired(30)) {
                 QCoreApplication::processEvents();
                 slice.start();
@@ -309,15 +328,15 @@ void MainWindow::searchFinished(bool abort, QVector<int> vFindcnt)
                 unshownLines = n - i;
                 break;
             }
-            const int end = qMin(n, i + 1000);
-            resultbuf.clear();
-            spool->takeResults(resultbuf, end - i);
-            appendResultLines(resultbuf);
+            const int taken = appendPendingResults(kLinesPerChunk);
+            if (taken == 0)
+                break;
+            i += taken;
             stopWhenResultsFull();
-            spoolBar->setValue(end);
-            spoolBar->setFormat(SearchProgress::spoolText(end));
+            spoolBar->setValue(i);
+            spoolBar->setFormat(SearchProgress::spoolText(i));
         }
-        resultbuf.clear();
+        pendingText = QString();
         spool->abortScan();
     }
 

@@ -660,7 +660,18 @@ void CodeEdit::focusOutEvent(QFocusEvent *e)
 
 void CodeEdit::resizeEvent(QResizeEvent *e)
 {
-    QPlainTextEdit::resizeEvent(e);
+    // A new width has the plain text layout give every block a layout object
+    // of its own, though without wrapping no line depends on the width: for
+    // a result of millions of lines that took seconds and gigabytes (the
+    // gutter widens at each tenfold line count). Then only the scroll bars
+    // follow the new size.
+    const int kRelayoutBlocks = 10000;
+    if (lineWrapMode() == NoWrap && e->oldSize().width() != e->size().width() && blockCount() > kRelayoutBlocks) {
+        QResizeEvent sameWidth(e->size(), QSize(e->size().width(), e->oldSize().height()));
+        QPlainTextEdit::resizeEvent(&sameWidth);
+    } else {
+        QPlainTextEdit::resizeEvent(e);
+    }
     // As wide as the margin the text keeps clear, which lags behind the digit
     // count while the results view appends with its signals blocked: a wider
     // gutter covered the first character of every line.

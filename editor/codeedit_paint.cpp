@@ -226,6 +226,10 @@ int CodeEdit::gutterWidth() const
 void CodeEdit::updateLineNumberAreaWidth(int)
 {
     const int width = gutterWidth();
+    // Called for every append to the results view: the margins are set only
+    // when the digit count changes, since each setting lays the view out.
+    if (width == viewportMargins().left() && lineNumberArea->width() == width)
+        return;
     setViewportMargins(width, 0, 0, 0);
     // The margin alone leaves the gutter at its old width until the next
     // resize: the tenth line's number would be cut.

@@ -253,6 +253,36 @@ private slots:
         QCOMPARE(e.viewport()->geometry().left(), e.contentsRect().left() + e.gutterWidth());
     }
 
+    // A large document skips the relayout a new width asks for (it gave every
+    // block a layout object: gigabytes for a result of millions of lines).
+    // The horizontal scroll bar must still reach a long line when the view
+    // narrows, and go when it widens again.
+    void largeDocumentFollowsWidth()
+    {
+        ProbeEdit e;
+        e.applyEditorStyle();
+        e.resize(1400, 300);
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        QString text = QStringLiteral("x").repeated(60);
+        for (int i = 0; i < 20000; ++i)
+            text += QStringLiteral("\nline");
+        e.setPlainText(text);
+        QCoreApplication::processEvents();
+        const int lineWidth = e.fontMetrics().horizontalAdvance(QStringLiteral("x").repeated(60));
+        QVERIFY(lineWidth < e.viewport()->width());
+        QCOMPARE(e.horizontalScrollBar()->maximum(), 0);
+
+        e.resize(200, 300);
+        QCoreApplication::processEvents();
+        QVERIFY(e.horizontalScrollBar()->maximum() >= lineWidth - e.viewport()->width());
+
+        e.resize(1400, 300);
+        QCoreApplication::processEvents();
+        QCOMPARE(e.horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(e.document()->blockCount(), 20001);
+    }
+
     // A new editor font from the option dialog left the gutter sized for
     // the old one.
     void gutterFollowsFont()
