@@ -124,6 +124,7 @@ int BlockSearcher::searchLinesFromBytes(FileSearch &file, const char *base, cons
 {
     using namespace LineFinder;
     QTextCodec *codec = TextEncoding::codecFor(file.m_encoding);
+    const bool asciiAsIs = TextEncoding::decodesAsciiAsIs(file.m_encoding);
     const QString &path = file.m_path;
     const char *from = base;       // a line start; nothing before it is left to match
     const char *counted = base;    // line k of the piece starts here
@@ -159,11 +160,18 @@ int BlockSearcher::searchLinesFromBytes(FileSearch &file, const char *base, cons
         // sequence before it turns out the same, and after the break before
         // it, so that only the file's own start is read as a byte order
         // mark. Both breaks are dropped again. A piece that does not start
-        // the file has the break before it in the bytes before base.
-        const char *decodeFrom = lineStart == base && atFileStart ? base : lineStart - 1;
-        QString line = codec->toUnicode(decodeFrom, int(next - decodeFrom));
-        if (decodeFrom != lineStart)
-            line.remove(0, 1);
+        // the file has the break before it in the bytes before base. A line
+        // that starts with an ASCII byte decodes the same without it.
+        // An ASCII line is widened into the buffer of the line before: a
+        // string made and freed per hit line cost more than the search.
+        QString &line = m_line;
+        if (!asciiAsIs || !TextEncoding::widenAscii(lineStart, next, line)) {
+            const char *decodeFrom = (lineStart == base && atFileStart) || uchar(*lineStart) < 0x80 ? lineStart
+                                                                                                  : lineStart - 1;
+            line = codec->toUnicode(decodeFrom, int(next - decodeFrom));
+            if (decodeFrom != lineStart)
+                line.remove(0, 1);
+        }
         while (!line.isEmpty() && isLineBreak(line.at(line.size() - 1).unicode()))
             line.chop(1);
         int hitPos = -1;
@@ -177,6 +185,8 @@ int BlockSearcher::searchLinesFromBytes(FileSearch &file, const char *base, cons
         }
         from = next;
     }
+    if (m_line.capacity() > 4096)
+        m_line = QString();   // a long line's memory is not kept
     return k - 1 + countLineBreaks(counted, end);
 }
 

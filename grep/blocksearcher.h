@@ -87,4 +87,5 @@ private:
     QVector<ByteLiteral> m_literals;
     bool m_sameInAsciiCompatible = false;   // see ByteLiterals::sameInAsciiCompatible()
     QString m_replaced;   // reused from line to line
+    QString m_line;       // a hit line's text, reused when it is ASCII
 };

@@ -168,7 +168,7 @@ void SignalSpool::scan(SearchRequest request)
     auto *engine = new TextGrepCore(m_mainWindow);
     // Direct: the slots run on the pool thread that emits (see the class comment).
     connect(engine, &TextGrepCore::progressFileReport, this, &SignalSpool::progressFileReport, Qt::DirectConnection);
-    connect(engine, &TextGrepCore::foundAt, this, &SignalSpool::showSearchResult, Qt::DirectConnection);
+    engine->setLineReceiver(this);   // each hit line without a signal
     connect(engine, &TextGrepCore::foundAtFile, this, &SignalSpool::showSearchResultFile, Qt::DirectConnection);
     connect(engine, &TextGrepCore::progressFileCount, this, &SignalSpool::onFileCount, Qt::DirectConnection);
     connect(engine, &TextGrepCore::progressFileAllCount, this, &SignalSpool::onFileAllCount, Qt::DirectConnection);
@@ -282,11 +282,11 @@ void SignalSpool::waitForRoom(int lines)
 // at StageLimit lines, when its first line is StageHoldMs old, when the
 // engine announces searched files (onSrchCount()) and when it emits
 // finished (flushStaged()).
-void SignalSpool::addPending(QString &&text, int lineno, int column, int index)
+void SignalSpool::addPending(const QString &text, int lineno, int column, int index)
 {
     if (m_staged.isEmpty())
         m_stagedSince.start();
-    m_staged.add(std::move(text), lineno, column, index);
+    m_staged.add(text, lineno, column, index);
     const int stageCap = m_resultLimit > 0 ? qMin(StageLimit, qMax(1, m_resultLimit / 2)) : StageLimit;
     // The clock is read every 16th line only: a read per line is measurable.
     if (m_staged.size() >= stageCap || ((m_staged.size() & 15) == 1 && m_stagedSince.elapsed() >= StageHoldMs))
@@ -315,13 +315,13 @@ void SignalSpool::flushStaged()
 void SignalSpool::showSearchResultFile(QString filename)
 {
     m_hitFileCount.fetch_add(1, std::memory_order_relaxed);
-    addPending(std::move(filename), 0, 0, -1);
+    addPending(filename, 0, 0, -1);
 }
 
-void SignalSpool::showSearchResult(int index, QString filename, int findline, int column, QString k_linebuf)
+void SignalSpool::showSearchResult(int index, const QString &filename, int findline, int column, const QString &k_linebuf)
 {
     Q_UNUSED(filename);
     if (index == int(ReportKind::Hit))
         m_hitLineCount.fetch_add(1, std::memory_order_relaxed);
-    addPending(std::move(k_linebuf), findline, column, index);
+    addPending(k_linebuf, findline, column, index);
 }

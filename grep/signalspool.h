@@ -10,6 +10,7 @@
 
 #include "grep/pendinglines.h"
 #include "grep/searchrequest.h"
+#include "grep/textgrepcore.h"
 
 #include <atomic>
 
@@ -28,7 +29,7 @@ class TextGrepCore;
 // are all buffered before finished, which alone is queued, passes through.
 // With a result limit, the searcher waits in showSearchResult while the
 // buffer is full: a slow reader slows the search instead of growing memory.
-class SignalSpool : public QObject
+class SignalSpool : public QObject, private FoundLineReceiver
 {
     Q_OBJECT
 public:
@@ -94,15 +95,19 @@ public slots:
     void onSrchCount();
     void progressFileReport(QString filename);
     void showSearchResultFile(QString filename);
-    void showSearchResult(int index, QString filename, int findline, int column, QString k_linebuf);
+    void showSearchResult(int index, const QString &filename, int findline, int column, const QString &k_linebuf);
     void onFileSkipped(QString path, int reason);
 
 private:
+    void lineFound(int index, const QString &filename, int lineno, int column, const QString &text) override
+    {
+        showSearchResult(index, filename, lineno, column, text);
+    }
     void onEngineFinished(bool aborted, QVector<int> counts);
     void releaseWaiters();
     void waitForRoom(int lines);
     void waitForLines(int ms);
-    void addPending(QString &&text, int lineno, int column, int index);
+    void addPending(const QString &text, int lineno, int column, int index);
     void moveStaged();
 
     QObject *m_mainWindow = nullptr;

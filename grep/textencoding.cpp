@@ -49,6 +49,50 @@ QTextCodec *codecForIndex(int index)
     return codecs[index] ? codecs[index] : Platform::textLocaleCodec();
 }
 
+bool decodesAsciiAsIs(Encoding encoding)
+{
+    if (encoding != Encoding::Utf8 && encoding != Encoding::ShiftJis && encoding != Encoding::EucJp)
+        return false;
+    static const auto asIs = [] {
+        QVector<bool> same(EncodingCount, false);
+        QByteArray bytes;
+        QString chars;
+        for (int b = 0; b < 0x80; ++b) {
+            bytes += char(b);
+            chars += QChar(b);
+        }
+        for (Encoding e : {Encoding::Utf8, Encoding::ShiftJis, Encoding::EucJp})
+            same[toInt(e)] = codecFor(e)->toUnicode(bytes) == chars;
+        return same;
+    }();
+    return asIs.at(toInt(encoding));
+}
+
+bool widenAscii(const char *begin, const char *end, QString &out)
+{
+    const int n = int(end - begin);
+    out.resize(n);
+    ushort *dst = reinterpret_cast<ushort *>(out.data());
+    const char *p = begin;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16, dst += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (_mm_movemask_epi8(v) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 8), _mm_unpackhi_epi8(v, zero));
+    }
+#endif
+    for (; p < end; ++p) {
+        const uchar b = uchar(*p);
+        if (b >= 0x80)
+            return false;
+        *dst++ = b;
+    }
+    return true;
+}
+
 void appendUtf8(QByteArray &out, const QChar *text, int size)
 {
     const int start = out.size();
@@ -56,7 +100,7 @@ void appendUtf8(QByteArray &out, const QChar *text, int size)
     uchar *dst = reinterpret_cast<uchar *>(out.data()) + start;
     const ushort *src = reinterpret_cast<const ushort *>(text);
     const ushort *const end = src + size;
-    while (src < end) {
+    auto one = [&] {
         const ushort u = *src++;
         if (u < 0x80) {
             *dst++ = uchar(u);
@@ -76,7 +120,27 @@ void appendUtf8(QByteArray &out, const QChar *text, int size)
         } else {
             *dst++ = '?';
         }
+    };
+#ifdef __SSE2__
+    // Sixteen ASCII units at a time (most of a result's text); a run with
+    // anything else goes unit by unit.
+    const __m128i notAscii = _mm_set1_epi16(short(0xff80));
+    while (end - src >= 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 8));
+        const __m128i high = _mm_and_si128(_mm_or_si128(a, b), notAscii);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(a, b));
+            src += 16;
+            dst += 16;
+            continue;
+        }
+        for (const ushort *const stop = src + 16; src < stop;)
+            one();
     }
+#endif
+    while (src < end)
+        one();
     out.resize(int(dst - reinterpret_cast<uchar *>(out.data())));
 }
 

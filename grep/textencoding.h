@@ -74,6 +74,14 @@ inline QTextCodec *codecFor(Encoding encoding) { return codecForIndex(toInt(enco
 // codec before anything can look "Shift-JIS" up by name.
 void initJapaneseCodecs();
 
+// Whether encoding's codec decodes every byte below 0x80 to the same
+// character, alone and in any run of such bytes (UTF-8, Shift-JIS, EUC-JP;
+// not ISO-2022-JP, whose escapes are such bytes). Checked once per codec.
+bool decodesAsciiAsIs(Encoding encoding);
+// The bytes widened into out, reusing its memory, when they are all below
+// 0x80; false otherwise (out is then unspecified).
+bool widenAscii(const char *begin, const char *end, QString &out);
+
 // Appends text as UTF-8 to out, byte for byte what QString::toUtf8() gives
 // (a surrogate without its partner becomes '?'), into out's own memory.
 void appendUtf8(QByteArray &out, const QChar *text, int size);

@@ -26,6 +26,16 @@ class ThreadPoolTask;
 
 Q_DECLARE_LOGGING_CATEGORY(lcGrepEngine)
 
+// Takes each reported line as foundAt carries it, called directly on the
+// searcher's thread just before the signal: a signal per hit line costs a
+// lock and the meta-object's dispatch, more than the relay's own work.
+class FoundLineReceiver
+{
+public:
+    virtual ~FoundLineReceiver() = default;
+    virtual void lineFound(int index, const QString &filename, int lineno, int column, const QString &text) = 0;
+};
+
 // One search over a folder tree, run as stages on the engine's pool: a
 // top-level walker (afterwards the monitor), fan-out sub-folder walkers, one
 // loader and one or two searchers, joined by a folder, a file and a data
@@ -43,6 +53,9 @@ public:
 
     // File bytes held by the data queue before the loader waits for the
     // searchers (one file larger than this still passes alone).
+    // Set before scan; foundAt is still emitted to whatever is connected.
+    void setLineReceiver(FoundLineReceiver *receiver) { m_lineReceiver = receiver; }
+
     static constexpr qint64 DataQueueByteLimit = 2 * 1024 * 1024;
     static constexpr int DataQueueBlockLimit = 64;
     // Files queued for the loader before a walker waits.
@@ -67,7 +80,9 @@ signals:
     void progressReport(int filecount, quint64 total, quint64 done);
     void progressFileReport(QString filename);
     // index is a ReportKind.
-    void foundAt(int index, QString filename, int lineno, int column, QString k_linebuf);
+    // By reference: a copy per hit line costs atomic reference counts (queued
+    // connections still copy).
+    void foundAt(int index, const QString &filename, int lineno, int column, const QString &k_linebuf);
     void foundAtFile(QString filename);
     void finished(bool, QVector<int>);
     void progressLoadCount();
@@ -158,6 +173,7 @@ private:
     // One searcher's reports at a time: a file's progress, its hits and its
     // lines reach the receivers together.
     QMutex m_emitLock;
+    FoundLineReceiver *m_lineReceiver = nullptr;
 
     // Written under m_abortLock; read by every stage without a lock.
     std::atomic<bool> m_abortFlag{false};

@@ -9,6 +9,8 @@
 #include "grep/tsanannotate.h"
 #include "platform/platform.h"
 
+#include <QMetaMethod>
+
 #include <QDebug>
 
 using namespace EngineSync;
@@ -58,11 +60,17 @@ public:
         lockEmit();
         emitProgress();   // this file's announcement comes before its hits
         emit m_core.foundAtFile(path);
+        // Asked once per file: the question takes a lock.
+        static const QMetaMethod foundAt = QMetaMethod::fromSignal(&TextGrepCore::foundAt);
+        m_emitFoundAt = m_core.isSignalConnected(foundAt);
     }
     void lineReported(ReportKind kind, const QString &path, int lineno, int column,
                       const QString &text) override
     {
-        emit m_core.foundAt(int(kind), path, lineno, column, text);
+        if (m_core.m_lineReceiver)
+            m_core.m_lineReceiver->lineFound(int(kind), path, lineno, column, text);
+        if (m_emitFoundAt)
+            emit m_core.foundAt(int(kind), path, lineno, column, text);
     }
     void lineTooComplex(const QString &path, int lineno) override
     {
@@ -91,6 +99,7 @@ private:
     BlockSearcher m_blocks;
     QStringList m_unreported;
     bool m_holding = false;   // this searcher holds m_emitLock
+    bool m_emitFoundAt = false;   // foundAt has receivers (see fileHit())
 };
 
 void TextGrepCore::doLoadFile()

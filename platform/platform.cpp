@@ -272,6 +272,13 @@ bool syncData(int handle)
     return ::fdatasync(handle) == 0;
 }
 
+void widenOutputPipe()
+{
+    struct stat st;
+    if (::fstat(STDOUT_FILENO, &st) == 0 && S_ISFIFO(st.st_mode))
+        ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);   // refused above the system's limit: no harm
+}
+
 void startWriteback(int handle)
 {
     ::sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);

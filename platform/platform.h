@@ -209,6 +209,11 @@ bool processAlive(qint64 pid);
 // a search's memory would grow with the largest files of the tree.
 void limitHeapRetention();
 
+// Standard output into a pipe: the pipe is made to hold up to 1 MiB, so that
+// a reader that takes its time does not switch the two processes for every
+// 64 KiB of output. Nothing happens for any other output.
+void widenOutputPipe();
+
 void yieldThread();       // Sleep(0)
 void sleepOneMs();        // Sleep(1)
 void sleepMs(int ms);

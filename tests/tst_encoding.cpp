@@ -76,9 +76,12 @@ private slots:
         QByteArray expected;
         for (int round = 0; round < 2000; ++round) {
             QString text;
-            const int n = int(rng.bounded(12));
+            // Long ASCII runs too, for the sixteen-unit steps, with pairs
+            // that cross a step's end.
+            const int n = int(rng.bounded(round % 2 ? 12 : 70));
+            const bool mostlyAscii = round % 4 == 0;
             for (int i = 0; i < n; ++i) {
-                const auto &k = kinds[rng.bounded(7)];
+                const auto &k = kinds[mostlyAscii && rng.bounded(8) ? 0 : rng.bounded(7)];
                 text += QChar(ushort(k[0] + rng.bounded(k[1] - k[0] + 1)));
                 if (k[0] == 0xd800 && rng.bounded(2))
                     text += QChar(ushort(0xdc00 + rng.bounded(0x400)));   // mostly paired
@@ -91,6 +94,46 @@ private slots:
             expected += text.toUtf8();
             QCOMPARE(out, expected);
         }
+    }
+
+    // A line is widened only when every byte is ASCII, whatever its length
+    // beside the 16-byte steps, into a buffer used before (longer or shared).
+    void widenAscii_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        for (int n : {0, 1, 15, 16, 17, 31, 32, 33, 100}) {
+            const QByteArray a = QByteArray("abcdefghijklmnopqrstuvwxyz\t\x01\x7f" "0123456789").repeated(3).left(n);
+            QTest::addRow("ascii-%d", n) << a;
+            for (int at : {0, n / 2, n - 1}) {
+                if (n == 0)
+                    continue;
+                QByteArray b = a;
+                b[at] = char(0x80 + at % 0x7f);
+                QTest::addRow("high-%d-at-%d", n, at) << b;
+            }
+        }
+    }
+    void widenAscii()
+    {
+        QFETCH(QByteArray, bytes);
+        bool ascii = true;
+        for (char c : bytes)
+            ascii = ascii && uchar(c) < 0x80;
+        QString out = QStringLiteral("previous content, longer than most rows here");
+        const QString shared = out;
+        QCOMPARE(TextEncoding::widenAscii(bytes.constData(), bytes.constData() + bytes.size(), out), ascii);
+        if (ascii)
+            QCOMPARE(out, QString::fromLatin1(bytes));
+        QCOMPARE(shared, QStringLiteral("previous content, longer than most rows here"));
+    }
+    void decodesAsciiAsIs()
+    {
+        using E = TextEncoding::Encoding;
+        QVERIFY(TextEncoding::decodesAsciiAsIs(E::Utf8));
+        QVERIFY(TextEncoding::decodesAsciiAsIs(E::ShiftJis));
+        QVERIFY(TextEncoding::decodesAsciiAsIs(E::EucJp));
+        QVERIFY(!TextEncoding::decodesAsciiAsIs(E::Iso2022Jp));
+        QVERIFY(!TextEncoding::decodesAsciiAsIs(E::Utf16Le));
     }
 
     void initTestCase();

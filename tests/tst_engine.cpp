@@ -727,6 +727,15 @@ void tst_Engine::linesFromBytesSameLines_data()
     for (int i = 0; i < 40; ++i)
         breaks += QByteArray(i % 17, 'a') + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\r" : "\n");
     QTest::newRow("many-breaks") << breaks.repeated(20) + "hit\r\r\n" + breaks + "b hit\n";
+    // ASCII hit lines are widened into one reused buffer: lengths around
+    // its 16-byte steps, a long line the relay keeps, then shorter ones,
+    // and non-ASCII lines between them.
+    QByteArray ascii;
+    for (int n : {0, 1, 12, 13, 14, 15, 16, 28, 29, 30, 45})
+        ascii += "hit" + QByteArray(n, 'x') + "\n";
+    QTest::newRow("ascii-reused") << ascii + "hit" + QByteArray(6000, 'y') + "\nhit\n\xe6\x97\xa5 hit\nhit z\n"
+                                        + ascii + "hit\t\x7f\x01 ctl\r\n";
+    QTest::newRow("sjis-ascii-reused") << sjisJa + ascii + "hit" + QByteArray(6000, 'y') + "\r\n" + sjisJa + ascii;
     QTest::newRow("blank-lines") << QByteArray(5000, '\n') + QByteArray("\r\n").repeated(3000)
                                         + QByteArray(4000, '\r') + "hit\n";
 }

@@ -8,6 +8,7 @@
 #include "grep/signalspool.h"
 #include "grep/textencoding.h"
 #include "platform/filenames.h"
+#include "platform/platform.h"
 #include "settings/appsettings.h"
 #include "settings/searchsettings.h"
 
@@ -60,6 +61,7 @@ int runSearch(const SearchCommand &options)
 
     QElapsedTimer elapsed;
     elapsed.start();
+    Platform::widenOutputPipe();
 
     auto *spool = new SignalSpool(nullptr);
     spool->setResultLimit(kResultLimit);
