@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
+#include "grep/linematcher.h"
 #include "grep/textencoding.h"
 #include "platform/appfolders.h"
 #include "platform/filenames.h"
@@ -72,9 +73,10 @@ int main(int argc, char *argv[])
         rc = app.exec();
     }
     // A stopped search still inside one line (a match that cannot be cut
-    // short) would hold the exit: settings and logs are written, so the
+    // short), or a match given up on a long line, would hold the exit or run
+    // under the static destructors: settings and logs are written, so the
     // process ends without it.
-    if (MainWindow::searchLeftRunning()) {
+    if (MainWindow::searchLeftRunning() || LineMatcher::guardedMatchesRunning() > 0) {
         std::fflush(nullptr);
         std::_Exit(rc);
     }

@@ -4,7 +4,73 @@
 
 #include <QBitArray>
 
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
 namespace {
+
+std::atomic<int> g_guardedRunning{0};
+
+// One QRegExp match (and with replace, its replacement) on a thread of its
+// own, waited for at most LineMatcher::GuardedMs. The job is shared, so the
+// thread may outlive the wait. False when it was given up.
+bool guardedMatch(const QRegExp &rx, const QString &line, const QString *replacement, QString &replaced, int &pos)
+{
+    struct Job {
+        QRegExp rx;   // a copy: a QRegExp's match state belongs to one thread
+        QString line;
+        QString replacement;
+        QString replaced;
+        bool replace = false;
+        int pos = -1;
+        bool done = false;
+        std::mutex lock;
+        std::condition_variable finished;
+    };
+    auto job = std::make_shared<Job>();
+    job->rx = rx;
+    job->line = line;
+    job->replace = replacement != nullptr;
+    if (replacement) {
+        job->replacement = *replacement;
+        job->replaced = replaced;
+    }
+    ++g_guardedRunning;
+    try {
+        std::thread([job] {
+            const int at = job->rx.indexIn(job->line, 0);
+            QString out;
+            if (at >= 0 && job->replace) {
+                out = job->replaced;
+                LineMatcher::replaceMatches(out, job->rx, job->replacement);
+            }
+            {
+                std::lock_guard<std::mutex> locked(job->lock);
+                job->pos = at;
+                job->replaced = out;
+                job->done = true;
+            }
+            job->finished.notify_all();
+            --g_guardedRunning;
+        }).detach();
+    } catch (const std::system_error &) {
+        --g_guardedRunning;   // no thread to be had: matched here, unguarded
+        pos = job->rx.indexIn(line, 0);
+        if (pos >= 0 && replacement)
+            LineMatcher::replaceMatches(replaced, job->rx, *replacement);
+        return true;
+    }
+    std::unique_lock<std::mutex> locked(job->lock);
+    if (!job->finished.wait_for(locked, std::chrono::milliseconds(LineMatcher::GuardedMs), [&] { return job->done; }))
+        return false;
+    pos = job->pos;
+    if (pos >= 0 && replacement)
+        replaced = job->replaced;
+    return true;
+}
 
 // ASCII letters that QRegExp's caseless matching may also find as another
 // character (KELVIN SIGN for k, DOTTED CAPITAL I for i): a byte search for
@@ -339,8 +405,9 @@ bool LineMatcher::match(const QString &line, int &hitPos, QString &replaced)
         }
         // Plain text matches first where its literal is: QRegExp would only
         // find the same place again. Replacing still needs the expression.
+        bool viaRx = true;   // QRegExp finds pos (and replaces)
         if (pat.plain && !m_replace) {
-            // pos is the literal's
+            viaRx = false;   // pos is the literal's
         } else if (pat.fast.isUsable()) {
             switch (pat.fast.indexIn(line, 0, &pos)) {
             case BoundedRegex::Result::Match:
@@ -354,11 +421,27 @@ bool LineMatcher::match(const QString &line, int &hitPos, QString &replaced)
                 break;
             }
             // Replacing runs the expression itself, only on lines it holds.
-            if (pos >= 0 && m_replace)
-                pos = pat.rx.indexIn(line, 0);
-        } else {
-            pos = pat.rx.indexIn(line, 0);
+            viaRx = pos >= 0 && m_replace;
         }
+        if (viaRx && line.size() >= GuardedChars) {
+            QString text = copied ? replaced : line;
+            if (!guardedMatch(pat.rx, line, m_replace ? &pat.replacement : nullptr, text, pos)) {
+                m_tooComplex = true;
+                continue;
+            }
+            if (pos < 0)
+                continue;
+            ++m_hitCounts[p];
+            hit = true;
+            hitPos = pos;
+            if (m_replace) {
+                replaced = text;
+                copied = true;
+            }
+            continue;
+        }
+        if (viaRx)
+            pos = pat.rx.indexIn(line, 0);
         if (pos < 0)
             continue;
         ++m_hitCounts[p];
@@ -373,4 +456,28 @@ bool LineMatcher::match(const QString &line, int &hitPos, QString &replaced)
         }
     }
     return hit;
+}
+
+int LineMatcher::guardedMatchesRunning()
+{
+    return g_guardedRunning.load();
+}
+
+int LineMatcher::replaceWithin(QString &text, const QRegExp &rx, const QString &replacement)
+{
+    if (text.size() < GuardedChars) {
+        QRegExp own = rx;
+        if (own.indexIn(text) < 0)
+            return 0;
+        replaceMatches(text, own, replacement);
+        return 1;
+    }
+    int pos = -1;
+    QString replaced = text;
+    if (!guardedMatch(rx, text, &replacement, replaced, pos))
+        return -1;
+    if (pos < 0)
+        return 0;
+    text = replaced;
+    return 1;
 }

@@ -31,9 +31,24 @@ public:
     // match's own groups.
     static void replaceMatches(QString &text, const QRegExp &rx, const QString &replacement);
 
-    // A pattern gave up on the last line matched (its step limit): the
-    // line may hold a hit that was not found.
+    // A pattern gave up on the last line matched (its step limit, or for an
+    // expression only QRegExp reads, its time on a long line): the line may
+    // hold a hit that was not found.
     bool lineTooComplex() const { return m_tooComplex; }
+
+    // An expression only QRegExp reads cannot be stopped inside a line, and
+    // some take minutes on a long one: on a line of at least GuardedChars
+    // the match runs on a thread of its own and is given up after
+    // GuardedMs, the line then too complex. The thread runs on until its
+    // match returns; a process ending meanwhile must not run its static
+    // destructors under it (see guardedMatchesRunning()).
+    static constexpr int GuardedChars = 1000;
+    static constexpr int GuardedMs = 500;
+    static int guardedMatchesRunning();
+    // rx over text and, where it matches, every match replaced as
+    // replaceMatches does; on a text of at least GuardedChars within the
+    // limit above. 1: replaced, 0: no match, -1: given up (text unchanged).
+    static int replaceWithin(QString &text, const QRegExp &rx, const QString &replacement);
 
     int patternCount() const { return m_patterns.size(); }
     const QVector<int> &hitCounts() const { return m_hitCounts; }

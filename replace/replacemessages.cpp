@@ -44,6 +44,8 @@ QString problemText(const ReplaceSummary::Entry &entry)
         return QStringLiteral("ファイルにこの行がありません");
     case ReplaceProblem::TextDiffers:
         return QStringLiteral("ファイルの行が検索結果と違います");
+    case ReplaceProblem::TooComplex:
+        return QStringLiteral("正規表現が複雑すぎるので置換しません");
     }
     return QString();
 }

@@ -121,16 +121,21 @@ ReplaceRun::~ReplaceRun()
 int ReplaceRun::applyPatterns(QString &text, bool *insertsNonAscii) const
 {
     int matched = 0;
+    bool nonAscii = false;
+    QString work = text;
     for (int i = 0; i < m_patterns.size(); ++i) {
-        QRegExp rx = m_patterns.at(i);
-        if (rx.indexIn(text) < 0)
-            continue;
         const QString replacement = m_options.replacelist.value(i);
-        if (insertsNonAscii && !isAscii(replacement))
-            *insertsNonAscii = true;
-        LineMatcher::replaceMatches(text, rx, replacement);
+        const int result = LineMatcher::replaceWithin(work, m_patterns.at(i), replacement);
+        if (result < 0)
+            return -1;
+        if (result == 0)
+            continue;
+        nonAscii = nonAscii || !isAscii(replacement);
         ++matched;
     }
+    text = work;
+    if (insertsNonAscii && nonAscii)
+        *insertsNonAscii = true;
     return matched;
 }
 
@@ -443,7 +448,12 @@ ReplaceRun::Outcome ReplaceRun::prepare(const ResultFile &file, const QString &r
             current.insert(hit.line, originals.value(hit.line));
         }
         // A second hit line for the same line works on what the first left.
-        outcome.places += applyPatterns(current[hit.line], &insertsNonAscii);
+        const int places = applyPatterns(current[hit.line], &insertsNonAscii);
+        if (places < 0) {
+            pass(ReplaceProblem::TooComplex);
+            continue;
+        }
+        outcome.places += places;
     }
 
     for (auto it = current.constBegin(); it != current.constEnd(); ++it) {

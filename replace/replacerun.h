@@ -83,6 +83,8 @@ enum class ReplaceProblem {
     FileNotFaithful,    // new characters, and the file's bytes do not come back through its encoding
     NotRecorded,        // the journal could not record the write
     ControlInName,      // a control character in the name: not a name the results can carry
+    // Hit lines again:
+    TooComplex,         // a pattern's match on the line took too long and was given up
 };
 
 struct ReplaceSummary {
@@ -136,7 +138,8 @@ public:
     // preview does (LineMatcher::replaceMatches). Returns how many patterns
     // matched.
     // insertsNonAscii (when given) becomes true when a pattern that matched
-    // has a replacement with a character outside ASCII.
+    // has a replacement with a character outside ASCII. -1, and text as it
+    // was, when a pattern's match was given up (LineMatcher::replaceWithin).
     int applyPatterns(QString &text, bool *insertsNonAscii = nullptr) const;
 
     ReplaceSummary run(const QVector<ResultFile> &files, ReplaceProgress *progress = nullptr);

@@ -1,3 +1,4 @@
+#include "grep/boundedregex.h"
 #include "grep/textencoding.h"
 #include "grep/blocksearcher.h"
 #include "grep/byteliteral.h"
@@ -228,6 +229,7 @@ private slots:
     void sizeLimit_data();
     void sizeLimit();
     void symlinkCycle();
+    void runawayPatternIsNamedNotHeld_data();
     void runawayPatternIsNamedNotHeld();
     void vanishingFolders();
     void needleFindsFirstPlace_data();
@@ -976,11 +978,35 @@ void tst_Engine::symlinkCycle()
 
 // A pattern that backtracks without end on one line (minutes under the old
 // matcher) gives that line up: it is named, every other line is searched.
+// A pattern that would take minutes on a long line gives that line up, names
+// it, and the search goes on: by its step limit, or for an expression only
+// QRegExp reads, by the time its match may take.
+void tst_Engine::runawayPatternIsNamedNotHeld_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QByteArray>("runaway");
+    QTest::addColumn<QByteArray>("aLine");
+    QTest::addColumn<QByteArray>("bLine");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("bounded") << QStringLiteral("(a*)*[bc]") << QByteArray(100000, 'a') << QByteArray("aab")
+                             << QByteArray("xab") << QStringList{"a.txt:2:0:0:aab", "b.txt:1:1:0:xab"};
+    QTest::newRow("qregexp-only") << QStringLiteral("(a*)*[\\W]c") << QByteArray(20000, 'a') + "c"
+                                  << QByteArray("aa !c") << QByteArray("x !c")
+                                  << QStringList{"a.txt:2:3:0:aa !c", "b.txt:1:2:0:x !c"};
+}
+
 void tst_Engine::runawayPatternIsNamedNotHeld()
 {
+    QFETCH(QString, pattern);
+    QFETCH(QByteArray, runaway);
+    QFETCH(QByteArray, aLine);
+    QFETCH(QByteArray, bLine);
+    QFETCH(QStringList, expected);
+    if (QByteArray(QTest::currentDataTag()) == "qregexp-only")
+        QVERIFY(!BoundedRegex(pattern, false).isUsable());   // else the row tests nothing new
     QTemporaryDir tmp;
-    writeFile(tmp.filePath("a.txt"), QByteArray(100000, 'a') + "\naab\n");
-    writeFile(tmp.filePath("b.txt"), "xab\n");
+    writeFile(tmp.filePath("a.txt"), runaway + "\n" + aLine + "\n");
+    writeFile(tmp.filePath("b.txt"), bLine + "\n");
     TextGrepCore engine;
     Collector c(&engine);
     QStringList skipped;
@@ -988,12 +1014,14 @@ void tst_Engine::runawayPatternIsNamedNotHeld()
         skipped << QStringLiteral("%1 %2").arg(QDir(tmp.path()).relativeFilePath(path)).arg(reason);
     });
     Options o;
-    o.search = QStringList{QStringLiteral("(a*)*[bc]")};
+    o.search = QStringList{pattern};
     QVERIFY(runScan(engine, c, tmp.path() + "/*.txt", o));
     QStringList lines = c.lines(tmp.path());
     lines.sort();
-    QCOMPARE(lines, (QStringList{"a.txt:2:0:0:aab", "b.txt:1:1:0:xab"}));
+    QCOMPARE(lines, expected);
     QCOMPARE(skipped, QStringList{QStringLiteral("a.txt:1 %1").arg(int(SkipReason::TooComplex))});
+    // The given-up match runs on (seconds): the test process must not end under it.
+    QTRY_COMPARE_WITH_TIMEOUT(LineMatcher::guardedMatchesRunning(), 0, 300000);
 }
 
 void tst_Engine::vanishingFolders()

@@ -1,5 +1,6 @@
 #include "documentfixtures.h"
 #include "replacefixtures.h"
+#include "grep/boundedregex.h"
 #include "grep/linematcher.h"
 #include "grep/resulttext.h"
 #include "grep/searchrequest.h"
@@ -233,12 +234,40 @@ private slots:
         QString previewed;
         QVERIFY(matcher.match(line, hitPos, previewed));
         QCOMPARE(previewed, expected);
+        // A long line is matched on a thread of its own, within a time limit.
+        const QString pad(LineMatcher::GuardedChars, QLatin1Char(' '));
+        QVERIFY(matcher.match(line + pad, hitPos, previewed));
+        QVERIFY(!matcher.lineTooComplex());
+        QCOMPARE(previewed, expected + pad);
 
         QRegExp rx(pattern);
         QVERIFY(rx.indexIn(line) >= 0);
         QString replaced = line;
         LineMatcher::replaceMatches(replaced, rx, replacement);
         QCOMPARE(replaced, expected);
+    }
+
+    // A line on which the expression would run for minutes is passed over
+    // and named; the file's other hit lines are replaced.
+    void runawayLinePassedOver()
+    {
+        const QString pattern = QStringLiteral("(a*)*[\\W]c");
+        QVERIFY(!BoundedRegex(pattern, false).isUsable());   // QRegExp alone reads it
+        QTemporaryDir dir;
+        const QString a = dir.path() + "/a.txt";
+        const QByteArray runaway = QByteArray(20000, 'a') + "c";   // seconds to find no match
+        writeBytes(a, runaway + "\nx !c\n");
+        const QString text = ResultText::fileLine(a) + "\n" + ResultText::hitLine(1, 0, QString::fromLatin1(runaway))
+                             + "\n" + ResultText::hitLine(2, 0, "x !c");
+        ReplaceRun run(options({pattern}, {"[$1]"}));
+        const ReplaceSummary s = run.run(ReplaceRun::parseResults(text));
+        QCOMPARE(readBytes(a), runaway + "\nx []\n");
+        QCOMPARE(s.placesReplaced, 1);
+        QCOMPARE(s.passedLines.size(), 1);
+        QCOMPARE(s.passedLines.at(0).line, 1);
+        QCOMPARE(s.passedLines.at(0).problem, ReplaceProblem::TooComplex);
+        QVERIFY(ReplaceMessages::summaryText(s, 10).contains(QStringLiteral(":1: 正規表現が複雑すぎるので置換しません")));
+        QTRY_COMPARE_WITH_TIMEOUT(LineMatcher::guardedMatchesRunning(), 0, 300000);
     }
 
     void replacesOnlyRemainingHitLines()

@@ -7,6 +7,7 @@
 #include "searchrunner.h"
 #include "undorunner.h"
 
+#include "grep/linematcher.h"
 #include "grep/textencoding.h"
 #include "platform/appfolders.h"
 #include "platform/filenames.h"
@@ -17,6 +18,7 @@
 #include <QLoggingCategory>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
@@ -36,6 +38,7 @@ int main(int argc, char *argv[])
     AppSettings::instance().load(folders.settings);
 
     const GrepCommand command = parseGrepCommandLine(QCoreApplication::arguments());
+    int status = 2;
     switch (command.kind) {
     case GrepCommand::Kind::Help:
         fputs(grepUsageText(), stdout);
@@ -43,11 +46,19 @@ int main(int argc, char *argv[])
     case GrepCommand::Kind::UsageError:
         return usageError(command.error);
     case GrepCommand::Kind::Search:
-        return runSearch(command.search);
+        status = runSearch(command.search);
+        break;
     case GrepCommand::Kind::Apply:
-        return runApply(command.apply);
+        status = runApply(command.apply);
+        break;
     case GrepCommand::Kind::Undo:
         return runUndo(command.undo);
     }
-    return 2;
+    // A match given up on a long line still runs on its own thread, and
+    // returns when it returns: the static destructors must not run under it.
+    if (LineMatcher::guardedMatchesRunning() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }
