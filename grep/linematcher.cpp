@@ -13,12 +13,19 @@
 namespace {
 
 std::atomic<int> g_guardedRunning{0};
+// Matches given up but still running. Each takes a processor until it
+// returns, which can be minutes: beyond a few, further long lines are given
+// up without a match, or a file of such lines would start a thread per line.
+std::atomic<int> g_abandoned{0};
+const int kMaxAbandoned = 2;
 
 // One QRegExp match (and with replace, its replacement) on a thread of its
 // own, waited for at most LineMatcher::GuardedMs. The job is shared, so the
 // thread may outlive the wait. False when it was given up.
 bool guardedMatch(const QRegExp &rx, const QString &line, const QString *replacement, QString &replaced, int &pos)
 {
+    if (g_abandoned.load() >= kMaxAbandoned)
+        return false;
     struct Job {
         QRegExp rx;   // a copy: a QRegExp's match state belongs to one thread
         QString line;
@@ -27,6 +34,7 @@ bool guardedMatch(const QRegExp &rx, const QString &line, const QString *replace
         bool replace = false;
         int pos = -1;
         bool done = false;
+        bool abandoned = false;
         std::mutex lock;
         std::condition_variable finished;
     };
@@ -52,6 +60,8 @@ bool guardedMatch(const QRegExp &rx, const QString &line, const QString *replace
                 job->pos = at;
                 job->replaced = out;
                 job->done = true;
+                if (job->abandoned)
+                    --g_abandoned;
             }
             job->finished.notify_all();
             --g_guardedRunning;
@@ -64,8 +74,11 @@ bool guardedMatch(const QRegExp &rx, const QString &line, const QString *replace
         return true;
     }
     std::unique_lock<std::mutex> locked(job->lock);
-    if (!job->finished.wait_for(locked, std::chrono::milliseconds(LineMatcher::GuardedMs), [&] { return job->done; }))
+    if (!job->finished.wait_for(locked, std::chrono::milliseconds(LineMatcher::GuardedMs), [&] { return job->done; })) {
+        job->abandoned = true;
+        ++g_abandoned;
         return false;
+    }
     pos = job->pos;
     if (pos >= 0 && replacement)
         replaced = job->replaced;

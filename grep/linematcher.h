@@ -41,7 +41,8 @@ public:
     // the match runs on a thread of its own and is given up after
     // GuardedMs, the line then too complex. The thread runs on until its
     // match returns; a process ending meanwhile must not run its static
-    // destructors under it (see guardedMatchesRunning()).
+    // destructors under it (see guardedMatchesRunning()). While two such
+    // matches still run, further long lines are given up at once.
     static constexpr int GuardedChars = 1000;
     static constexpr int GuardedMs = 500;
     static int guardedMatchesRunning();

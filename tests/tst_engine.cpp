@@ -985,27 +985,33 @@ void tst_Engine::runawayPatternIsNamedNotHeld_data()
 {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QByteArray>("runaway");
+    QTest::addColumn<int>("runaways");
     QTest::addColumn<QByteArray>("aLine");
     QTest::addColumn<QByteArray>("bLine");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("bounded") << QStringLiteral("(a*)*[bc]") << QByteArray(100000, 'a') << QByteArray("aab")
+    QTest::newRow("bounded") << QStringLiteral("(a*)*[bc]") << QByteArray(100000, 'a') << 1 << QByteArray("aab")
                              << QByteArray("xab") << QStringList{"a.txt:2:0:0:aab", "b.txt:1:1:0:xab"};
-    QTest::newRow("qregexp-only") << QStringLiteral("(a*)*[\\W]c") << QByteArray(20000, 'a') + "c"
+    QTest::newRow("qregexp-only") << QStringLiteral("(a*)*[\\W]c") << QByteArray(20000, 'a') + "c" << 1
                                   << QByteArray("aa !c") << QByteArray("x !c")
                                   << QStringList{"a.txt:2:3:0:aa !c", "b.txt:1:2:0:x !c"};
+    // Matches given up still run: a thread per line would take every processor.
+    QTest::newRow("qregexp-only, many lines") << QStringLiteral("(a*)*[\\W]c") << QByteArray(20000, 'a') + "c" << 6
+                                              << QByteArray("aa !c") << QByteArray("x !c")
+                                              << QStringList{"a.txt:7:3:0:aa !c", "b.txt:1:2:0:x !c"};
 }
 
 void tst_Engine::runawayPatternIsNamedNotHeld()
 {
     QFETCH(QString, pattern);
     QFETCH(QByteArray, runaway);
+    QFETCH(int, runaways);
     QFETCH(QByteArray, aLine);
     QFETCH(QByteArray, bLine);
     QFETCH(QStringList, expected);
-    if (QByteArray(QTest::currentDataTag()) == "qregexp-only")
+    if (QByteArray(QTest::currentDataTag()).startsWith("qregexp-only"))
         QVERIFY(!BoundedRegex(pattern, false).isUsable());   // else the row tests nothing new
     QTemporaryDir tmp;
-    writeFile(tmp.filePath("a.txt"), runaway + "\n" + aLine + "\n");
+    writeFile(tmp.filePath("a.txt"), (runaway + "\n").repeated(runaways) + aLine + "\n");
     writeFile(tmp.filePath("b.txt"), bLine + "\n");
     TextGrepCore engine;
     Collector c(&engine);
@@ -1019,7 +1025,11 @@ void tst_Engine::runawayPatternIsNamedNotHeld()
     QStringList lines = c.lines(tmp.path());
     lines.sort();
     QCOMPARE(lines, expected);
-    QCOMPARE(skipped, QStringList{QStringLiteral("a.txt:1 %1").arg(int(SkipReason::TooComplex))});
+    QStringList expectedSkipped;
+    for (int i = 1; i <= runaways; ++i)
+        expectedSkipped << QStringLiteral("a.txt:%1 %2").arg(i).arg(int(SkipReason::TooComplex));
+    QCOMPARE(skipped, expectedSkipped);
+    QVERIFY(LineMatcher::guardedMatchesRunning() <= 2);
     // The given-up match runs on (seconds): the test process must not end under it.
     QTRY_COMPARE_WITH_TIMEOUT(LineMatcher::guardedMatchesRunning(), 0, 300000);
 }
