@@ -35,6 +35,11 @@ const int kTickMs = 150;
 // take many times the search's own time. A chunk is one change of the view,
 // which costs about as much as laying out a thousand short lines.
 const int kLinesPerChunk = 2000;
+// Long lines make a chunk of fewer lines: its characters are copied too.
+// Not much fewer: each change of the view lays out the lines at its end
+// (for the scroll bar), which for lines of thousands of characters costs
+// milliseconds.
+const int kCharsPerChunk = 2 * 1024 * 1024;
 const int kFrameMs = 16;
 // Lines the relay holds for the window: beyond them the search waits for the
 // window, so a result far larger than the window can show does not pile up.
@@ -264,7 +269,7 @@ void MainWindow::drainResults()
 int MainWindow::appendPendingResults(int maxLines)
 {
     pendingText.clear();
-    const int n = spool->waitForText(pendingText, 0, maxLines);
+    const int n = spool->waitForText(pendingText, 0, maxLines, kCharsPerChunk);
     if (n == 0)
         return 0;
     pendingText.chop(1);   // each line came with its line feed

@@ -87,11 +87,11 @@ void PendingLines::format(QVector<QString> &out, int n)
     }
 }
 
-int PendingLines::formatText(QString &text, int n)
+int PendingLines::formatText(QString &text, int n, int maxChars)
 {
     n = qMin(n, size());
     int done = 0;
-    for (; done < n; ++done) {
+    for (; done < n && text.size() < maxChars; ++done) {
         Entry &e = m_entries[m_head + done];
         if (!e.own.isNull()) {
             if (done > 0 || !text.isEmpty())

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVector>
 
+#include <climits>
+
 // Reported lines waiting for a reader, as compact as they can be held: the
 // text of a short line is copied into one shared character buffer, so the
 // searcher's own string is freed on its own thread and the reader frees one
@@ -27,8 +29,9 @@ public:
     void format(QVector<QString> &out, int n);
     // Appends up to n of the first lines to text, formatted and each ended by
     // a line feed; returns how many. A long line is only taken as the first
-    // into an empty text, which it becomes without a copy.
-    int formatText(QString &text, int n);
+    // into an empty text, which it becomes without a copy. No further line is
+    // taken once text holds maxChars characters.
+    int formatText(QString &text, int n, int maxChars = INT_MAX);
     // Drops the first n lines.
     void removeFirst(int n);
 

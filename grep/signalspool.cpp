@@ -88,7 +88,7 @@ int SignalSpool::waitForResults(QVector<QString> &out, int max, int ms)
     return n;
 }
 
-int SignalSpool::waitForText(QString &text, int ms, int maxLines)
+int SignalSpool::waitForText(QString &text, int ms, int maxLines, int maxChars)
 {
     if (m_taken.isEmpty()) {
         Locker lock(&m_resultLock);
@@ -102,7 +102,7 @@ int SignalSpool::waitForText(QString &text, int ms, int maxLines)
         if (m_searcherWaiting)
             m_resultTaken.wakeAll();
     }
-    const int n = m_taken.formatText(text, maxLines > 0 ? maxLines : m_taken.size());
+    const int n = m_taken.formatText(text, maxLines > 0 ? maxLines : m_taken.size(), maxChars);
     m_taken.removeFirst(n);
     m_takenLeft.store(m_taken.size(), std::memory_order_relaxed);
     if (m_taken.isEmpty()) {

@@ -61,8 +61,9 @@ public:
     // line feed (a long line comes alone, into an empty text). For one
     // reader, which then takes its lines through this call only: nothing is
     // allocated per line, and the buffers' memory is used again. At most
-    // maxLines lines when maxLines > 0.
-    int waitForText(QString &text, int ms, int maxLines = 0);
+    // maxLines lines when maxLines > 0, and no further line once text holds
+    // maxChars characters.
+    int waitForText(QString &text, int ms, int maxLines = 0, int maxChars = INT_MAX);
     // Makes every line reported so far takeable; done when the engine emits
     // finished, and by a caller that reports lines itself, from its thread.
     void flushStaged();

@@ -286,9 +286,22 @@ private slots:
 
     // The text a reader takes in one buffer is the lines takeResults gives,
     // each with a line feed, in order, over several takes: long lines (text
-    // and path) come alone, and the buffers used again hold nothing old.
+    // and path) come alone, and the buffers used again hold nothing old. A
+    // take holds at most maxLines lines, and one line once it would pass maxChars.
+    void spoolTextIsTheLines_data()
+    {
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<int>("maxChars");
+        QTest::newRow("all") << 0 << INT_MAX;
+        QTest::newRow("one line") << 1 << INT_MAX;
+        QTest::newRow("two lines") << 2 << INT_MAX;
+        QTest::newRow("one character") << 0 << 1;
+        QTest::newRow("some characters") << 3 << 20;
+    }
     void spoolTextIsTheLines()
     {
+        QFETCH(int, maxLines);
+        QFETCH(int, maxChars);
         const QString longText(PendingLines::LongLine + 10, QLatin1Char('x'));
         const QString longPath = QStringLiteral("/") + QString(PendingLines::LongLine, QLatin1Char('d')) + QStringLiteral("/f");
         auto feed = [&](SignalSpool &spool, int round) {
@@ -315,8 +328,11 @@ private slots:
             QString chunk;
             while (text.pendingCount() > 0) {
                 chunk.resize(0);
-                const int n = text.waitForText(chunk, 0);
+                const int n = text.waitForText(chunk, 0, maxLines, maxChars);
                 QVERIFY(n > 0);
+                QVERIFY(maxLines == 0 || n <= maxLines);
+                // The last line was taken while the text was still under maxChars.
+                QVERIFY(n == 1 || chunk.lastIndexOf(QLatin1Char('\n'), -2) + 1 < maxChars);
                 taken += n;
                 got += chunk;
             }
