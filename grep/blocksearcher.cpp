@@ -156,14 +156,14 @@ int BlockSearcher::searchLinesFromBytes(FileSearch &file, const char *base, cons
         const char *next = nextLineByte(findLineBreakByte(hit, end), end);
         k += countLineBreaks(counted, lineStart);
         counted = lineStart;
-        // Decoded as in the whole text: with its break, so that a broken
-        // sequence before it turns out the same, and after the break before
-        // it, so that only the file's own start is read as a byte order
-        // mark. Both breaks are dropped again. A piece that does not start
-        // the file has the break before it in the bytes before base. A line
-        // that starts with an ASCII byte decodes the same without it.
         // An ASCII line is widened into the buffer of the line before: a
-        // string made and freed per hit line cost more than the search.
+        // string made and freed per hit line cost more than the search. Any
+        // other line is decoded as in the whole text: with its break, so that
+        // a broken sequence before it turns out the same, and after the break
+        // before it, so that only the file's own start is read as a byte
+        // order mark (a line that starts with an ASCII byte decodes the same
+        // without it). Both breaks are dropped again. A piece that does not
+        // start the file has the break before it in the bytes before base.
         QString &line = m_line;
         if (!asciiAsIs || !TextEncoding::widenAscii(lineStart, next, line)) {
             const char *decodeFrom = (lineStart == base && atFileStart) || uchar(*lineStart) < 0x80 ? lineStart

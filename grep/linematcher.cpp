@@ -436,36 +436,32 @@ bool LineMatcher::match(const QString &line, int &hitPos, QString &replaced)
             // Replacing runs the expression itself, only on lines it holds.
             viaRx = pos >= 0 && m_replace;
         }
-        if (viaRx && line.size() >= GuardedChars) {
-            QString text = copied ? replaced : line;
-            if (!guardedMatch(pat.rx, line, m_replace ? &pat.replacement : nullptr, text, pos)) {
+        // A long line's match may take minutes: it runs where it can be given up.
+        QString guardedText;
+        const bool guarded = viaRx && line.size() >= GuardedChars;
+        if (guarded) {
+            guardedText = copied ? replaced : line;
+            if (!guardedMatch(pat.rx, line, m_replace ? &pat.replacement : nullptr, guardedText, pos)) {
                 m_tooComplex = true;
                 continue;
             }
-            if (pos < 0)
-                continue;
-            ++m_hitCounts[p];
-            hit = true;
-            hitPos = pos;
-            if (m_replace) {
-                replaced = text;
-                copied = true;
-            }
-            continue;
-        }
-        if (viaRx)
+        } else if (viaRx) {
             pos = pat.rx.indexIn(line, 0);
+        }
         if (pos < 0)
             continue;
         ++m_hitCounts[p];
         hit = true;
         hitPos = pos;
         if (m_replace) {
-            if (!copied) {
-                replaced = line;
-                copied = true;
+            if (guarded) {
+                replaced = guardedText;
+            } else {
+                if (!copied)
+                    replaced = line;
+                replaceMatches(replaced, pat.rx, pat.replacement);
             }
-            replaceMatches(replaced, pat.rx, pat.replacement);
+            copied = true;
         }
     }
     return hit;

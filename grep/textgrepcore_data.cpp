@@ -9,9 +9,8 @@
 #include "grep/tsanannotate.h"
 #include "platform/platform.h"
 
-#include <QMetaMethod>
-
 #include <QDebug>
+#include <QMetaMethod>
 
 using namespace EngineSync;
 
