@@ -43,6 +43,7 @@ public:
         m_cost = 0;
         m_sizeHint.store(0, std::memory_order_relaxed);
         m_closed = false;
+        m_closedHint.store(false, std::memory_order_relaxed);
         m_aborted = false;
         EngineSync::drain(m_count);
     }
@@ -151,6 +152,7 @@ public:
             if (m_closed)
                 return;
             m_closed = true;
+            m_closedHint.store(true, std::memory_order_relaxed);
         }
         EngineSync::post(m_count);
     }
@@ -186,6 +188,8 @@ public:
     // Unsynchronised reads for a trace line or a heuristic.
     int permits() const { return m_count.available(); }
     int sizeHint() const { return m_sizeHint.load(std::memory_order_relaxed); }
+    bool closedHint() const { return m_closedHint.load(std::memory_order_relaxed); }
+    bool producerWaitingHint() const { return m_producerWaitingHint.load(std::memory_order_relaxed); }
 
 private:
     // With m_lock held.
@@ -195,10 +199,12 @@ private:
                && ((m_countLimit > 0 && int(m_items.size()) + n > m_countLimit)
                    || (m_costLimit > 0 && m_cost + cost > m_costLimit))) {
             ++m_producersWaiting;
+            m_producerWaitingHint.store(true, std::memory_order_relaxed);
             tsanRelease(&m_lock);
             m_space.wait(&m_lock);
             tsanAcquire(&m_lock);
-            --m_producersWaiting;
+            if (--m_producersWaiting == 0)
+                m_producerWaitingHint.store(false, std::memory_order_relaxed);
         }
     }
 
@@ -213,4 +219,6 @@ private:
     bool m_closed = false;                        // guarded by m_lock
     bool m_aborted = false;                       // guarded by m_lock
     std::atomic<int> m_sizeHint{0};               // m_items.size(), written under m_lock
+    std::atomic<bool> m_closedHint{false};        // m_closed, written under m_lock
+    std::atomic<bool> m_producerWaitingHint{false};   // m_producersWaiting > 0, written under m_lock
 };

@@ -237,9 +237,7 @@ void TextGrepCore::doWalkSubDirs()
     FolderItem item;
     while (!aborted() && m_folders.pop(item) == BoundedQueue<FolderItem>::Pop::Item) {
         if (!item.folder.isEmpty()) {
-            Platform::yieldThread();
-            if (!aborted())
-                walker.walkFolder(item.folder, item.masks, false);
+            walker.walkFolder(item.folder, item.masks, false);
         }
         folderDone();
     }

@@ -51,11 +51,11 @@ public:
     explicit TextGrepCore(QObject *mainWindow = nullptr);
     ~TextGrepCore() override;
 
-    // File bytes held by the data queue before the loader waits for the
-    // searchers (one file larger than this still passes alone).
     // Set before scan; foundAt is still emitted to whatever is connected.
     void setLineReceiver(FoundLineReceiver *receiver) { m_lineReceiver = receiver; }
 
+    // File bytes held by the data queue before the loader waits for the
+    // searchers (one file larger than this still passes alone).
     static constexpr qint64 DataQueueByteLimit = 2 * 1024 * 1024;
     static constexpr int DataQueueBlockLimit = 64;
     // Files queued for the loader before a walker waits.
@@ -63,7 +63,8 @@ public:
     // Fewer blocks than this queued for the searchers, and the loader hands
     // the next file over unopened (see loadFile()).
     static constexpr int HandOverAhead = 16;
-    // Blocks queued before the second searcher takes any, and how often it looks.
+    // Blocks queued before the second searcher takes any (unless the loader
+    // waits for room or has left), and how often it looks.
     static constexpr int HelperBacklog = 32;
     static constexpr int HelperPollMs = 2;
     // Blocks the loader queues together (see queueBlock()).
@@ -151,6 +152,7 @@ private:
                            const BlockSearcher &screen, DataBlock &block);
     void queueBlock(DataBlock &&block, qint64 cost, bool now = false);
     void postData();
+    bool takeUnopened(DataBlock &block);
     void searchBlock(Searcher &searcher, DataBlock &block, QByteArray &own);
     void searchPieces(Searcher &searcher, Platform::ReadOnlyFile &file, const QString &path, QByteArray &buffer);
     // Emits fileSkipped for a file the loader or a searcher could not take.

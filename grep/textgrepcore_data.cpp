@@ -219,21 +219,25 @@ void TextGrepCore::doSearch()
         Searcher searcher(*this);
         QByteArray own;   // files handed over unopened are read into it, again and again
         DataBlock block;
-        // The second searcher only helps while blocks pile up: the first
-        // keeps pace with the loader whenever reading is the slower part, and
-        // a second one waiting beside it would only add wake-ups.
+        // The second searcher only helps while blocks pile up, the loader
+        // waits for room (large files queued) or has left: the first keeps
+        // pace with the loader whenever reading is the slower part, and a
+        // second one waiting beside it would only add wake-ups.
         const bool helper = m_searcherIndex.fetch_add(1) > 0;
         while (!aborted()) {
-            if (helper && m_data.sizeHint() < HelperBacklog) {
-                if (m_data.isDone())
-                    break;
+            const bool loaderLeft = m_data.closedHint();
+            if (helper && !loaderLeft && m_data.sizeHint() < HelperBacklog && !m_data.producerWaitingHint()) {
                 searcher.flushProgress();
                 Platform::sleepMs(HelperPollMs);
                 continue;
             }
-            // The loader is mostly the slower stage and a searcher waits for
-            // it briefly and often; progress held back goes out when a wait lasts.
-            const auto got = m_data.pop(block, helper ? 0 : searcher.holdsProgress() ? ProgressHoldMs : -1);
+            // With nothing loaded, the next file is read here (see takeUnopened()).
+            auto got = m_data.pop(block, 0);
+            if (got == BoundedQueue<DataBlock>::Pop::TimedOut && takeUnopened(block))
+                got = BoundedQueue<DataBlock>::Pop::Item;
+            else if (got == BoundedQueue<DataBlock>::Pop::TimedOut && (!helper || loaderLeft))
+                got = m_data.pop(block, searcher.holdsProgress() ? ProgressHoldMs : -1);
+            // Progress held back goes out when a wait lasts.
             if (got == BoundedQueue<DataBlock>::Pop::TimedOut) {
                 searcher.flushProgress();
                 continue;
@@ -278,6 +282,20 @@ void TextGrepCore::doSearch()
     }
     emit finished(aborted(), counts);
     tsanRelease(this);
+}
+
+// With nothing loaded, a searcher reads the next file itself rather than
+// wait for the loader: a hand-over per file wakes a thread per file, and the
+// two would take turns on one core while the other stays idle.
+bool TextGrepCore::takeUnopened(DataBlock &block)
+{
+    QString path;
+    if (m_files.pop(path, 0) != BoundedQueue<QString>::Pop::Item)
+        return false;
+    block = DataBlock();
+    block.path = std::move(path);
+    block.unopened = true;
+    return true;
 }
 
 void TextGrepCore::searchBlock(Searcher &searcher, DataBlock &block, QByteArray &own)
