@@ -90,22 +90,23 @@ bool BlockSearcher::searchesInPieces(TextEncoding::Encoding encoding, int &unitB
     return false;
 }
 
-bool BlockSearcher::pieceMayHold(TextEncoding::Encoding encoding, const char *begin, const char *end) const
+bool BlockSearcher::passPiece(FileSearch &file, const char *begin, const char *end) const
 {
     using TextEncoding::Encoding;
+    const Encoding encoding = file.m_encoding;
     if (encoding != Encoding::Utf8 && encoding != Encoding::ShiftJis && encoding != Encoding::EucJp)
-        return true;
-    if (encoding == Encoding::Utf8 && ByteLiterals::holdsUtf8LineSeparator(begin, end))
-        return true;   // its lines are counted by decoding it
+        return false;
     if (m_literals.isEmpty() || m_matcher.literals().isEmpty())
-        return true;
+        return false;
     const QByteArray piece = QByteArray::fromRawData(begin, int(end - begin));
-    return ByteLiterals::mayHold(encoding, piece, m_literals);
-}
-
-void BlockSearcher::countPiece(FileSearch &file, const char *begin, const char *end) const
-{
-    file.m_linesBefore += LineFinder::countLineBreaks(begin, end);
+    if (ByteLiterals::mayHold(encoding, piece, m_literals))
+        return false;
+    bool leads = false;
+    const int lines = LineFinder::countLineBreaks(begin, end, encoding == Encoding::Utf8 ? &leads : nullptr);
+    if (leads && ByteLiterals::holdsUtf8LineSeparator(begin, end))
+        return false;   // its lines are counted by decoding it
+    file.m_linesBefore += lines;
+    return true;
 }
 
 void BlockSearcher::searchPiece(FileSearch &file, const char *begin, const char *end, bool atFileStart)

@@ -69,10 +69,10 @@ public:
     // after the line feed held in the bytes before begin. Pieces come in
     // order; every piece but the last ends after a line feed.
     void searchPiece(FileSearch &file, const char *begin, const char *end, bool atFileStart);
-    // Whether a piece may hold a hit at all (ASCII-compatible encodings
-    // whose line breaks the bytes show); when not, countPiece() counts it.
-    bool pieceMayHold(TextEncoding::Encoding encoding, const char *begin, const char *end) const;
-    void countPiece(FileSearch &file, const char *begin, const char *end) const;
+    // Counts a piece that cannot hold a hit (ASCII-compatible encodings
+    // whose line breaks the bytes show) and is true; false when the piece
+    // is to be searched with searchPiece().
+    bool passPiece(FileSearch &file, const char *begin, const char *end) const;
 
     const QVector<int> &hitCounts() const { return m_matcher.hitCounts(); }
 

@@ -49,7 +49,10 @@ bool LineCursor::next(int &start, int &end)
     return true;
 }
 
-int countLineBreaks(const char *p, const char *end)
+namespace {
+
+template <bool Leads>
+int countBreaks(const char *p, const char *end, bool &leadSeen)
 {
     int n = 0;
 #ifdef __SSE2__
@@ -57,8 +60,11 @@ int countLineBreaks(const char *p, const char *end)
     // lane gains at most 1 per step; the lanes are summed before they overflow.
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i e2 = _mm_set1_epi8(char(0xE2));
+    const __m128i ef = _mm_set1_epi8(char(0xEF));
     const __m128i zero = _mm_setzero_si128();
     __m128i lanes = zero;
+    __m128i leads = zero;
     int steps = 0;
     auto sumLanes = [&] {
         const __m128i sums = _mm_sad_epu8(lanes, zero);
@@ -73,10 +79,14 @@ int countLineBreaks(const char *p, const char *end)
         lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, lf));
         lanes = _mm_sub_epi8(lanes, crs);
         lanes = _mm_add_epi8(lanes, _mm_and_si128(crs, _mm_cmpeq_epi8(after, lf)));
+        if (Leads)
+            leads = _mm_or_si128(leads, _mm_or_si128(_mm_cmpeq_epi8(v, e2), _mm_cmpeq_epi8(v, ef)));
         if (++steps == 255)
             sumLanes();
     }
     sumLanes();
+    if (Leads && _mm_movemask_epi8(leads) != 0)
+        leadSeen = true;
 #endif
     for (; p < end; ++p) {
         if (*p == '\n') {
@@ -85,9 +95,22 @@ int countLineBreaks(const char *p, const char *end)
             ++n;
             if (p + 1 < end && p[1] == '\n')
                 ++p;
+        } else if (Leads && (uchar(*p) == 0xE2 || uchar(*p) == 0xEF)) {
+            leadSeen = true;
         }
     }
     return n;
+}
+
+} // namespace
+
+int countLineBreaks(const char *p, const char *end, bool *utf8Leads)
+{
+    bool unused = false;
+    if (!utf8Leads)
+        return countBreaks<false>(p, end, unused);
+    *utf8Leads = false;
+    return countBreaks<true>(p, end, *utf8Leads);
 }
 
 const char *findLineBreakByte(const char *p, const char *end)

@@ -33,7 +33,10 @@ struct LineCursor {
 // In the bytes of an encoding where CR and LF bytes are always line breaks
 // (UTF-8, Shift-JIS, EUC-JP):
 // line breaks in [p, end), a CR LF pair counted once (end never splits one);
-int countLineBreaks(const char *p, const char *end);
+// utf8Leads, when given, is set if a byte 0xE2 or 0xEF occurs, the lead
+// bytes of the UTF-8 characters that also end a line (see
+// ByteLiterals::holdsUtf8LineSeparator), found in the same pass;
+int countLineBreaks(const char *p, const char *end, bool *utf8Leads = nullptr);
 // the first CR or LF in [p, end), or end;
 const char *findLineBreakByte(const char *p, const char *end);
 // the start of the line holding at, not before from;

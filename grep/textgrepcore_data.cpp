@@ -364,10 +364,8 @@ void TextGrepCore::searchPieces(Searcher &searcher, Platform::ReadOnlyFile &file
     reader.setUnit(unit, bigEndian);
     BlockSearcher::FileSearch search(blocks, path, encoding);
     while (!search.ended() && !aborted() && reader.next(begin, end)) {
-        if (blocks.pieceMayHold(encoding, begin, end))
+        if (!blocks.passPiece(search, begin, end))
             blocks.searchPiece(search, begin, end, reader.atFileStart());
-        else
-            blocks.countPiece(search, begin, end);
     }
     if (reader.failed())
         reportUnloaded(path, FileLoader::Result::Unreadable, false);

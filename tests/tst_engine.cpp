@@ -1398,23 +1398,27 @@ public:
 
 // A large file searched in pieces gives the lines a search of the whole text
 // gives: lines across pieces, a line longer than a piece, CR LF and CR-only
-// breaks, a U+FEFF that starts a piece, line separators, wide encodings.
+// breaks, a U+FEFF that starts a piece, line separators, wide encodings,
+// and a rare literal, whose pieces without it are only counted.
 // Several such files at once keep each file's lines together and in order.
 void tst_Engine::piecesMatchWholeFile_data()
 {
     QTest::addColumn<int>("encoding");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<bool>("replace");
+    QTest::addColumn<bool>("rare");
     using TextEncoding::Encoding;
     const struct { const char *name; Encoding encoding; } encodings[] = {
         {"utf8", Encoding::Utf8},       {"sjis", Encoding::ShiftJis},  {"eucjp", Encoding::EucJp},
         {"utf16le", Encoding::Utf16Le}, {"utf16be", Encoding::Utf16Be}, {"utf32le", Encoding::Utf32Le},
     };
     for (const auto &e : encodings) {
-        QTest::newRow(qPrintable(QStringLiteral("%1-literal").arg(e.name))) << int(e.encoding) << "hit" << false;
-        QTest::newRow(qPrintable(QStringLiteral("%1-regex").arg(e.name))) << int(e.encoding) << "h.t|検." << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1-literal").arg(e.name))) << int(e.encoding) << "hit" << false << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1-regex").arg(e.name))) << int(e.encoding) << "h.t|検." << false << false;
     }
-    QTest::newRow("utf8-replace") << int(Encoding::Utf8) << "hit" << true;
+    QTest::newRow("utf8-replace") << int(Encoding::Utf8) << "hit" << true << false;
+    QTest::newRow("utf8-rare") << int(Encoding::Utf8) << "needle" << false << true;
+    QTest::newRow("sjis-rare") << int(Encoding::ShiftJis) << "needle" << false << true;
 }
 
 void tst_Engine::piecesMatchWholeFile()
@@ -1422,23 +1426,33 @@ void tst_Engine::piecesMatchWholeFile()
     QFETCH(int, encoding);
     QFETCH(QString, pattern);
     QFETCH(bool, replace);
+    QFETCH(bool, rare);
     const auto enc = TextEncoding::Encoding(encoding);
     const bool utf8 = enc == TextEncoding::Encoding::Utf8;
     QRandomGenerator rng(encoding * 7 + 1);
     const QStringList words{"hit", "hat", "検索", "filler", "text", "ｶﾅ", "~"};
     const QString breaks[] = {"\n", "\r\n", "\r"};
     QString text;
+    bool middleNeedle = false;
     while (text.size() < int(FileLoader::PieceBytes) * 5 / 2) {
         QString line;
         if (rng.bounded(40) == 0)
             line += QChar(0xFEFF);
-        const int n = rng.bounded(200) == 0 ? int(FileLoader::PieceBytes) / 2 + 100 : int(rng.bounded(12));
+        // With a rare literal, lines are short and separators frequent, so
+        // that every piece without the literal holds some.
+        const int n = !rare && rng.bounded(200) == 0 ? int(FileLoader::PieceBytes) / 2 + 100 : int(rng.bounded(12));
         for (int i = 0; i < n; ++i)
             line += words.at(int(rng.bounded(words.size()))) + QLatin1Char(' ');
-        if (utf8 && rng.bounded(300) == 0)
+        if (utf8 && rng.bounded(rare ? 30 : 300) == 0)
             line += QChar(0x2029);
         text += line + breaks[rng.bounded(3)];
+        if (rare && !middleNeedle && text.size() > int(FileLoader::PieceBytes)) {
+            text += QStringLiteral("a needle\n");
+            middleNeedle = true;
+        }
     }
+    if (rare)
+        text += QStringLiteral("the last needle");
     QTextCodec *codec = TextEncoding::codecFor(enc);
     QByteArray bytes;
     if (enc == TextEncoding::Encoding::Utf16Le)
@@ -1461,7 +1475,7 @@ void tst_Engine::piecesMatchWholeFile()
     QVERIFY(detected);
     QCOMPARE(int(*detected), encoding);
     whole.search(QStringLiteral("big"), bytes, *detected);
-    QVERIFY(sink.lines.size() > 20);
+    QVERIFY(sink.lines.size() >= (rare ? 2 : 20));
 
     QTemporaryDir tmp;
     for (int i = 0; i < 3; ++i)
