@@ -23,7 +23,8 @@ Q_LOGGING_CATEGORY(lcGrepEngine, "torbalo.engine", QtInfoMsg)
  *    appear any more: the folder and the file queue are closed.
  *  - The loader ends when the file queue ends, and then closes the data queue.
  *  - The searchers end when the data queue ends; the last one to leave ends
- *    the run.
+ *    the run. A searcher with nothing loaded takes files from the file queue
+ *    too, without waiting there, so the loader still closes the data queue.
  *
  * m_busyWorkers counts the top-level walk, the sub-walkers and the loader
  * while they are inside their loops. The last searcher emits finished only
