@@ -60,9 +60,6 @@ public:
     static constexpr int DataQueueBlockLimit = 64;
     // Files queued for the loader before a walker waits.
     static constexpr int FileQueueLimit = 4096;
-    // Fewer blocks than this queued for the searchers, and the loader hands
-    // the next file over unopened (see loadFile()).
-    static constexpr int HandOverAhead = 16;
     // Blocks queued before the second searcher takes any (unless the loader
     // waits for room or has left), and how often it looks.
     static constexpr int HelperBacklog = 32;
@@ -115,7 +112,8 @@ private:
         QString path;
         QByteArray raw;
         int sample = 0;        // leading bytes of raw the encoding is guessed from
-        // Left for the searcher to open and read (see loadFile()).
+        // Left for the searcher to open and read: a large file, or one a
+        // searcher took itself (see takeUnopened()).
         bool unopened = false;
         // Read and checked by the loader: its bytes cannot hold a hit, so
         // raw is empty and the searcher only announces the file.

@@ -159,20 +159,15 @@ TextGrepCore::Screened TextGrepCore::readAndScreen(Platform::ReadOnlyFile &file,
 }
 
 // The loader screens a file's bytes while they are still in the processor's
-// cache; most files cannot hold a hit and only their path goes on. When the
-// searchers run short of work the next file goes over unopened, so reading
-// is shared whichever stage is slower. Large files always go to a searcher,
+// cache; most files cannot hold a hit and only their path goes on. Searchers
+// short of work read files themselves (see takeUnopened()), so reading is
+// shared whichever stage is slower. Large files always go to a searcher,
 // which reads them in pieces.
 void TextGrepCore::loadFile(const QString &path, QByteArray &buffer, const BlockSearcher &screen)
 {
     DataBlock block;
     block.path = path;
     const qint64 pathCost = 2 * path.size() + 64;
-    if (m_data.sizeHint() < HandOverAhead) {
-        block.unopened = true;
-        queueBlock(std::move(block), FileLoader::ReadBufferBytes + pathCost, true);   // what it will read into
-        return;
-    }
     Platform::ReadOnlyFile file(path);
     switch (readAndScreen(file, path, buffer, screen, block)) {
     case Screened::Left:
@@ -217,7 +212,7 @@ void TextGrepCore::doSearch()
     bool last;
     {
         Searcher searcher(*this);
-        QByteArray own;   // files handed over unopened are read into it, again and again
+        QByteArray own;   // files it opens itself are read into it, again and again
         DataBlock block;
         // The second searcher only helps while blocks pile up, the loader
         // waits for room (large files queued) or has left: the first keeps
@@ -285,8 +280,8 @@ void TextGrepCore::doSearch()
 }
 
 // With nothing loaded, a searcher reads the next file itself rather than
-// wait for the loader: a hand-over per file wakes a thread per file, and the
-// two would take turns on one core while the other stays idle.
+// wait for the loader: a hand-over per file would wake a thread per file,
+// and the two would take turns on one core while the other stays idle.
 bool TextGrepCore::takeUnopened(DataBlock &block)
 {
     QString path;
@@ -307,7 +302,7 @@ void TextGrepCore::searchBlock(Searcher &searcher, DataBlock &block, QByteArray 
             blocks.search(block.path, block.raw, block.encoding);
         return;
     }
-    // Handed over unopened: the same checks as the loader's. A file that
+    // Not opened by the loader: the same checks as the loader's. A file that
     // cannot be read, is too large or binary is dropped unannounced.
     Platform::ReadOnlyFile file(block.path);
     switch (readAndScreen(file, block.path, own, blocks, block)) {

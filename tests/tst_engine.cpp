@@ -1359,8 +1359,9 @@ void tst_Engine::largeFilesInPieces()
     QFETCH(int, hitLine);
     QTemporaryDir tmp;
     writeFile(tmp.filePath("big.txt"), bytes);
-    // Alone, the file goes to the searcher unopened; among many, the loader
-    // reads most of them. Both must give the same.
+    // A large file is opened by the loader and handed on, or taken by a
+    // searcher straight from the walk; alone or among many, both must give
+    // the same.
     for (int copies : {1, 24}) {
         for (int i = 1; i < copies; ++i)
             QFile::copy(tmp.filePath("big.txt"), tmp.filePath(QStringLiteral("big%1.txt").arg(i)));
