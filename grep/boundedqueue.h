@@ -7,7 +7,6 @@
 #include <QSemaphore>
 #include <QWaitCondition>
 
-#include <atomic>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -41,9 +40,7 @@ public:
         EngineSync::Locker locker(&m_lock);
         m_items.clear();
         m_cost = 0;
-        m_sizeHint.store(0, std::memory_order_relaxed);
         m_closed = false;
-        m_closedHint.store(false, std::memory_order_relaxed);
         m_aborted = false;
         EngineSync::drain(m_count);
     }
@@ -58,7 +55,6 @@ public:
                 return false;
             m_cost += cost;
             m_items.emplace_back(std::move(item), cost);
-            m_sizeHint.store(int(m_items.size()), std::memory_order_relaxed);
         }
         EngineSync::post(m_count);
         return true;
@@ -78,7 +74,6 @@ public:
                 return false;
             for (const auto &item : items)
                 m_items.emplace_back(item, 0);
-            m_sizeHint.store(int(m_items.size()), std::memory_order_relaxed);
         }
         EngineSync::post(m_count, n);
         return true;
@@ -104,7 +99,6 @@ public:
             m_cost += cost;
             for (auto &item : items)
                 m_items.emplace_back(std::move(item));
-            m_sizeHint.store(int(m_items.size()), std::memory_order_relaxed);
         }
         items.clear();
         EngineSync::post(m_count, n);
@@ -135,7 +129,6 @@ public:
             out = std::move(m_items.front().first);
             m_cost -= m_items.front().second;
             m_items.pop_front();
-            m_sizeHint.store(int(m_items.size()), std::memory_order_relaxed);
             if (m_producersWaiting > 0
                 && (m_items.empty()
                     || ((m_costLimit == 0 || m_cost <= m_costLimit / 2)
@@ -152,7 +145,6 @@ public:
             if (m_closed)
                 return;
             m_closed = true;
-            m_closedHint.store(true, std::memory_order_relaxed);
         }
         EngineSync::post(m_count);
     }
@@ -185,11 +177,8 @@ public:
         EngineSync::Locker locker(&m_lock);
         return int(m_items.size());
     }
-    // Unsynchronised reads for a trace line or a heuristic.
+    // An unsynchronised read for a trace line.
     int permits() const { return m_count.available(); }
-    int sizeHint() const { return m_sizeHint.load(std::memory_order_relaxed); }
-    bool closedHint() const { return m_closedHint.load(std::memory_order_relaxed); }
-    bool producerWaitingHint() const { return m_producerWaitingHint.load(std::memory_order_relaxed); }
 
 private:
     // With m_lock held.
@@ -199,12 +188,10 @@ private:
                && ((m_countLimit > 0 && int(m_items.size()) + n > m_countLimit)
                    || (m_costLimit > 0 && m_cost + cost > m_costLimit))) {
             ++m_producersWaiting;
-            m_producerWaitingHint.store(true, std::memory_order_relaxed);
             tsanRelease(&m_lock);
             m_space.wait(&m_lock);
             tsanAcquire(&m_lock);
-            if (--m_producersWaiting == 0)
-                m_producerWaitingHint.store(false, std::memory_order_relaxed);
+            --m_producersWaiting;
         }
     }
 
@@ -218,7 +205,4 @@ private:
     int m_producersWaiting = 0;                   // guarded by m_lock
     bool m_closed = false;                        // guarded by m_lock
     bool m_aborted = false;                       // guarded by m_lock
-    std::atomic<int> m_sizeHint{0};               // m_items.size(), written under m_lock
-    std::atomic<bool> m_closedHint{false};        // m_closed, written under m_lock
-    std::atomic<bool> m_producerWaitingHint{false};   // m_producersWaiting > 0, written under m_lock
 };

@@ -76,7 +76,6 @@ void TextGrepCore::scan(SearchRequest request)
     m_folderWork = 1;          // the top-level walk itself
     m_busyWorkers.store(2);    // top-level walk and loader, counted before they start
     m_searchersBusy = m_searchers;
-    m_searcherIndex.store(0);
     {
         Locker locker(&m_monitorWakeLock);
         m_searchLoopDone = false;

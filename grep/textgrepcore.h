@@ -60,10 +60,6 @@ public:
     static constexpr int DataQueueBlockLimit = 64;
     // Files queued for the loader before a walker waits.
     static constexpr int FileQueueLimit = 4096;
-    // Blocks queued before the second searcher takes any (unless the loader
-    // waits for room or has left), and how often it looks.
-    static constexpr int HelperBacklog = 32;
-    static constexpr int HelperPollMs = 2;
     // Blocks the loader queues together (see queueBlock()).
     static constexpr int DataBatch = 4;
     // Files a searcher may take before it announces them (see Searcher).
@@ -194,7 +190,6 @@ private:
     QMutex m_countsLock;
     QVector<int> m_hitCounts;                 // summed by the searchers as they leave; guarded by m_countsLock
     int m_searchersBusy = 0;                  // guarded by m_countsLock
-    std::atomic<int> m_searcherIndex{0};      // the first searcher to start is 0
     // Wakes the monitor loops (see runMonitor()).
     QMutex m_monitorWakeLock;
     QWaitCondition m_monitorWake;             // with m_monitorWakeLock

@@ -214,23 +214,12 @@ void TextGrepCore::doSearch()
         Searcher searcher(*this);
         QByteArray own;   // files it opens itself are read into it, again and again
         DataBlock block;
-        // The second searcher only helps while blocks pile up, the loader
-        // waits for room (large files queued) or has left: the first keeps
-        // pace with the loader whenever reading is the slower part, and a
-        // second one waiting beside it would only add wake-ups.
-        const bool helper = m_searcherIndex.fetch_add(1) > 0;
         while (!aborted()) {
-            const bool loaderLeft = m_data.closedHint();
-            if (helper && !loaderLeft && m_data.sizeHint() < HelperBacklog && !m_data.producerWaitingHint()) {
-                searcher.flushProgress();
-                Platform::sleepMs(HelperPollMs);
-                continue;
-            }
             // With nothing loaded, the next file is read here (see takeUnopened()).
             auto got = m_data.pop(block, 0);
             if (got == BoundedQueue<DataBlock>::Pop::TimedOut && takeUnopened(block))
                 got = BoundedQueue<DataBlock>::Pop::Item;
-            else if (got == BoundedQueue<DataBlock>::Pop::TimedOut && (!helper || loaderLeft))
+            else if (got == BoundedQueue<DataBlock>::Pop::TimedOut)
                 got = m_data.pop(block, searcher.holdsProgress() ? ProgressHoldMs : -1);
             // Progress held back goes out when a wait lasts.
             if (got == BoundedQueue<DataBlock>::Pop::TimedOut) {

@@ -53,7 +53,6 @@ void tst_BoundedQueue::endingRule()
         q.close();
     if (aborted)
         q.abort();
-    QCOMPARE(q.closedHint(), closed);
     int expect = 0;
     for (Queue::Pop want : qAsConst(pops)) {
         int got = -1;
@@ -63,7 +62,6 @@ void tst_BoundedQueue::endingRule()
     }
     QCOMPARE(q.push(9), !aborted);
     q.reset();
-    QVERIFY(!q.closedHint());
     int got = -1;
     QCOMPARE(q.pop(got, 0), Queue::Pop::TimedOut);
 }
@@ -119,8 +117,8 @@ void tst_BoundedQueue::everyItemOnceAcrossThreads()
     qDeleteAll(threads + producing);
 }
 
-// A producer of a full queue sleeps until half is free, not one item later,
-// and says so meanwhile; an empty queue takes an item of any cost.
+// A producer of a full queue sleeps until half is free, not one item later;
+// an empty queue takes an item of any cost.
 void tst_BoundedQueue::fullQueueWaitsUntilHalfFree()
 {
     Queue q(4, 100);
@@ -137,14 +135,12 @@ void tst_BoundedQueue::fullQueueWaitsUntilHalfFree()
     producer->start();
     QTest::qWait(50);
     QVERIFY(!pushed);
-    QVERIFY(q.producerWaitingHint());
     QCOMPARE(q.pop(item, 0), Queue::Pop::Item);
     QTest::qWait(50);
     QVERIFY(!pushed);   // three left: not yet half free
     QCOMPARE(q.pop(item, 0), Queue::Pop::Item);
     QVERIFY(producer->wait(5000));
     QVERIFY(pushed);
-    QVERIFY(!q.producerWaitingHint());
     delete producer;
 }
 
