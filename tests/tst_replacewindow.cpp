@@ -202,9 +202,13 @@ private slots:
         ReplaceJournal recorded;
         QCOMPARE(int(ReplaceJournal::load(journal, recorded)), int(ReplaceJournal::LoadStatus::Ok));
         QCOMPARE(recorded.files.size(), 3);
-        writeBytes(c, "edited\n");
+        // The preview shows the last file written, which depends on the
+        // order the files were found in; one of the others is edited.
         const QString shown = w.previewEditor()->getFileName();
-        QVERIFY(shown == a || shown == b);
+        const QMap<QString, QByteArray> before{{a, "foo 1\r\nfoo 2\r\n"}, {b, "foo\n"}, {c, "x foo\n"}};
+        QVERIFY(before.contains(shown));
+        const QString edited = shown == c ? b : c;
+        writeBytes(edited, "edited\n");
 
         // Declined: nothing changes.
         QStringList texts = undoFromMenu(w, {QMessageBox::No});
@@ -215,10 +219,9 @@ private slots:
         QCOMPARE(texts.size(), 2);
         QCOMPARE(texts.at(1), UndoMessages::restored().arg(2).arg(3) + QLatin1Char('\n')
                                   + UndoMessages::skippedHeader().arg(1)
-                                  + QStringLiteral("\n  %1: 置換の後で変更されています").arg(c));
-        QCOMPARE(readBytes(a), QByteArray("foo 1\r\nfoo 2\r\n"));
-        QCOMPARE(readBytes(b), QByteArray("foo\n"));
-        QCOMPARE(readBytes(c), QByteArray("edited\n"));
+                                  + QStringLiteral("\n  %1: 置換の後で変更されています").arg(edited));
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QCOMPARE(readBytes(it.key()), it.key() == edited ? QByteArray("edited\n") : it.value());
         QCOMPARE(w.previewEditor()->toPlainText(), QString::fromLatin1(readBytes(shown)).remove(QLatin1Char('\r')));
 
         texts = undoFromMenu(w, {QMessageBox::Ok});
