@@ -2,6 +2,7 @@
 
 #include "document/documentmessages.h"
 #include "editor/codeedit.h"
+#include "editor/deferredlines.h"
 #include "editor/visiblehighlight.h"
 #include "grep/signalspool.h"
 #include "grep/textencoding.h"
@@ -97,6 +98,7 @@ MainWindow::MainWindow(const QString &file, const QString &pathmaskArg, QWidget 
     // Users delete result lines, never type new ones: Enter opens the hit.
     resultsEdit->setEntryView(true);
     connect(resultsEdit, &CodeEdit::lineActivated, this, &MainWindow::openResultInEditor);
+    resultsBacklog = new DeferredLines(resultsEdit);
     previewEdit = new CodeEdit(this, this);
     previewEdit->applyEditorStyle();
     lowerSplitter->addWidget(resultsEdit);
@@ -224,6 +226,12 @@ void MainWindow::restoreSplitters(const QByteArray &state)
         return;
     upperSplitter->restoreState(upper);
     lowerSplitter->restoreState(lower);
+}
+
+CodeEdit *MainWindow::resultsEditor() const
+{
+    resultsBacklog->settle();
+    return resultsEdit;
 }
 
 CodeEdit *MainWindow::documentEditor() const

@@ -16,6 +16,7 @@
 
 #include <memory>
 
+class DeferredLines;
 class HelpViewer;
 class QAction;
 class QComboBox;
@@ -45,7 +46,8 @@ public:
     void restoreSplitters(const QByteArray &state);
 
     CodeEdit *patternEditor() const { return patternEdit; }
-    CodeEdit *resultsEditor() const { return resultsEdit; }
+    // The results editor with every line in its document (see DeferredLines).
+    CodeEdit *resultsEditor() const;
     // Waits until the last search's log files are replaced.
     void waitForSearchLog();
     CodeEdit *previewEditor() const { return previewEdit; }
@@ -205,6 +207,8 @@ private:
     QPointer<HelpViewer> helpViewer;   // the manual, where the desktop cannot show it
     QSplitter *upperSplitter = nullptr;
     CodeEdit *resultsEdit = nullptr;
+    // A large search's lines, held until the results' document takes them.
+    DeferredLines *resultsBacklog = nullptr;
     CodeEdit *previewEdit = nullptr;
     QSplitter *lowerSplitter = nullptr;
 

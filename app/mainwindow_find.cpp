@@ -5,6 +5,7 @@
 #include "dialogs/jumplinedialog.h"
 #include "dialogs/replacedialog.h"
 #include "editor/codeedit.h"
+#include "editor/deferredlines.h"
 #include "find/findmessages.h"
 #include "find/textfinder.h"
 #include "highlight/highlighter.h"
@@ -46,6 +47,8 @@ void MainWindow::findStep(bool backward, CodeEdit *editor)
 {
     if (!editor)
         editor = focusedEditor();
+    if (editor == resultsEdit)
+        resultsBacklog->settle();
     const QString text = findCombo ? findCombo->currentText() : QString();
     if (text.isEmpty())
         return;

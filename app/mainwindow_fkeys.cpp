@@ -7,6 +7,7 @@
 #include "dialogs/colsnumberdialog.h"
 #include "dialogs/inputdialog.h"
 #include "editor/codeedit.h"
+#include "editor/deferredlines.h"
 #include "highlight/highlighter.h"
 #include "settings/appsettings.h"
 #include "settings/fontnames.h"
@@ -123,6 +124,8 @@ void MainWindow::dofunctionkey()
 void MainWindow::runFunctionKey(int key, bool shift)
 {
     CodeEdit *editor = focusedEditor();
+    if (editor == resultsEdit)
+        resultsBacklog->settle();
     const Op op = FunctionKeys::operation(functionKeyMode(), key, shift);
     const bool writable = !editor->isReadOnly();
     switch (op) {

@@ -31,7 +31,7 @@ void MainWindow::optionDialogPopup()
         statusBar()->showMessage(settingsNotSaved(), 5000);
 
     // Fonts and colours reach every editor now, not only at the next start.
-    for (CodeEdit *editor : {patternEdit, resultsEdit, previewEdit}) {
+    for (CodeEdit *editor : {patternEdit, resultsEditor(), previewEdit}) {
         editor->applyEditorStyle();
         editor->viewport()->update();
     }

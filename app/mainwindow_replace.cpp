@@ -145,7 +145,7 @@ void MainWindow::on_pb_doReplace_clicked()
     options.write = documentWriteOptions();
     // The block texts, not toPlainText(): that turns U+00A0 into a blank
     // and U+2028 into a line break, and the hit lines are compared with the files.
-    const QVector<ResultFile> files = ReplaceRun::parseResults(DocumentFile::documentText(*resultsEdit->document()));
+    const QVector<ResultFile> files = ReplaceRun::parseResults(DocumentFile::documentText(*resultsEditor()->document()));
 
     // The journal is written ahead of the changes, for the File menu's undo.
     options.journalFolder = logdir;

@@ -2,6 +2,7 @@
 
 #include "app/searchprogress.h"
 #include "editor/codeedit.h"
+#include "editor/deferredlines.h"
 #include "grep/patternline.h"
 #include "grep/resulttext.h"
 #include "grep/searchcheck.h"
@@ -131,6 +132,7 @@ void MainWindow::startSearch()
         // Nothing to search: the reason where the results would be, and below.
         runflg = false;
         statusBar()->showMessage(problems.first(), 5000);
+        resultsBacklog->discard();
         resultsEdit->clear();
         appendResultLines(QVector<QString>(problems.begin(), problems.end()));
         resultsEdit->document()->setModified(false);
@@ -139,6 +141,7 @@ void MainWindow::startSearch()
     }
 
     waitForSearchLog();   // the last search's log is replaced before this one's starts
+    resultsBacklog->discard();
     resultsEdit->clear();
     // The log is written as the results are shown, so that the end of a
     // large search does not wait for all of it.
@@ -146,9 +149,17 @@ void MainWindow::startSearch()
     // Appended results are not an edit to undo; recording each line as one
     // would double the memory of a large result.
     resultsEdit->setUndoRedoEnabled(false);
-    Highlighter *hl = resultsEdit->getHighlighter();
-    hl->setLanguage(QString(), QString());
-    hl->setFindWords(searchlist, s.word);
+    // The lines are held and shown by a stand-in until the window is idle or
+    // the user acts on them: a document of hundreds of thousands of lines
+    // takes longer to build than the search that finds them.
+    resultsBacklog->hold();
+    for (CodeEdit *view : {resultsEdit, resultsBacklog->sliceEditor()}) {
+        if (!view)
+            continue;
+        Highlighter *hl = view->getHighlighter();
+        hl->setLanguage(QString(), QString());
+        hl->setFindWords(searchlist, s.word);
+    }
 
     form.tabWidget->setCurrentIndex(1);
     form.pb_doGrep->setEnabled(false);
@@ -207,22 +218,20 @@ void MainWindow::appendResultLines(const QVector<QString> &lines)
     if (lines.isEmpty())
         return;
     // One insertion per batch: each line is its own paragraph, as if appended singly.
-    QTextCursor cur(resultsEdit->document());
-    cur.movePosition(QTextCursor::End);
+    const bool empty = resultsBacklog->characterCount() <= 1;
     QString text;
-    const bool empty = resultsEdit->document()->isEmpty();
     int size = lines.size();
     for (const QString &line : lines)
         size += line.size();
     text.reserve(size);
     for (int i = 0; i < lines.size(); ++i) {
-        if (i > 0 || !empty)
+        if (i > 0)
             text += QLatin1Char('\n');
         text += lines.at(i);
     }
-    cur.insertText(text);
+    resultsBacklog->append(text);
     if (searchLog)
-        searchLog->append(text);
+        searchLog->append(empty ? text : QLatin1Char('\n') + text);
 }
 
 void MainWindow::onTimerProgressReport()
@@ -268,21 +277,14 @@ void MainWindow::drainResults()
 // and inserted at once: no string per line, and one change of the view.
 int MainWindow::appendPendingResults(int maxLines)
 {
-    pendingText.clear();
+    pendingText.resize(0);   // clear() would give its memory back
     const int n = spool->waitForText(pendingText, 0, maxLines, kCharsPerChunk);
     if (n == 0)
         return 0;
     pendingText.chop(1);   // each line came with its line feed
-    QTextCursor cur(resultsEdit->document());
-    cur.movePosition(QTextCursor::End);
-    cur.beginEditBlock();
-    if (!resultsEdit->document()->isEmpty()) {
-        cur.insertText(QStringLiteral("\n"));
-        if (searchLog)
-            searchLog->append(QStringLiteral("\n"));
-    }
-    cur.insertText(pendingText);
-    cur.endEditBlock();
+    if (searchLog && resultsBacklog->characterCount() > 1)
+        searchLog->append(QStringLiteral("\n"));
+    resultsBacklog->append(pendingText);
     if (searchLog)
         searchLog->append(pendingText);
     return n;
@@ -290,9 +292,9 @@ int MainWindow::appendPendingResults(int maxLines)
 
 void MainWindow::stopWhenResultsFull()
 {
-    if (abortflg || resultsEdit->document()->characterCount() < kResultCharsMax)
+    if (abortflg || resultsBacklog->characterCount() < kResultCharsMax)
         return;
-    searchNotes << ResultText::resultsFullText(resultsEdit->document()->blockCount());
+    searchNotes << ResultText::resultsFullText(resultsBacklog->lineCount());
     abortSearch();
 }
 
@@ -409,17 +411,20 @@ void MainWindow::searchFinished(bool abort, QVector<int> vFindcnt)
     form.pb_doReplace->setText(replaceButtonText());
     form.pb_doReplace->setEnabled(!form.chkSearch->isChecked());
     runflg = false;
+    // A few lines go in at once; many while the window waits for the user.
+    resultsBacklog->settleWhenIdle();
 }
 
 void MainWindow::writeSearchLog()
 {
     waitForSearchLog();
     std::unique_ptr<ResultText::LogWriter> log = std::move(searchLog);
-    QTextDocument *doc = resultsEdit->document();
     // Only what was appended since the search began is in it; anything else
     // written to the view meanwhile, and the log is written again from the view.
-    if (!log || log->size() != doc->characterCount() - 1) {
+    if (!log || log->size() != resultsBacklog->characterCount() - 1) {
+        resultsBacklog->settle();
         log.reset(new ResultText::LogWriter(searchLogPaths()));
+        const QTextDocument *doc = resultsEdit->document();
         QString text;
         for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
             if (b != doc->begin())
@@ -429,7 +434,7 @@ void MainWindow::writeSearchLog()
         log->append(text);
     }
     // The view's text is in the log; an edit from now on makes it differ.
-    doc->setModified(false);
+    resultsEdit->document()->setModified(false);
     // Replacing the logs waits for the disk, which can take longer than a
     // stopped search may wait: it is done on a thread of its own, and the
     // window goes on once it is done or after kLogWaitMs.

@@ -6,7 +6,10 @@
 //    while the search runs (the window's freeze),
 //  - the time from the end of the engine's work (the progress timer going
 //    away) to all lines shown,
-//  - the total time.
+//  - the total time, the processor time it took (all threads, and the
+//    window's thread alone), and when the results editor's document held
+//    every line (a large result is shown before its document is built),
+//  - the longest gap while the document takes the lines ("draining").
 //
 // Usage: QT_QPA_PLATFORM=offscreen bench_window [files] [hits-per-file]
 //        QT_QPA_PLATFORM=offscreen bench_window PATHMASK PATTERN-LINE
@@ -16,6 +19,7 @@
 
 #include "app/mainwindow.h"
 #include "editor/codeedit.h"
+#include "editor/deferredlines.h"
 #include "grep/textencoding.h"
 #include "platform/platform.h"
 #include "settings/appsettings.h"
@@ -33,12 +37,27 @@
 #include <cstdio>
 
 #include <sys/resource.h>
+#include <time.h>
 
 static long peakKb()
 {
     struct rusage u;
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
+}
+
+static double threadCpuMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+static double processCpuMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 int main(int argc, char *argv[])
@@ -85,6 +104,10 @@ int main(int argc, char *argv[])
     qint64 maxGapDraining = 0;
     qint64 drainStart = -1;
     qint64 end = -1;
+    qint64 documentDone = -1;
+    DeferredLines *backlog = w.findChild<DeferredLines *>();
+    double guiCpuMs = 0, allCpuMs = 0;
+    const double guiCpuStart = threadCpuMs(), allCpuStart = processCpuMs();
 
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
@@ -95,7 +118,16 @@ int main(int argc, char *argv[])
         (drainStart < 0 ? maxGapRunning : maxGapDraining) = qMax(drainStart < 0 ? maxGapRunning : maxGapDraining, gap);
         if (w.findChild<QPushButton *>(QStringLiteral("pb_doGrep"))->isEnabled() && !w.runflg && end < 0) {
             end = now;
-            app.quit();
+            guiCpuMs = threadCpuMs();
+            allCpuMs = processCpuMs();
+            // The lines are shown; the editor's document may take them later.
+            if (backlog->isHolding())
+                QObject::connect(backlog, &DeferredLines::settled, [&] {
+                    documentDone = clock.elapsed();
+                    app.quit();
+                });
+            else
+                app.quit();
         }
     });
 
@@ -122,6 +154,9 @@ int main(int argc, char *argv[])
     printf("max GUI gap, draining   %lld ms\n", maxGapDraining);
     printf("end of search -> shown  %lld ms\n", drainStart >= 0 ? end - drainStart : -1);
     printf("total                   %lld ms\n", end);
+    printf("all lines in the editor %lld ms\n", documentDone >= 0 ? documentDone : end);
+    printf("processor time          %.0f ms, of it the window's thread %.0f ms\n", allCpuMs - allCpuStart,
+           guiCpuMs - guiCpuStart);
     printf("memory idle / peak      %ld / %ld KB (result text %lld KB as UTF-16)\n", idleKb, peakKb(),
            textBytes / 1024);
 

@@ -117,6 +117,11 @@ public:
     Highlighter *getHighlighter() const { return highlighter; }
     // Width of the line-number gutter; 0 when line numbers are off.
     int gutterWidth() const;
+    // For an editor that shows a run of a longer text: its first line is
+    // numbered base, and the gutter is as wide as line highest needs.
+    void setLineNumbering(int base, int highest);
+    // Off: the caret's line gets no underline (the caret is not among the lines shown).
+    void setCaretLineMarked(bool on);
     void paintLineNumbers(QPaintEvent *event);
 
     void beginBusy();
@@ -249,6 +254,8 @@ private:
     bool groupEditMode = false;
     bool boxSelectMode = false;
     int lineNumberBase = 1;
+    int lineNumberHighest = 0;
+    bool caretLineMarked = true;
     int loadedLength = 0;
     Highlighter *highlighter = nullptr;
     EditorHost *host = nullptr;

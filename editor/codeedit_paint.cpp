@@ -142,7 +142,7 @@ void CodeEdit::paintEvent(QPaintEvent *e)
     options.wideSpaces = s.tabcr && s.zenspc;
     options.lineEnd = s.tabcr && !grepView;
     options.documentEnd = !grepView;
-    const bool underline = s.cursorback;
+    const bool underline = s.cursorback && caretLineMarked;
 
     if (!options.tabs && !options.wideSpaces && !options.lineEnd && !options.documentEnd && !underline)
         return;
@@ -218,9 +218,27 @@ int CodeEdit::gutterWidth() const
     if (!AppSettings::instance().chk_linenumber)
         return 0;
     int digits = 1;
-    for (int n = qMax(1, blockCount()); n >= 10; n /= 10)
+    for (int n = qMax(qMax(1, blockCount() + lineNumberBase - 1), lineNumberHighest); n >= 10; n /= 10)
         ++digits;
     return 4 + digits * fontMetrics().horizontalAdvance(QLatin1Char('9'));
+}
+
+void CodeEdit::setLineNumbering(int base, int highest)
+{
+    if (base == lineNumberBase && highest == lineNumberHighest)
+        return;
+    lineNumberBase = base;
+    lineNumberHighest = highest;
+    updateLineNumberAreaWidth(0);
+    lineNumberArea->update();
+}
+
+void CodeEdit::setCaretLineMarked(bool on)
+{
+    if (on == caretLineMarked)
+        return;
+    caretLineMarked = on;
+    viewport()->update();
 }
 
 void CodeEdit::updateLineNumberAreaWidth(int)

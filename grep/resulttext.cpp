@@ -195,9 +195,13 @@ namespace {
 // pass over the encoded bytes (the locale's encodings here keep LF a byte of
 // its own). cr carries whether the bytes so far end with a CR, so that a
 // CR LF split between two runs is not given a second CR.
-void appendLogBytes(QByteArray &out, const QString &text, bool &cr)
+// Encoded in slices, each small enough for the allocator to reuse its
+// memory: one encoding of a large text would take fresh pages every time.
+const int LogSliceChars = 64 * 1024;
+
+void appendLogSlice(QByteArray &out, const QChar *text, int size, bool &cr)
 {
-    const QByteArray encoded = Platform::textLocaleCodec()->fromUnicode(text);
+    const QByteArray encoded = Platform::textLocaleCodec()->fromUnicode(text, size);
     out.reserve(out.size() + encoded.size() + encoded.size() / 16 + 16);
     const char *p = encoded.constData();
     const char *end = p + encoded.size();
@@ -213,6 +217,21 @@ void appendLogBytes(QByteArray &out, const QString &text, bool &cr)
         out.append(hasCr && lf == p ? "\n" : "\r\n", hasCr && lf == p ? 1 : 2);
         cr = false;
         p = lf + 1;
+    }
+}
+
+void appendLogBytes(QByteArray &out, const QString &text, bool &cr)
+{
+    const QChar *p = text.constData();
+    int left = text.size();
+    while (left > 0) {
+        int n = qMin(left, LogSliceChars);
+        // Never between the halves of a surrogate pair.
+        if (n < left && p[n - 1].isHighSurrogate())
+            --n;
+        appendLogSlice(out, p, n, cr);
+        p += n;
+        left -= n;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <signal.h>
@@ -310,6 +311,37 @@ void limitHeapRetention()
     // A fixed threshold also stops glibc from raising it after each large free.
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
 #endif
+}
+
+void *allocLargeBuffer(size_t bytes)
+{
+    void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+#ifdef MADV_HUGEPAGE
+    madvise(p, bytes, MADV_HUGEPAGE);   // advice only: without it the pages are small
+#endif
+    return p;
+}
+
+void *growLargeBuffer(void *buffer, size_t oldBytes, size_t newBytes)
+{
+    if (!buffer)
+        return allocLargeBuffer(newBytes);
+    // The pages move, their contents are not copied; the advice goes with them.
+    void *p = mremap(buffer, oldBytes, newBytes, MREMAP_MAYMOVE);
+    if (p == MAP_FAILED)
+        return nullptr;
+#ifdef MADV_HUGEPAGE
+    madvise(p, newBytes, MADV_HUGEPAGE);
+#endif
+    return p;
+}
+
+void freeLargeBuffer(void *buffer, size_t bytes)
+{
+    if (buffer)
+        munmap(buffer, bytes);
 }
 
 void yieldThread()

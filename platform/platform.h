@@ -209,6 +209,15 @@ bool processAlive(qint64 pid);
 // a search's memory would grow with the largest files of the tree.
 void limitHeapRetention();
 
+// Memory for one large buffer that grows (the held lines of a large search),
+// in huge pages where the system allows: touching a fresh 4 KiB page costs
+// microseconds, which for tens of megabytes is as much as the search itself.
+// growLargeBuffer keeps the contents and may move them; both return null
+// when there is no memory (the old buffer then stays as it was).
+void *allocLargeBuffer(size_t bytes);
+void *growLargeBuffer(void *buffer, size_t oldBytes, size_t newBytes);
+void freeLargeBuffer(void *buffer, size_t bytes);
+
 // Standard output into a pipe: the pipe is made to hold up to 1 MiB, so that
 // a reader that takes its time does not switch the two processes for every
 // 64 KiB of output. Nothing happens for any other output.

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "grep/boundedregex.h"
 #include "editor/codeedit.h"
+#include "editor/deferredlines.h"
 #include "grep/resulttext.h"
 #include "platform/filenames.h"
 #include "replace/replacerun.h"
@@ -48,6 +49,20 @@ private:
         w.findChild<QComboBox *>(QStringLiteral("le_pathmask"))->setEditText(mask);
         QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("pb_doGrep")), Qt::LeftButton);
         return QTest::qWaitFor([&] { return !w.runflg; }, 30000);
+    }
+
+    // A search-only run, in a shown window, over one file of count lines
+    // "foo N 日本語", each a hit.
+    static bool searchManyLines(MainWindow &w, const QString &folder, int count)
+    {
+        QByteArray body;
+        for (int i = 0; i < count; ++i)
+            body += "foo " + QByteArray::number(i) + " 日本語\n";
+        writeFile(folder + QStringLiteral("/many.txt"), body);
+        w.findChild<QGroupBox *>(QStringLiteral("chkSearch"))->setChecked(true);
+        w.show();
+        return QTest::qWaitForWindowExposed(&w)
+            && runSearch(w, QStringLiteral("/foo/\n"), folder + QStringLiteral("/*.txt"));
     }
 
     static QStringList resultLines(MainWindow &w)
@@ -125,15 +140,8 @@ private slots:
     void resultsColouredWhereShown()
     {
         QTemporaryDir many;
-        QByteArray body;
-        for (int i = 0; i < 3000; ++i)
-            body += "foo " + QByteArray::number(i) + "\n";
-        writeFile(many.path() + QStringLiteral("/many.txt"), body);
         MainWindow w{QString(), QString()};
-        child<QGroupBox>(w, "chkSearch")->setChecked(true);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(runSearch(w, QStringLiteral("/foo/\n"), many.path() + QStringLiteral("/*.txt")));
+        QVERIFY(searchManyLines(w, many.path(), 3000));
         CodeEdit *results = w.resultsEditor();
         QVERIFY(results->isUndoRedoEnabled());
         QVERIFY(!results->document()->isUndoAvailable());
@@ -148,6 +156,29 @@ private slots:
         results->verticalScrollBar()->setValue(2990);   // a plain text view scrolls by lines
         results->viewport()->repaint();
         QVERIFY(coloured(2995));
+    }
+
+    // A large result is shown before the results' document holds it; once
+    // the window is idle the document holds every line, as the log does.
+    void largeResultSettlesWhenIdle()
+    {
+        QTemporaryDir many;
+        MainWindow w{QString(), QString()};
+        QVERIFY(searchManyLines(w, many.path(), 5000));
+        auto *backlog = w.findChild<DeferredLines *>();
+        QTRY_VERIFY_WITH_TIMEOUT(!backlog->isHolding(), 20000);
+        // Not through resultsEditor(), which would settle them itself.
+        const QTextDocument *doc = qobject_cast<CodeEdit *>(backlog->parent())->document();
+        QVERIFY(!doc->isModified());
+        QVERIFY(!doc->isUndoAvailable());
+        QCOMPARE(doc->findBlockByNumber(5000).text(), QStringLiteral("   5000:    1:foo 4999 日本語"));
+        w.waitForSearchLog();
+        QFile log(appdir + QStringLiteral("torbalo.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QStringList blocks;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            blocks << b.text();
+        QCOMPARE(QString::fromUtf8(log.readAll()), blocks.join(QStringLiteral("\r\n")));
     }
 
     void replaceModeAndSubfolders()

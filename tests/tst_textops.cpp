@@ -1,9 +1,13 @@
 #include "textops/charconvert.h"
 #include "textops/groupops.h"
 #include "textops/lineops.h"
+#include "textops/linestore.h"
 #include "textops/textchange.h"
 
 #include <QtTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 using namespace TextOps;
 
@@ -72,6 +76,47 @@ class TestTextOps : public QObject
     Q_OBJECT
 
 private slots:
+    // The store stands in for a document until the document takes its
+    // text: its lines must be the blocks that text makes, whatever breaks
+    // the lines hold, or a click on the view would land on another line.
+    void lineStoreMatchesDocumentBlocks_data()
+    {
+        QTest::addColumn<QStringList>("chunks");
+        QTest::newRow("plain") << QStringList{QStringLiteral("a\nbb"), QStringLiteral("ccc")};
+        QTest::newRow("empty lines") << QStringList{QString(), QStringLiteral("\n"), QString()};
+        QTest::newRow("cr lf and lone cr") << QStringList{QStringLiteral("a\r\nb\rc"), QStringLiteral("\r"),
+                                                          QStringLiteral("d\r")};
+        QTest::newRow("separators") << QStringList{QStringLiteral("x\u2029y\u2028z"),
+                                                   QString(QChar(0xfdd0)) + QStringLiteral("w") + QChar(0xfdd1)};
+        QTest::newRow("japanese") << QStringList{QStringLiteral("日本語\n\U0001F600"), QStringLiteral("ｱ")};
+    }
+    void lineStoreMatchesDocumentBlocks()
+    {
+        QFETCH(QStringList, chunks);
+        TextOps::LineStore store;
+        QTextDocument doc;
+        QTextCursor cur(&doc);
+        for (const QString &chunk : chunks) {
+            if (store.lineCount() > 0)
+                cur.insertText(QStringLiteral("\n"));
+            cur.insertText(chunk);
+            store.appendLines(chunk);
+        }
+        QCOMPARE(store.lineCount(), doc.blockCount());
+        QCOMPARE(store.characterCount(), qint64(doc.characterCount()));
+        for (int i = 0; i < doc.blockCount(); ++i)
+            QCOMPARE(store.line(i), doc.findBlockByNumber(i).text());
+        // Any run of lines given to a document again makes the same blocks.
+        for (int from = 0; from < store.lineCount(); ++from) {
+            for (int to = from + 1; to <= store.lineCount(); ++to) {
+                QTextDocument part;
+                QTextCursor(&part).insertText(store.text(from, to));
+                QCOMPARE(part.blockCount(), to - from);
+                for (int i = from; i < to; ++i)
+                    QCOMPARE(part.findBlockByNumber(i - from).text(), store.line(i));
+            }
+        }
+    }
     void columnHit_data()
     {
         QTest::addColumn<QString>("line");
