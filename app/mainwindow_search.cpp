@@ -49,6 +49,7 @@ const int kRelayLines = 200000;
 // more than a billion, and one this large already takes gigabytes.
 const int kResultCharsMax = 512 * 1024 * 1024;
 const unsigned long kLogWaitMs = 100;
+const qint64 kLogWaitChars = 1024 * 1024;
 // How long a stop waits for the engine before the window gives the search up.
 const int kStopGraceMs = 120;
 bool g_searchLeftRunning = false;
@@ -437,12 +438,14 @@ void MainWindow::writeSearchLog()
     resultsEdit->document()->setModified(false);
     // Replacing the logs waits for the disk, which can take longer than a
     // stopped search may wait: it is done on a thread of its own, and the
-    // window goes on once it is done or after kLogWaitMs.
+    // window goes on once it is done or after kLogWaitMs. A large log is not
+    // waited for at all: its sync takes that long anyway.
+    const bool small = log->size() < kLogWaitChars;
     committingLog = std::move(log);
     logCommit = QThread::create([this] { logFailures = committingLog->commit(); });
     connect(logCommit, &QThread::finished, this, &MainWindow::searchLogWritten);
     logCommit->start();
-    if (logCommit->wait(kLogWaitMs))
+    if (small && logCommit->wait(kLogWaitMs))
         searchLogWritten();
 }
 

@@ -1,6 +1,7 @@
 #include "editor/lineslice.h"
 
 #include "editor/codeedit.h"
+#include "highlight/highlighter.h"
 #include "textops/linestore.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@ LineSliceView::LineSliceView(CodeEdit *editor, const TextOps::LineStore *lines)
     slice = new CodeEdit(nullptr, this);
     slice->setObjectName(QStringLiteral("LineSliceEditor"));
     slice->applyEditorStyle();
+    slice->getHighlighter()->setGrepMode(editor->getHighlighter()->isGrepMode());
     slice->setReadOnly(true);
     slice->setFocusPolicy(Qt::NoFocus);
     slice->setUndoRedoEnabled(false);

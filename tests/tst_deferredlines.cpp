@@ -1,6 +1,7 @@
 #include "editor/codeedit.h"
 #include "editor/deferredlines.h"
 #include "editor/lineslice.h"
+#include "highlight/highlighter.h"
 #include "settings/appsettings.h"
 
 #include <QScrollBar>
@@ -64,6 +65,7 @@ private slots:
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         editor.setUndoRedoEnabled(true);
+        editor.getHighlighter()->setGrepMode(true);
         DeferredLines held(&editor);
         held.hold();
         appendLines(held, 12000);
@@ -73,6 +75,7 @@ private slots:
         QVERIFY(standIn(editor));
         CodeEdit *slice = held.sliceEditor();
         QCOMPARE(slice->document()->firstBlock().text(), lineText(0));
+        QVERIFY(slice->getHighlighter()->isGrepMode());   // coloured as results
         // Scrolled as the user would: the stand-in shows line 5,000 on top.
         auto *view = editor.findChild<LineSliceView *>();
         view->findChild<QScrollBar *>(QString(), Qt::FindDirectChildrenOnly)->setValue(5000);
