@@ -284,6 +284,31 @@ private slots:
         QCOMPARE(readBytes(whole), expected);
     }
 
+    // A long run is encoded in slices: a slice's end never splits a
+    // surrogate pair, nor makes two breaks of a CR LF.
+    void logOfLongRunIsWhole_data()
+    {
+        QTest::addColumn<QString>("middle");
+        QTest::addColumn<QByteArray>("middleBytes");
+        QTest::newRow("emoji") << QStringLiteral("\U0001F600") << QByteArray("\xf0\x9f\x98\x80");
+        QTest::newRow("cr lf") << QStringLiteral("\r\n") << QByteArray("\r\n");
+        QTest::newRow("kanji") << QStringLiteral("日本") << QByteArray("\xe6\x97\xa5\xe6\x9c\xac");
+    }
+    void logOfLongRunIsWhole()
+    {
+        QFETCH(QString, middle);
+        QFETCH(QByteArray, middleBytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.log"));
+        for (int before : {64 * 1024 - 1, 64 * 1024, 128 * 1024 - 1}) {
+            const QString text = QString(before, QLatin1Char('a')) + middle + QStringLiteral("z\nend");
+            ResultText::LogWriter log({path});
+            log.append(text);
+            QVERIFY(log.commit().isEmpty());
+            QCOMPARE(readBytes(path), QByteArray(before, 'a') + middleBytes + "z\r\nend");
+        }
+    }
+
     // The text a reader takes in one buffer is the lines takeResults gives,
     // each with a line feed, in order, over several takes: long lines (text
     // and path) come alone, and the buffers used again hold nothing old. A
