@@ -261,6 +261,10 @@ void MainWindow::drainResults()
     drainQueued = false;
     if (!spool || !progressTimer)
         return;   // the end of the search takes the rest
+    // The user wants the lines in the editor: the relay holds the new ones
+    // (the search waits once it is full) until the editor has caught up.
+    if (resultsBacklog->isCatchingUp())
+        return;
     const bool blocked = resultsEdit->blockSignals(true);
     QElapsedTimer frame;
     frame.start();

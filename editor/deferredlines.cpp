@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -56,7 +58,7 @@ void DeferredLines::append(const QString &lines)
     }
     // As in a document: the first text appended to an empty one has no
     // break before it, even after an empty line.
-    if (store.lineCount() == 1 && store.line(0).isEmpty())
+    if (moved == 0 && store.lineCount() == 1 && store.line(0).isEmpty())
         store.clear();
     store.appendLines(lines);
     view->refresh();
@@ -113,11 +115,13 @@ void DeferredLines::finish()
     editor->horizontalScrollBar()->setValue(across);
     editor->viewport()->update();
     emit settled();
+    replay();
 }
 
 void DeferredLines::release()
 {
     idle->stop();
+    catchingUp = false;
     view->hide();
     view->deleteLater();
     view = nullptr;
@@ -153,43 +157,103 @@ void DeferredLines::idleStep()
 
 void DeferredLines::discard()
 {
-    // The lines moved so far go with the editor's clearing.
+    // The lines moved so far go with the editor's clearing, and what the
+    // user did meanwhile was meant for them.
+    queued.clear();
     if (holding)
         release();
+}
+
+bool DeferredLines::catchUp()
+{
+    if (!holding)
+        return false;
+    if (catchingUp)
+        return true;
+    // A few lines go in at once; many would keep the window from the user
+    // (Escape included) for seconds.
+    if (store.lineCount() - moved <= kLinesPerInsert) {
+        settle();
+        return false;
+    }
+    catchingUp = true;
+    idle->start();
+    return true;
+}
+
+void DeferredLines::replay()
+{
+    std::vector<std::unique_ptr<QEvent>> events;
+    events.swap(queued);
+    for (const std::unique_ptr<QEvent> &event : events) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            deliverMouse(static_cast<QMouseEvent *>(event.get()));
+        else
+            QCoreApplication::sendEvent(editor, event.get());
+    }
 }
 
 bool DeferredLines::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != editor || !holding)
         return false;
+    // Input for the editor waits, in order, until its document holds the
+    // lines; Escape stops a search and waits for nothing.
     switch (event->type()) {
-    case QEvent::KeyPress:
-        // Escape stops a search; it must not wait for the lines.
-        if (static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
-            settle();
-        break;
-    case QEvent::InputMethod:
-    case QEvent::ContextMenu:
-        settle();
-        break;
-    default:
-        break;
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape || !catchUp())
+            return false;
+        queued.emplace_back(new QKeyEvent(*key));
+        return true;
     }
-    return false;
+    case QEvent::KeyRelease:
+        return catchingUp;
+    case QEvent::InputMethod:
+        if (!catchUp())
+            return false;
+        queued.emplace_back(new QInputMethodEvent(*static_cast<QInputMethodEvent *>(event)));
+        return true;
+    case QEvent::ContextMenu: {
+        if (!catchUp())
+            return false;
+        auto *menu = static_cast<QContextMenuEvent *>(event);
+        queued.emplace_back(new QContextMenuEvent(menu->reason(), menu->pos(), menu->globalPos(), menu->modifiers()));
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
-// A press on the stand-in goes to the editor, at the same place on screen:
+// A press on the stand-in is for the editor, at the same place on screen:
 // it shows the same lines there once they are in.
 void DeferredLines::passOn(QMouseEvent *press)
 {
-    settle();
+    if (catchUp()) {
+        queued.emplace_back(new QMouseEvent(press->type(), press->localPos(), press->windowPos(), press->screenPos(),
+                                            press->button(), press->buttons(), press->modifiers()));
+        return;
+    }
+    deliverMouse(press);
+}
+
+void DeferredLines::deliverMouse(QMouseEvent *press)
+{
     const QPoint global = press->globalPos();
     QWidget *target = editor->childAt(editor->mapFromGlobal(global));
     if (!target)
         return;
     if (!editor->hasFocus())
         editor->setFocus(Qt::MouseFocusReason);
-    QMouseEvent copy(press->type(), target->mapFromGlobal(global), press->windowPos(), press->screenPos(),
-                     press->button(), press->buttons(), press->modifiers());
+    const QPointF local = target->mapFromGlobal(global);
+    QMouseEvent copy(press->type(), local, press->windowPos(), press->screenPos(), press->button(),
+                     press->buttons(), press->modifiers());
     QCoreApplication::sendEvent(target, &copy);
+    // The release went to the stand-in: the editor must not go on selecting.
+    if (!(QGuiApplication::mouseButtons() & press->button())) {
+        QMouseEvent release(QEvent::MouseButtonRelease, local, press->windowPos(), press->screenPos(),
+                            press->button(), Qt::NoButton, press->modifiers());
+        QCoreApplication::sendEvent(target, &release);
+    }
 }

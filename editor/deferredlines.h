@@ -4,6 +4,9 @@
 
 #include <QObject>
 
+#include <memory>
+#include <vector>
+
 class CodeEdit;
 class LineSliceView;
 class QMouseEvent;
@@ -14,9 +17,11 @@ class QTimer;
 // costs several times the search itself: the lines are kept as one text
 // meanwhile, shown by a stand-in view (LineSliceView), and go into the
 // document in slices when the window is idle (settleWhenIdle), or all at once
-// when anything needs the document: a click on the view, a key or an input
-// method's text for the editor (Escape excepted), its context menu, or
-// settle(). The editor may have the focus meanwhile.
+// when anything needs the document: settle(). A click on the view, a key or
+// an input method's text for the editor (Escape excepted) and its context
+// menu need it too: a few lines then go in at once, many a frame at a time
+// with the window alive, and the input waits in order until they are in.
+// The editor may have the focus meanwhile.
 //
 // While lines are held, the editor's document holds none of them, its
 // undo history is empty and nothing but settle() may change it.
@@ -47,6 +52,9 @@ public:
     void settleWhenIdle();
     // The held lines are dropped (the editor is about to be cleared).
     void discard();
+    // Input waits for the lines to go in (see above); whoever adds lines
+    // should wait too, or the document may never catch up.
+    bool isCatchingUp() const { return catchingUp; }
 
 signals:
     // Every line is in the document and the editor is shown again.
@@ -62,6 +70,10 @@ private:
     void release();
     void idleStep();
     void passOn(QMouseEvent *press);
+    // True when input has to wait: the lines are going in a frame at a time.
+    bool catchUp();
+    void replay();
+    void deliverMouse(QMouseEvent *press);
 
     CodeEdit *editor;
     TextOps::LineStore store;
@@ -69,4 +81,6 @@ private:
     QTimer *idle = nullptr;
     int moved = 0;   // held lines already in the document
     bool holding = false;
+    bool catchingUp = false;
+    std::vector<std::unique_ptr<QEvent>> queued;   // input waiting for the lines
 };

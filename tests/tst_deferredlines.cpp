@@ -96,40 +96,59 @@ private slots:
         QCOMPARE(editor.document()->lastBlock().text(), QStringLiteral("after"));
     }
 
-    // A click on the stand-in lands where it would have in the editor.
+    // A click on the stand-in lands where it would have in the editor: at
+    // once over a few lines, once they are in over many, with the window
+    // alive meanwhile.
+    void clickLandsOnTheLineShown_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("waits");
+        QTest::newRow("few lines") << 1500 << false;
+        QTest::newRow("many lines") << 30000 << true;
+    }
     void clickLandsOnTheLineShown()
     {
+        QFETCH(int, lines);
+        QFETCH(bool, waits);
         CodeEdit editor(nullptr);
         editor.resize(600, 300);
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         DeferredLines held(&editor);
         held.hold();
-        appendLines(held, 3000);
+        appendLines(held, lines);
         auto *view = editor.findChild<LineSliceView *>();
         view->findChild<QScrollBar *>(QString(), Qt::FindDirectChildrenOnly)->setValue(100);
         CodeEdit *slice = held.sliceEditor();
         const QRect third = slice->cursorRect(QTextCursor(slice->document()->findBlockByNumber(2)));
         QTest::mouseClick(slice->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(third.x() + 40, third.center().y()));
-        QVERIFY(!held.isHolding());
-        verifyDocument(editor, 3000);
+        QCOMPARE(held.isCatchingUp(), waits);
+        QTRY_VERIFY_WITH_TIMEOUT(!held.isHolding(), 30000);
+        verifyDocument(editor, lines);
         QCOMPARE(editor.textCursor().blockNumber(), 102);
         QVERIFY(editor.textCursor().positionInBlock() > 0);
+        QVERIFY(!editor.textCursor().hasSelection());
         QVERIFY(editor.hasFocus());
     }
 
-    // Keys act on the whole text; Escape, which stops a search, waits for nothing.
-    void keysSettleFirst_data()
+    // Keys act on the whole text, in the order typed; Escape, which stops a
+    // search, waits for nothing and starts nothing.
+    void keysActOnWholeText_data()
     {
-        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("waits");
         QTest::addColumn<bool>("settles");
         QTest::addColumn<int>("caretLine");
-        QTest::newRow("Ctrl+End") << int(Qt::Key_End) << true << 2999;
-        QTest::newRow("Escape") << int(Qt::Key_Escape) << false << 0;
+        QTest::newRow("few lines") << 1500 << QStringLiteral("Ctrl+End") << false << true << 1499;
+        QTest::newRow("many lines") << 30000 << QStringLiteral("Ctrl+End Up Up") << true << true << 29997;
+        QTest::newRow("Escape") << 30000 << QStringLiteral("Esc") << false << false << 0;
     }
-    void keysSettleFirst()
+    void keysActOnWholeText()
     {
-        QFETCH(int, key);
+        QFETCH(int, lines);
+        QFETCH(QString, keys);
+        QFETCH(bool, waits);
         QFETCH(bool, settles);
         QFETCH(int, caretLine);
         CodeEdit editor(nullptr);
@@ -139,11 +158,20 @@ private slots:
         editor.setFocus();
         DeferredLines held(&editor);
         held.hold();
-        appendLines(held, 3000);
-        QTest::keyClick(&editor, Qt::Key(key), key == Qt::Key_End ? Qt::ControlModifier : Qt::NoModifier);
-        QCOMPARE(held.isHolding(), !settles);
-        if (settles)
-            verifyDocument(editor, 3000);
+        appendLines(held, lines);
+        for (const QString &key : keys.split(QLatin1Char(' '))) {
+            const QKeySequence sequence(key);
+            QTest::keyClick(&editor, Qt::Key(sequence[0] & ~Qt::KeyboardModifierMask),
+                            Qt::KeyboardModifiers(sequence[0] & Qt::KeyboardModifierMask));
+        }
+        QCOMPARE(held.isCatchingUp(), waits);
+        if (settles) {
+            QTRY_VERIFY_WITH_TIMEOUT(!held.isHolding(), 30000);
+            verifyDocument(editor, lines);
+        } else {
+            QTest::qWait(50);
+            QVERIFY(held.isHolding());
+        }
         QCOMPARE(editor.textCursor().blockNumber(), caretLine);
     }
 
