@@ -23,8 +23,9 @@ class QTimer;
 // with the window alive, and the input waits in order until they are in.
 // The editor may have the focus meanwhile.
 //
-// While lines are held, the editor's document holds none of them, its
-// undo history is empty and nothing but settle() may change it.
+// While lines are held, the editor's document holds only those already
+// moved into it, its undo history is empty, and nothing but this class may
+// change it.
 class DeferredLines : public QObject
 {
     Q_OBJECT
@@ -47,8 +48,9 @@ public:
     // Every held line into the document now; the editor then shows what the
     // stand-in showed, at the same place.
     void settle();
-    // Into the document a frame's worth at a time, with the events running
-    // in between; what is left when settle() is called goes at once.
+    // A few lines into the document at once; many a frame's worth at a time,
+    // with the events running in between. What is left when settle() is
+    // called goes at once.
     void settleWhenIdle();
     // The held lines are dropped (the editor is about to be cleared).
     void discard();
