@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "documentfixtures.h"
 #include "editor/codeedit.h"
+#include "editor/deferredlines.h"
 #include "grep/textencoding.h"
 #include "replace/replacejournal.h"
 #include "replace/replacemessages.h"
@@ -309,6 +310,30 @@ private slots:
         // The same results are not replaced twice.
         QMetaObject::invokeMethod(&w, "on_pb_doReplace_clicked");
         QCOMPARE(readBytes(a + QStringLiteral(".bak.2")), QByteArray("<unreadable>"));
+        w.resultsEditor()->document()->setModified(false);
+    }
+
+    // A large result is replaced whole though its lines were still going
+    // into the results' document when the replace began.
+    void heldResultReplacedWhole()
+    {
+        QTemporaryDir dir;
+        QByteArray before, after;
+        for (int i = 0; i < 3000; ++i) {
+            before += "foo " + QByteArray::number(i) + "\n";
+            after += "baz " + QByteArray::number(i) + "\n";
+        }
+        const QStringList files{dir.filePath(QStringLiteral("a.txt")), dir.filePath(QStringLiteral("b.txt")),
+                                dir.filePath(QStringLiteral("c.txt"))};
+        for (const QString &f : files)
+            writeBytes(f, before);
+        MainWindow w{QString(), QString()};
+        QVERIFY(runSearch(w, QStringLiteral("/foo/baz/\n"), dir.path() + QStringLiteral("/*.txt")));
+        QVERIFY(w.findChild<DeferredLines *>()->isHolding());
+        const Box box = replace(w);
+        QCOMPARE(box.text, ReplaceMessages::completed().arg(3).arg(9000));
+        for (const QString &f : files)
+            QCOMPARE(readBytes(f), after);
         w.resultsEditor()->document()->setModified(false);
     }
 
