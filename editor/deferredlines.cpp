@@ -177,6 +177,7 @@ bool DeferredLines::catchUp()
         return false;
     }
     catchingUp = true;
+    view->freeze();
     idle->start();
     return true;
 }

@@ -92,6 +92,13 @@ void LineSliceView::fill()
     slice->horizontalScrollBar()->setValue(hValue);
 }
 
+void LineSliceView::freeze()
+{
+    frozen = true;
+    bar->setEnabled(false);
+    slice->horizontalScrollBar()->setEnabled(false);
+}
+
 void LineSliceView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -107,6 +114,8 @@ bool LineSliceView::eventFilter(QObject *watched, QEvent *event)
     }
     switch (event->type()) {
     case QEvent::Wheel: {
+        if (frozen)
+            return true;
         auto *wheel = static_cast<QWheelEvent *>(event);
         if (qAbs(wheel->angleDelta().y()) >= qAbs(wheel->angleDelta().x())) {
             QCoreApplication::sendEvent(bar, event);

@@ -26,6 +26,9 @@ public:
     // Where the view stands, for the real editor to stand there too.
     int topLine() const;
     int horizontalValue() const;
+    // Frozen, the view does not scroll: input waiting for the real editor
+    // was aimed at the lines shown now.
+    void freeze();
 
 signals:
     void touched(QMouseEvent *press);
@@ -42,6 +45,7 @@ private:
     const TextOps::LineStore *lines;
     CodeEdit *slice;
     QScrollBar *bar;
+    bool frozen = false;
     int shownTop = -1;
     int shownCount = -1;
 };

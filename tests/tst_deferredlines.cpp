@@ -123,6 +123,13 @@ private slots:
         const QRect third = slice->cursorRect(QTextCursor(slice->document()->findBlockByNumber(2)));
         QTest::mouseClick(slice->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(third.x() + 40, third.center().y()));
         QCOMPARE(held.isCatchingUp(), waits);
+        if (waits) {
+            // The click was aimed at the lines shown: they stay shown.
+            QWheelEvent wheel(QPointF(10, 10), slice->viewport()->mapToGlobal(QPoint(10, 10)), QPoint(),
+                              QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(slice->viewport(), &wheel);
+            QCOMPARE(view->topLine(), 100);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!held.isHolding(), 30000);
         verifyDocument(editor, lines);
         QCOMPARE(editor.textCursor().blockNumber(), 102);
