@@ -70,7 +70,6 @@ void LineSliceView::refresh()
     bar->setPageStep(rows);
     bar->setRange(0, max);
     bar->setVisible(max > 0);
-    slice->setLineNumbering(qMin(bar->value(), qMax(0, total - 1)) + 1, total);
     fill();
 }
 
@@ -81,12 +80,13 @@ void LineSliceView::fill()
     // One more line than fits, and one for a partly shown line, so that the
     // last one on screen is not taken for the end of the text.
     const int count = qMin(rowsOnScreen() + 2, total - top);
+    // The gutter widens with the count of lines even when the same ones show.
+    slice->setLineNumbering(top + 1, total);
     if (top == shownTop && count == shownCount)
         return;
     shownTop = top;
     shownCount = count;
     const int hValue = slice->horizontalScrollBar()->value();
-    slice->setLineNumbering(top + 1, total);
     slice->setCaretLineMarked(top == 0);
     slice->setPlainText(lines->text(top, top + count));
     slice->horizontalScrollBar()->setValue(hValue);
@@ -94,7 +94,7 @@ void LineSliceView::fill()
 
 void LineSliceView::freeze()
 {
-    frozen = true;
+    // Disabled bars take no wheel either.
     bar->setEnabled(false);
     slice->horizontalScrollBar()->setEnabled(false);
 }
@@ -114,8 +114,6 @@ bool LineSliceView::eventFilter(QObject *watched, QEvent *event)
     }
     switch (event->type()) {
     case QEvent::Wheel: {
-        if (frozen)
-            return true;
         auto *wheel = static_cast<QWheelEvent *>(event);
         if (qAbs(wheel->angleDelta().y()) >= qAbs(wheel->angleDelta().x())) {
             QCoreApplication::sendEvent(bar, event);

@@ -45,7 +45,6 @@ private:
     const TextOps::LineStore *lines;
     CodeEdit *slice;
     QScrollBar *bar;
-    bool frozen = false;
     int shownTop = -1;
     int shownCount = -1;
 };

@@ -43,6 +43,12 @@ private:
         QVERIFY(!editor.document()->isUndoAvailable());
         QVERIFY(!editor.document()->isModified());
     }
+    static bool shown(CodeEdit &editor)
+    {
+        editor.resize(600, 300);
+        editor.show();
+        return QTest::qWaitForWindowExposed(&editor);
+    }
     static QWidget *standIn(CodeEdit &editor)
     {
         auto *view = editor.findChild<LineSliceView *>();
@@ -61,9 +67,7 @@ private slots:
     void standInShowsThenEditorTakesOver()
     {
         CodeEdit editor(nullptr);
-        editor.resize(600, 300);
-        editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(shown(editor));
         editor.setUndoRedoEnabled(true);
         editor.getHighlighter()->setGrepMode(true);
         DeferredLines held(&editor);
@@ -111,9 +115,7 @@ private slots:
         QFETCH(int, lines);
         QFETCH(bool, waits);
         CodeEdit editor(nullptr);
-        editor.resize(600, 300);
-        editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(shown(editor));
         DeferredLines held(&editor);
         held.hold();
         appendLines(held, lines);
@@ -159,9 +161,7 @@ private slots:
         QFETCH(bool, settles);
         QFETCH(int, caretLine);
         CodeEdit editor(nullptr);
-        editor.resize(600, 300);
-        editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(shown(editor));
         editor.setFocus();
         DeferredLines held(&editor);
         held.hold();
