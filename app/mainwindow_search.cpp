@@ -178,6 +178,12 @@ void MainWindow::startSearch()
     skippedNamed.clear();
     // The relay lives on the worker thread; its end of search comes back queued.
     connect(spool, &SignalSpool::finished, this, &MainWindow::searchFinished, Qt::QueuedConnection);
+    // Lines are taken as soon as a batch waits, not at the next tick: the
+    // window then works beside the search instead of after it.
+    connect(spool, &SignalSpool::linesWaiting, this, [this] {
+        if (!drainQueued)
+            drainResults();
+    }, Qt::QueuedConnection);
 
     spoolBar->show();
     fileLoadBar->show();
@@ -253,9 +259,10 @@ void MainWindow::onTimerProgressReport()
     drainResults();
 }
 
-// Adds the lines found meanwhile for one frame. While more are waiting, the
-// next frame follows as soon as the events have run, not a tick later: the
-// search waits for the window once the relay is full.
+// Adds the lines found meanwhile for one frame; run at each tick and when the
+// relay has a batch waiting. While more are waiting, the next frame follows
+// as soon as the events have run, not a tick later: the search waits for the
+// window once the relay is full.
 void MainWindow::drainResults()
 {
     drainQueued = false;

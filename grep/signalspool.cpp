@@ -295,14 +295,20 @@ void SignalSpool::addPending(const QString &text, int lineno, int column, int in
 
 void SignalSpool::moveStaged()
 {
-    Locker lock(&m_resultLock);
-    waitForRoom(m_staged.size());   // the limit holds
-    const int before = m_resultBuffer.size();
-    m_resultBuffer.append(m_staged);
-    // A waiting reader is woken once a batch has gathered, not for every
-    // run (its wait has a time-out for the last few).
-    if (before < ReaderBatch && m_resultBuffer.size() >= ReaderBatch)
-        m_resultAdded.wakeAll();
+    bool batch = false;
+    {
+        Locker lock(&m_resultLock);
+        waitForRoom(m_staged.size());   // the limit holds
+        const int before = m_resultBuffer.size();
+        m_resultBuffer.append(m_staged);
+        // A waiting reader is woken once a batch has gathered, not for every
+        // run (its wait has a time-out for the last few).
+        batch = before < ReaderBatch && m_resultBuffer.size() >= ReaderBatch;
+        if (batch)
+            m_resultAdded.wakeAll();
+    }
+    if (batch)
+        emit linesWaiting();
 }
 
 void SignalSpool::flushStaged()

@@ -87,6 +87,12 @@ public:
 
 signals:
     void finished(bool, QVector<int>);
+    // A batch of ReaderBatch lines has gathered since the buffer was last
+    // taken; emitted on the searcher's thread, at most once per take. For a
+    // reader that takes lines without waiting (the window): taking them at
+    // once keeps the buffer small, and growing a large one again and again
+    // cost the searcher more than the search.
+    void linesWaiting();
 
 public slots:
     void scan(SearchRequest request);

@@ -174,6 +174,31 @@ private slots:
             QVERIFY2(out[i].endsWith(QLatin1Char(':') + lineText(i)), qPrintable(QString::number(i)));
     }
 
+    // The window takes lines when told a batch waits. Told once per batch
+    // gathered since the last take: telling it for every run of lines
+    // flooded its event queue, never telling left the relay to grow until
+    // the next tick.
+    void linesWaitingOncePerBatch()
+    {
+        SignalSpool spool(nullptr);
+        QSignalSpy told(&spool, &SignalSpool::linesWaiting);
+        auto report = [&](int n) {
+            for (int i = 0; i < n; ++i)
+                spool.showSearchResult(int(ReportKind::Hit), QString(), i + 1, 0, QStringLiteral("a hit"));
+            spool.flushStaged();
+        };
+        report(SignalSpool::ReaderBatch - 1);
+        QCOMPARE(told.count(), 0);
+        report(3 * SignalSpool::ReaderBatch);
+        QCOMPARE(told.count(), 1);
+        QString text;
+        QCOMPARE(spool.waitForText(text, 0), 4 * SignalSpool::ReaderBatch - 1);
+        report(SignalSpool::ReaderBatch / 2);
+        QCOMPARE(told.count(), 1);
+        report(SignalSpool::ReaderBatch / 2);
+        QCOMPARE(told.count(), 2);
+    }
+
     // A second scan on one relay leaked the first engine and its thread.
     void secondScanIsRefused()
     {
