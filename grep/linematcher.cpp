@@ -3,6 +3,7 @@
 #include "grep/searchrequest.h"
 
 #include <QBitArray>
+#include <QElapsedTimer>
 
 #include <atomic>
 #include <condition_variable>
@@ -438,7 +439,8 @@ bool LineMatcher::match(const QString &line, int &hitPos, QString &replaced)
         }
         // A long line's match may take minutes: it runs where it can be given up.
         QString guardedText;
-        const bool guarded = viaRx && line.size() >= GuardedChars;
+        const bool guarded = viaRx && line.size() >= pat.guardFrom;
+        QElapsedTimer took;
         if (guarded) {
             guardedText = copied ? replaced : line;
             if (!guardedMatch(pat.rx, line, m_replace ? &pat.replacement : nullptr, guardedText, pos)) {
@@ -446,23 +448,28 @@ bool LineMatcher::match(const QString &line, int &hitPos, QString &replaced)
                 continue;
             }
         } else if (viaRx) {
+            took.start();
             pos = pat.rx.indexIn(line, 0);
         }
-        if (pos < 0)
-            continue;
-        ++m_hitCounts[p];
-        hit = true;
-        hitPos = pos;
-        if (m_replace) {
-            if (guarded) {
-                replaced = guardedText;
-            } else {
-                if (!copied)
-                    replaced = line;
-                replaceMatches(replaced, pat.rx, pat.replacement);
+        if (pos >= 0) {
+            ++m_hitCounts[p];
+            hit = true;
+            hitPos = pos;
+            if (m_replace) {
+                if (guarded) {
+                    replaced = guardedText;
+                } else {
+                    if (!copied)
+                        replaced = line;
+                    replaceMatches(replaced, pat.rx, pat.replacement);
+                }
+                copied = true;
             }
-            copied = true;
         }
+        // Its time grows with the square of the length: much shorter lines
+        // stay cheap, and are matched here even while two matches still run.
+        if (took.isValid() && took.elapsed() >= SlowMs)
+            pat.guardFrom = qMax(1, line.size() / 2);
     }
     return hit;
 }

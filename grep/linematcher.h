@@ -42,9 +42,13 @@ public:
     // GuardedMs, the line then too complex. The thread runs on until its
     // match returns; a process ending meanwhile must not run its static
     // destructors under it (see guardedMatchesRunning()). While two such
-    // matches still run, further long lines are given up at once.
+    // matches still run, further long lines are given up at once. Once a
+    // shorter line has taken SlowMs, the pattern's lines of at least half its
+    // length are guarded too: the expression may take seconds on a line of a
+    // few hundred characters.
     static constexpr int GuardedChars = 1000;
     static constexpr int GuardedMs = 500;
+    static constexpr int SlowMs = 20;
     static int guardedMatchesRunning();
     // rx over text and, where it matches, every match replaced as
     // replaceMatches does; on a text of at least GuardedChars within the
@@ -85,6 +89,7 @@ private:
         bool hasLiteral = false;   // a line without the literal cannot match
         bool plain = false;        // the whole pattern is its case-sensitive literal
         QStringMatcher literal;
+        int guardFrom = GuardedChars;   // lines this long are matched guarded
     };
     QVector<Pattern> m_patterns;
     QVector<int> m_hitCounts;

@@ -231,6 +231,7 @@ private slots:
     void symlinkCycle();
     void runawayPatternIsNamedNotHeld_data();
     void runawayPatternIsNamedNotHeld();
+    void slowPatternGuardedOnShortLines();
     void vanishingFolders();
     void needleFindsFirstPlace_data();
     void needleFindsFirstPlace();
@@ -1031,6 +1032,37 @@ void tst_Engine::runawayPatternIsNamedNotHeld()
     QCOMPARE(skipped, expectedSkipped);
     QVERIFY(LineMatcher::guardedMatchesRunning() <= 2);
     // The given-up match runs on (seconds): the test process must not end under it.
+    QTRY_COMPARE_WITH_TIMEOUT(LineMatcher::guardedMatchesRunning(), 0, 300000);
+}
+
+// QRegExp alone reads this expression, and takes seconds on a line of a
+// thousand characters: a file of such lines took that long per line. Once a
+// line has been slow, the pattern's further lines are matched where they
+// can be given up; much shorter lines still find their hits.
+void tst_Engine::slowPatternGuardedOnShortLines()
+{
+    const QString pattern = QStringLiteral("(a*a*a*a*a*a*a*a*a*a*a*a*)*(?=\\b[bc])");
+    QVERIFY(!BoundedRegex(pattern, false).isUsable());
+    SearchRequest request;
+    request.searchlist = QStringList{pattern};
+    request.replacelist = QStringList{QString()};
+    request.search = true;
+    LineMatcher matcher(request);
+    int pos = -1;
+    QString replaced;
+    QVERIFY(!matcher.match(QString(300, QLatin1Char('a')), pos, replaced));   // slow, but matched through
+    QVERIFY(!matcher.lineTooComplex());
+    // Two given up: while they run on, lines as long are given up at once.
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(!matcher.match(QString(LineMatcher::GuardedChars - 1, QLatin1Char('a')), pos, replaced));
+        QVERIFY(matcher.lineTooComplex());
+    }
+    const QString shortHit = QStringLiteral("aa b");
+    QVERIFY(matcher.match(shortHit, pos, replaced));
+    QVERIFY(!matcher.lineTooComplex());
+    QCOMPARE(pos, QRegExp(pattern).indexIn(shortHit));
+    QCOMPARE(matcher.hitCounts(), QVector<int>{1});
+    // The given-up match runs on: the test process must not end under it.
     QTRY_COMPARE_WITH_TIMEOUT(LineMatcher::guardedMatchesRunning(), 0, 300000);
 }
 
